@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The project's one entry point.
+#   ./build.sh run     set up, build, compile the sample signatures into
+#                      reflist.ref and show its status report and object lists
+#   ./build.sh test    set up, build every configuration and run every test:
+#                      native, ASan/UBSan, Windows x86_64 under Wine, the
+#                      Windows i686 build, and the fuzz targets for a bounded time
+#   ./build.sh bench   set up, build optimised and run the benchmarks
+# Missing Debian packages are installed with apt-get (as root, or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+
+PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev googletest
+          wine64 clang libclang-rt-14-dev python3)
+FUZZ_SECONDS=${FUZZ_SECONDS:-60}
+
+log() { printf '\n==> %s\n' "$*"; }
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+}
+
+build() {  # build PRESET
+  log "building $1"
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j 2
+}
+
+run_ctest() {  # run_ctest PRESET
+  log "testing $1"
+  ctest --test-dir "build/$1" --output-on-failure
+}
+
+wine_loader() {
+  if [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64; else command -v wine64; fi
+}
+
+# Windows tests run in a private, freshly made Wine prefix that is shut down
+# afterwards, so nothing of the user's own prefix is read or changed.
+test_win64() {
+  build win64
+  local prefix="$root/build/win64/wineprefix"
+  rm -rf "$prefix"
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER
+  WINELOADER=$(wine_loader)
+  log "creating the Wine prefix"
+  "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  local status=0
+  run_ctest win64 || status=$?
+  "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
+  unset WINEPREFIX
+  return $status
+}
+
+run_fuzzers() {
+  build fuzz
+  local corpus="$root/build/fuzz/corpus"
+  mkdir -p "$corpus/refloader" "$corpus/refsource"
+  cp build/fuzz/reflist.ref "$corpus/refloader/sample.ref"
+  cp data/signatures.src "$corpus/refsource/sample.src"
+  for target in refloader refsource; do
+    log "fuzzing $target for ${FUZZ_SECONDS}s"
+    "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
+      "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true
+    # libFuzzer leaves crash-* files behind when it finds something.
+    if ls crash-* leak-* timeout-* >/dev/null 2>&1; then
+      echo "fuzz_$target found a failing input"; return 1
+    fi
+  done
+}
+
+cmd=${1:-}
+case "$cmd" in
+  run)
+    install_missing
+    build linux
+    log "status report of build/linux/reflist.ref"
+    build/linux/tools/orvtool ref info build/linux/reflist.ref
+    log "object lists of build/linux/reflist.ref"
+    build/linux/tools/orvtool ref lists build/linux/reflist.ref
+    ;;
+  test)
+    install_missing
+    status=0
+    build linux && run_ctest linux || status=1
+    build linux-asan && run_ctest linux-asan || status=1
+    test_win64 || status=1
+    build win32 || status=1
+    run_fuzzers || status=1
+    if [ $status -eq 0 ]; then log "all tests passed"; else log "some tests FAILED"; fi
+    exit $status
+    ;;
+  bench)
+    install_missing
+    build bench
+    build/bench/bench/bench_refload
+    ;;
+  *)
+    echo "usage: ./build.sh run | test | bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,93 @@
+#include "core/reflayout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orv::reflayout {
+
+namespace {
+
+uint32_t ReadU32(std::string_view data, size_t at) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at);
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The text from `at` up to the first `stop` byte, at most `max` bytes and never past `limit`.
+std::string_view TextUntil(std::string_view data, size_t at, size_t max, size_t limit, char stop) {
+  if (at >= limit) return {};
+  const size_t room = std::min(max, limit - at);
+  const void* hit = std::memchr(data.data() + at, stop, room);
+  const size_t n = hit ? static_cast<const char*>(hit) - (data.data() + at) : room;
+  return data.substr(at, n);
+}
+
+}  // namespace
+
+bool ReadHeader(std::string_view data, Header& out) {
+  if (data.size() < kOffsetC + 4) return false;
+  out.a = ReadU32(data, kOffsetA);
+  out.b = ReadU32(data, kOffsetB);
+  out.c = ReadU32(data, kOffsetC);
+  out.referenceNumber =
+      TextUntil(data, kReferenceNumberAt, kReferenceNumberMax, data.size(), kTerminator);
+  out.stampText = TextUntil(data, kStampAt, kHeaderSize - kStampAt, data.size(), kTerminator);
+  return true;
+}
+
+bool SectionsInside(const Header& header, size_t size) {
+  return kHeaderSize <= header.a && header.a <= header.b && header.b <= header.c &&
+         header.c <= size;
+}
+
+uint32_t StampValue(std::string_view text) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == text.size()) return 0;
+  uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return 0;
+    value = value * 10 + uint64_t(text[i] - '0');
+  }
+  return static_cast<uint32_t>(negative ? 0 - value : value);
+}
+
+bool ReadNameList(std::string_view data, size_t begin, size_t end,
+                  std::vector<std::string_view>& names, size_t& tail) {
+  end = std::min(end, data.size());
+  size_t pos = begin;
+  while (pos < end) {
+    // The first byte of a name is always part of it, even a 0xFF.
+    const void* hit = std::memchr(data.data() + pos + 1, kTerminator, end - pos - 1);
+    if (hit == nullptr) return false;
+    const size_t stop = static_cast<const char*>(hit) - data.data();
+    names.push_back(data.substr(pos, stop - pos));
+    pos = stop + 1;
+    if (pos < end && data[pos] == kTerminator) break;
+  }
+  tail = std::min(pos, end);
+  return true;
+}
+
+RecordStep NextRecord(std::string_view data, size_t& pos, size_t end, RawRecord& out) {
+  end = std::min(end, data.size());
+  if (pos + 3 <= end && data[pos] == kTerminator && data[pos + 1] == kTerminator &&
+      data[pos + 2] == kTerminator)
+    return RecordStep::End;
+  size_t at = pos;
+  for (int f = 0; f < kFieldCount; ++f) {
+    const char stop = f == kFieldComment ? kCommentEnd : kTerminator;
+    if (at >= end) return RecordStep::Malformed;
+    const void* hit = std::memchr(data.data() + at, stop, end - at);
+    if (hit == nullptr) return RecordStep::Malformed;
+    const size_t n = static_cast<const char*>(hit) - (data.data() + at);
+    out.field[f] = data.substr(at, n);
+    at += n + 1;
+  }
+  if (at >= end) return RecordStep::Malformed;
+  out.after = static_cast<unsigned char>(data[at]);
+  pos = at + 1;
+  return RecordStep::Record;
+}
+
+}  // namespace orv::reflayout

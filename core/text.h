@@ -1,0 +1,37 @@
+// Byte-string helpers shared by every module. Texts are 8-bit strings in the
+// system code page; case folding touches the letters A to Z only, so that a
+// comparison never depends on the machine's locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orv {
+
+inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' - 'A')) : c; }
+
+std::string LowerCase(std::string_view s);
+std::string UpperCase(std::string_view s);
+
+// Equal when the texts differ at most in the letter case of A to Z.
+bool SameText(std::string_view a, std::string_view b);
+bool StartsWithText(std::string_view s, std::string_view prefix);
+bool EndsWithText(std::string_view s, std::string_view suffix);
+
+// Blanks and control characters (bytes up to 0x20) removed at both ends.
+std::string Trim(std::string_view s);
+
+// The integer conversion used for decimal fields in our files: optional blanks,
+// an optional sign and decimal digits that fit a signed 32-bit number. Anything
+// else raises ConversionError with the offending text in its message.
+int32_t StrToInt(std::string_view s);
+// As StrToInt, but returns false and leaves `out` untouched instead of raising.
+bool TryStrToInt(std::string_view s, int32_t& out);
+
+// Listing escape for command-line output: backslash, tab, LF, CR, other bytes
+// below 0x20 and the bytes 0xFE and 0xFF are written as escapes.
+std::string EscapeForListing(std::string_view s);
+
+}  // namespace orv

@@ -1,0 +1,127 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "core/text.h"
+#include "platform/posix/posix_filesystem.h"
+
+namespace orv {
+
+namespace {
+
+bool HasDrive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The entry of `folder` whose name equals `name` without regard to case.
+std::string MatchEntry(const std::string& folder, const std::string& name) {
+  struct stat st;
+  if (::stat((folder + "/" + name).c_str(), &st) == 0) return name;
+  std::string found = name;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* entry = ::readdir(dir)) {
+      if (SameText(entry->d_name, name)) {
+        found = entry->d_name;
+        break;
+      }
+    }
+    ::closedir(dir);
+  }
+  return found;
+}
+
+}  // namespace
+
+void PosixFileSystem::MapDrive(char letter, const std::string& root) {
+  drives_[AsciiUpper(letter)] = root;
+}
+
+std::string PosixFileSystem::NativePath(const std::string& path) const {
+  if (!HasDrive(path)) {
+    std::string native = path;
+    for (char& c : native)
+      if (c == '\\') c = '/';
+    return native;
+  }
+  auto drive = drives_.find(AsciiUpper(path[0]));
+  if (drive == drives_.end()) return std::string();
+  std::string native = drive->second;
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  size_t pos = 2;
+  while (pos < path.size()) {
+    size_t next = path.find_first_of("\\/", pos);
+    if (next == std::string::npos) next = path.size();
+    const std::string name = path.substr(pos, next - pos);
+    pos = next + 1;
+    if (name.empty() || name == ".") continue;
+    if (name == "..") {
+      // Never climb above the drive's root.
+      const size_t slash = native.rfind('/');
+      if (native.size() > drive->second.size() && slash != std::string::npos)
+        native.resize(slash);
+      continue;
+    }
+    native += "/" + MatchEntry(native, name);
+  }
+  return native;
+}
+
+bool PosixFileSystem::FileExists(const std::string& path) const {
+  const std::string native = NativePath(path);
+  struct stat st;
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& out) const {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  FILE* file = std::fopen(native.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::string data;
+  bool ok = std::fseek(file, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(file) : -1;
+  ok = size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
+  if (ok) {
+    data.resize(static_cast<size_t>(size));
+    ok = data.empty() || std::fread(&data[0], 1, data.size(), file) == data.size();
+  }
+  std::fclose(file);
+  if (ok) out.swap(data);
+  return ok;
+}
+
+bool PosixFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  const std::string temp = native + ".tmp~";
+  FILE* file = std::fopen(temp.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+  ok = std::fflush(file) == 0 && ok;
+  ok = ::fsync(::fileno(file)) == 0 && ok;
+  ok = std::fclose(file) == 0 && ok;
+  if (ok) ok = std::rename(temp.c_str(), native.c_str()) == 0;
+  if (!ok) std::remove(temp.c_str());
+  return ok;
+}
+
+std::string PosixFileSystem::FullPath(const std::string& path) const {
+  if (HasDrive(path) || (!path.empty() && path[0] == '/')) return path;
+  std::vector<char> cwd(4096);
+  if (::getcwd(cwd.data(), cwd.size()) == nullptr) return path;
+  std::string full = cwd.data();
+  std::string rest = path;
+  while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
+  return full + "/" + rest;
+}
+
+FileSystem& MachineFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+// The POSIX file system. Native paths are used as they are. A Windows path
+// ("C:\Windows\...") is resolved on a drive that was mapped onto a native
+// folder, matching each name without regard to letter case, so the engine's
+// Windows paths work unchanged in native tests.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/filesystem.h"
+
+namespace orv {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  // Maps drive `letter` (any case) onto the native folder `root`.
+  void MapDrive(char letter, const std::string& root);
+  // The native path of `path`: resolved on its drive when it has a drive
+  // letter, else `path` with backslashes turned into slashes. Names that do not
+  // exist keep the spelling they were given. Empty when the drive is not mapped.
+  std::string NativePath(const std::string& path) const;
+
+  bool FileExists(const std::string& path) const override;
+  bool ReadWholeFile(const std::string& path, std::string& out) const override;
+  bool ReplaceFile(const std::string& path, const std::string& data) override;
+  std::string FullPath(const std::string& path) const override;
+
+ private:
+  std::map<char, std::string> drives_;
+};
+
+}  // namespace orv

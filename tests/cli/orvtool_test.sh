@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Runs orvtool as a user would: orvtool_test.sh SOURCE_DIR ORVTOOL [RUNNER...]
+# (RUNNER runs Windows builds under Wine). Files are named relative to a
+# scratch folder so that the same names work for native and Windows builds.
+set -u
+src=$1; tool=$2; shift 2
+runner=("$@")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+orvtool() { "${runner[@]}" "$tool" "$@"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_exit() {  # expect_exit CODE ARGS...
+  local want=$1; shift
+  orvtool "$@" >out.txt 2>err.txt; local got=$?
+  [ "$got" = "$want" ] || fail "orvtool $* exited $got, expected $want; stderr: $(cat err.txt)"
+}
+
+cp "$src/data/signatures.src" sample.src
+expect_exit 0 ref build sample.src a.ref
+expect_exit 0 ref dump a.ref; cp out.txt dump.src
+expect_exit 0 ref build dump.src b.ref
+cmp -s a.ref b.ref || fail "dump then build changed the reference file"
+
+expect_exit 0 ref info a.ref
+grep -qx 'Reference file loaded:' out.txt || fail "ref info: no heading"
+grep -qx 'Reference Number : ORV-SAMPLE-2026.12' out.txt || fail "ref info: reference number"
+grep -qx 'Internal build : 20261213' out.txt || fail "ref info: stamp"
+grep -qx 'Target families : 7' out.txt || fail "ref info: families"
+[ "$(wc -l < out.txt)" = 10 ] || fail "ref info: expected 10 lines"
+
+expect_exit 0 ref lists a.ref
+grep -qP '^processes\t5\t0\t0\t0\t\t\t0\tqbarhelp.exe\t\t0\tQuillbar updater\t0$' out.txt ||
+  fail "ref lists: process target"
+grep -qP '^files\t3\t0\t0\t0\t\t\t0\tqbar\?1\?.dll\t' out.txt || fail "ref lists: bracket rule"
+grep -qP '^regkeys\t0\t0\t0\t2\tSoftware\\\\Quillbar\t' out.txt || fail "ref lists: escaped location"
+for list in regkeys regvalues regdata files textfiles contents processes folders condkeys \
+            condvalues type7 condfiles condfolders conddeep providers stylesheets hostsentries; do
+  grep -q "^$list	" out.txt || fail "ref lists: nothing in $list"
+done
+
+# The cipher is its own inverse.
+expect_exit 0 xor a.ref plain.bin
+expect_exit 0 xor plain.bin again.ref
+cmp -s a.ref again.ref || fail "xor twice changed the file"
+
+# Rejected input and usage errors.
+printf 'object type=1\nbogus\n' > bad.src
+expect_exit 1 ref build bad.src bad.ref
+grep -q '^error: .*line 2: unknown keyword' err.txt || fail "build error does not name the line"
+[ ! -e bad.ref ] || fail "a failed build wrote its output"
+head -c 30 a.ref > short.ref
+expect_exit 1 ref info short.ref
+expect_exit 1 ref lists missing.ref
+expect_exit 1 ref dump short.ref
+expect_exit 2 ref
+expect_exit 2 frobnicate
+expect_exit 2 ref info
+
+if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+echo "orvtool: all checks passed"

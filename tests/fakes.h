@@ -1,0 +1,44 @@
+// Small in-memory stand-ins for the machine, for unit tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/status.h"
+#include "core/text.h"
+#include "platform/filesystem.h"
+
+namespace orv::test {
+
+// Files held in memory, keyed by path with A-Z case ignored.
+class MemoryFileSystem : public FileSystem {
+ public:
+  void Put(const std::string& path, std::string data) { files_[UpperCase(path)] = std::move(data); }
+  bool FileExists(const std::string& path) const override { return files_.count(UpperCase(path)) != 0; }
+  bool ReadWholeFile(const std::string& path, std::string& out) const override {
+    auto it = files_.find(UpperCase(path));
+    if (it == files_.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool ReplaceFile(const std::string& path, const std::string& data) override {
+    files_[UpperCase(path)] = data;
+    return true;
+  }
+  std::string FullPath(const std::string& path) const override { return path; }
+
+ private:
+  std::map<std::string, std::string> files_;
+};
+
+class RecordingStatusSink : public StatusSink {
+ public:
+  void WriteStatusLine(StatusStyle style, const std::string& text) override {
+    lines.emplace_back(style, text);
+  }
+  std::vector<std::pair<StatusStyle, std::string>> lines;
+};
+
+}  // namespace orv::test

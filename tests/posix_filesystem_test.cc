@@ -1,0 +1,51 @@
+#include "platform/posix/posix_filesystem.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace orv {
+namespace {
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvfsXXXXXX";
+    root = mkdtemp(pattern);
+    mkdir((root + "/Windows").c_str(), 0755);
+    std::ofstream(root + "/Windows/Win.INI") << "data";
+    fs.MapDrive('c', root);
+  }
+  void TearDown() override { std::system(("rm -rf " + root).c_str()); }
+  std::string root;
+  PosixFileSystem fs;
+};
+
+TEST_F(PosixFileSystemTest, WindowsPathsResolveWithoutRegardToCase) {
+  EXPECT_EQ(root + "/Windows/Win.INI", fs.NativePath("C:\\WINDOWS\\win.ini"));
+  EXPECT_TRUE(fs.FileExists("c:\\windows\\WIN.ini"));
+  EXPECT_FALSE(fs.FileExists("C:\\Windows"));  // a folder is no file
+  EXPECT_FALSE(fs.FileExists("D:\\Windows\\win.ini"));  // unmapped drive
+  EXPECT_EQ(root + "/Windows/New.txt", fs.NativePath("C:\\windows\\New.txt"));
+  EXPECT_EQ(root + "/etc", fs.NativePath("C:\\..\\..\\etc"));  // never above the drive root
+  std::string data;
+  ASSERT_TRUE(fs.ReadWholeFile("C:\\Windows\\Win.ini", data));
+  EXPECT_EQ("data", data);
+}
+
+TEST_F(PosixFileSystemTest, ReplaceFileSwapsInTheNewContents) {
+  ASSERT_TRUE(fs.ReplaceFile("C:\\Windows\\win.ini", "new"));
+  std::string data;
+  ASSERT_TRUE(fs.ReadWholeFile("C:\\Windows\\Win.INI", data));
+  EXPECT_EQ("new", data);
+  EXPECT_FALSE(fs.ReplaceFile("C:\\NoFolder\\x.ini", "x"));
+  std::string untouched = "keep";
+  EXPECT_FALSE(fs.ReadWholeFile("C:\\NoFolder\\x.ini", untouched));
+  EXPECT_EQ("keep", untouched);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,45 @@
+#include "core/text.h"
+
+#include <gtest/gtest.h>
+
+#include "core/errors.h"
+
+namespace orv {
+namespace {
+
+TEST(TextTest, IntegerConversion) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},         {"42", true, 42},          {"-7", true, -7},
+      {"+7", true, 7},        {"  12", true, 12},        {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},                  {"2147483648", false, 0},
+      {"", false, 0},         {"-", false, 0},           {"1 ", false, 0},
+      {"0x10", false, 0},     {"12a", false, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t v = -99;
+    EXPECT_EQ(c.ok, TryStrToInt(c.text, v)) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(c.value, v) << c.text;
+      EXPECT_EQ(c.value, StrToInt(c.text));
+    } else {
+      EXPECT_EQ(-99, v) << c.text;
+      EXPECT_THROW(StrToInt(c.text), ConversionError) << c.text;
+    }
+  }
+}
+
+TEST(TextTest, CaseFoldingAndEscaping) {
+  EXPECT_TRUE(SameText("Software\\ABC", "software\\abc"));
+  EXPECT_FALSE(SameText("\xC4", "\xE4"));
+  EXPECT_TRUE(EndsWithText("TOOL.EXE", ".exe"));
+  EXPECT_FALSE(EndsWithText("exe", ".exe"));
+  EXPECT_EQ("a\\\\b\\tc\\nd\\re\\x01\\xFE\\xFF\x80", EscapeForListing("a\\b\tc\nd\re\x01\xFE\xFF\x80"));
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,170 @@
+// orvtool: builds and inspects the suite's files from the command line.
+// Prints to standard output, one-line "error: ..." messages to standard error;
+// exits 0 on success, 1 when the input was rejected, 2 on a usage error.
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include "core/cipher.h"
+#include "core/refloader.h"
+#include "core/text.h"
+#include "platform/filesystem.h"
+#include "tools/refsource.h"
+
+namespace orv {
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kRejected = 1;
+constexpr int kUsage = 2;
+
+using Args = std::vector<std::string>;
+
+int Error(int code, const std::string& message) {
+  std::cerr << "error: " << message << "\n";
+  return code;
+}
+
+bool ReadInput(const std::string& path, std::string& data) {
+  return MachineFileSystem().ReadWholeFile(path, data);
+}
+
+int WriteOutput(const std::string& path, const std::string& data) {
+  if (!MachineFileSystem().ReplaceFile(path, data))
+    return Error(kRejected, "cannot write " + path);
+  return kOk;
+}
+
+int CmdXor(const Args& args) {
+  if (args.size() != 2) return Error(kUsage, "usage: orvtool xor IN OUT");
+  std::string data;
+  if (!ReadInput(args[0], data)) return Error(kRejected, "cannot read " + args[0]);
+  XorBuffer(data);
+  return WriteOutput(args[1], data);
+}
+
+int CmdRefBuild(const Args& args) {
+  if (args.size() != 2) return Error(kUsage, "usage: orvtool ref build SOURCE OUT");
+  std::string text, message;
+  if (!ReadInput(args[0], text)) return Error(kRejected, "cannot read " + args[0]);
+  RefImage image;
+  if (!ParseSignatureSource(text, image, message)) return Error(kRejected, args[0] + ": " + message);
+  std::string bytes = SerializeReference(image);
+  XorBuffer(bytes);
+  return WriteOutput(args[1], bytes);
+}
+
+int CmdRefDump(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool ref dump FILE");
+  std::string bytes, message;
+  if (!ReadInput(args[0], bytes)) return Error(kRejected, "cannot read " + args[0]);
+  XorBuffer(bytes);
+  RefImage image;
+  if (!ParseReferenceBytes(bytes, image, message)) return Error(kRejected, args[0] + ": " + message);
+  std::cout << FormatSignatureSource(image);
+  return kOk;
+}
+
+class PrintingStatusSink : public StatusSink {
+ public:
+  void WriteStatusLine(StatusStyle, const std::string& text) override {
+    std::cout << EscapeForListing(text) << "\n";
+  }
+};
+
+// Loads `path` as the scanner does; false (after printing the error) when the
+// load failed or raised.
+bool LoadForTool(const std::string& path, ObjectLists& lists, StatusSink& sink) {
+  TextTable texts;
+  ReferenceLoadEnv env{MachineFileSystem(), sink, texts, nullptr};
+  try {
+    if (LoadReferenceFile(path, lists, env)) return true;
+    Error(kRejected, path + ": the reference file could not be loaded");
+  } catch (const std::exception& e) {
+    Error(kRejected, path + ": " + e.what());
+  }
+  return false;
+}
+
+int CmdRefInfo(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool ref info FILE");
+  ObjectLists lists;
+  PrintingStatusSink sink;
+  return LoadForTool(args[0], lists, sink) ? kOk : kRejected;
+}
+
+int CmdRefLists(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool ref lists FILE");
+  ObjectLists lists;
+  NullStatusSink sink;
+  if (!LoadForTool(args[0], lists, sink)) return kRejected;
+  for (const ObjectLists::NamedList& named : ObjectLists::ReferenceListNames()) {
+    for (const auto& t : lists.*named.list) {
+      std::cout << named.name << '\t' << t->ObjType << '\t' << t->Category << '\t' << t->Family
+                << '\t' << t->RootKey << '\t' << EscapeForListing(t->Location) << '\t'
+                << EscapeForListing(t->ValueName) << '\t' << t->DataType << '\t'
+                << EscapeForListing(t->Match) << '\t' << EscapeForListing(t->Expected) << '\t'
+                << t->Flag << '\t' << EscapeForListing(t->Comment) << '\t' << t->Risk << '\n';
+    }
+  }
+  return kOk;
+}
+
+struct Command {
+  const char* group;  // empty for a command of one word
+  const char* name;
+  std::function<int(const Args&)> run;
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> kCommands = {
+      {"", "xor", CmdXor},
+      {"ref", "build", CmdRefBuild},
+      {"ref", "dump", CmdRefDump},
+      {"ref", "info", CmdRefInfo},
+      {"ref", "lists", CmdRefLists},
+  };
+  return kCommands;
+}
+
+int Usage() {
+  std::cerr << "usage: orvtool COMMAND ...\n";
+  for (const Command& c : Commands())
+    std::cerr << "  " << (*c.group ? std::string(c.group) + " " : "") << c.name << "\n";
+  return kUsage;
+}
+
+int Run(const Args& argv) {
+  if (argv.empty()) return Usage();
+  for (const Command& c : Commands()) {
+    if (!*c.group && argv[0] == c.name) return c.run(Args(argv.begin() + 1, argv.end()));
+    if (*c.group && argv[0] == c.group && argv.size() >= 2 && argv[1] == c.name)
+      return c.run(Args(argv.begin() + 2, argv.end()));
+  }
+  return Usage();
+}
+
+}  // namespace
+}  // namespace orv
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Listings are byte-exact on every platform: no CR added before LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::ios::sync_with_stdio(false);
+  try {
+    return orv::Run(orv::Args(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+    return 1;
+  }
+}
