@@ -111,7 +111,7 @@ int main() {
   // lists of the round before are freed outside the timing.
   bool ok = true;
   double loadMs = 1e100;
-  for (int round = 0; round < 7; ++round) {
+  for (int round = 0; round < (getenv("BENCH_ROUNDS") ? atoi(getenv("BENCH_ROUNDS")) : 7); ++round) {
     orv::ObjectLists lists;
     loadMs = std::min(loadMs, BestMs(1, [&] {
       ok = orv::LoadReferenceFile(path, lists, orv::ReferenceLoadEnv{fs, status, texts, nullptr}) && ok;

@@ -74,15 +74,16 @@ RecordStep NextRecord(std::string_view data, size_t& pos, size_t end, RawRecord&
   if (pos + 3 <= end && data[pos] == kTerminator && data[pos + 1] == kTerminator &&
       data[pos + 2] == kTerminator)
     return RecordStep::End;
+  // Fields are short, so a plain scan beats memchr's set-up cost here.
+  const char* const base = data.data();
   size_t at = pos;
   for (int f = 0; f < kFieldCount; ++f) {
     const char stop = f == kFieldComment ? kCommentEnd : kTerminator;
-    if (at >= end) return RecordStep::Malformed;
-    const void* hit = std::memchr(data.data() + at, stop, end - at);
-    if (hit == nullptr) return RecordStep::Malformed;
-    const size_t n = static_cast<const char*>(hit) - (data.data() + at);
-    out.field[f] = data.substr(at, n);
-    at += n + 1;
+    size_t i = at;
+    while (i < end && base[i] != stop) ++i;
+    if (i >= end) return RecordStep::Malformed;
+    out.field[f] = std::string_view(base + at, i - at);
+    at = i + 1;
   }
   if (at >= end) return RecordStep::Malformed;
   out.after = static_cast<unsigned char>(data[at]);
