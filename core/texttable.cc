@@ -1,39 +1,42 @@
 #include "core/texttable.h"
 
+#include "core/text.h"
+
 namespace orv {
 
-namespace {
+const char* TextSectionName(TextSection section) {
+  switch (section) {
+    case TextSection::Core: return "Orvane Core";
+    case TextSection::General: return "General";
+    case TextSection::InternalEvents: return "InternalEvents";
+    case TextSection::TweakOptions: return "TweakOptions";
+    case TextSection::Additional: return "Additional";
+    case TextSection::ProcessWatch: return "ProcessWatch";
+    case TextSection::Kestrin: return "Kestrin";
+    case TextSection::Cookies: return "Cookies";
+  }
+  return "";
+}
 
-struct DefaultText {
-  TextSection section;
-  int id;
-  const char* text;
-};
-
-const DefaultText kDefaults[] = {
-    {TextSection::Core, 1002, "Reference file"},
-    {TextSection::Core, 1003, "loaded"},
-    {TextSection::Core, 1018, "Reference-file not loaded or invalid!"},
-    {TextSection::Core, 1022, "Reference file loaded:"},
-    {TextSection::Core, 1054, "Low"},
-    {TextSection::Core, 1055, "Medium"},
-    {TextSection::Core, 1056, "High"},
-    {TextSection::Core, 1246, "Error while loading the Orvane reference-file."},
-    {TextSection::Core, 1248, "Error reading object-list."},
-    {TextSection::General, 1000, "RegKey"},
-    {TextSection::General, 1001, "RegValue"},
-    {TextSection::General, 1002, "RegData"},
-    {TextSection::General, 1003, "File"},
-    {TextSection::General, 1004, "Folder"},
-    {TextSection::General, 1005, "Process"},
-    {TextSection::General, 1006, "Unknown"},
-    {TextSection::General, 1007, "To Cliboard"},
-};
-
-}  // namespace
+std::string ExpandLineBreaks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '<' && SameText(std::string_view(text).substr(i, 4), "<br>")) {
+      out += "\r\n";
+      i += 4;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
 
 TextTable::TextTable() {
-  for (const DefaultText& d : kDefaults) texts_[{d.section, d.id}] = d.text;
+  for (size_t i = 0; i < kDefaultTextCount; ++i) {
+    const DefaultText& d = kDefaultTexts[i];
+    texts_[{d.section, d.id}] = ExpandLineBreaks(d.text);
+  }
 }
 
 const std::string& TextTable::Get(TextSection section, int id) const {

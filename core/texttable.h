@@ -1,8 +1,9 @@
-// The table of visible texts, addressed by section and number, with the built-in
-// English defaults. Language files replace entries later; until then every
-// lookup gives the default.
+// The table of visible texts, addressed by section and number, with the
+// built-in English defaults. Language files replace entries; until one is
+// loaded every lookup gives the default.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,11 +11,35 @@
 
 namespace orv {
 
-enum class TextSection { Core, General, InternalEvents, TweakOptions, Additional, ProcessWatch };
+// Scanner sections, then the monitor's own (the monitor shares "General").
+enum class TextSection {
+  Core,
+  General,
+  InternalEvents,
+  TweakOptions,
+  Additional,
+  ProcessWatch,
+  Kestrin,
+  Cookies,
+};
+
+// The section's name in a language file ("Orvane Core", "General" ...).
+const char* TextSectionName(TextSection section);
+
+struct DefaultText {
+  TextSection section;
+  int id;
+  const char* text;
+};
+extern const DefaultText kDefaultTexts[];
+extern const size_t kDefaultTextCount;
+
+// Every "<br>" (any letter case) replaced by CR LF.
+std::string ExpandLineBreaks(const std::string& text);
 
 class TextTable {
  public:
-  TextTable();  // English defaults
+  TextTable();  // English defaults, line breaks expanded
 
   // The text, or an empty text for a number the table does not hold.
   const std::string& Get(TextSection section, int id) const;

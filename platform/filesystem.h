@@ -12,6 +12,7 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual bool FileExists(const std::string& path) const = 0;
+  virtual bool DirectoryExists(const std::string& path) const = 0;
   // Reads the whole file into `out`. On failure returns false and leaves `out` unchanged.
   virtual bool ReadWholeFile(const std::string& path, std::string& out) const = 0;
   // Writes `data` to a temporary file in the same folder and renames it over

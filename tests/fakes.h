@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,14 @@ class MemoryFileSystem : public FileSystem {
  public:
   void Put(const std::string& path, std::string data) { files_[UpperCase(path)] = std::move(data); }
   bool FileExists(const std::string& path) const override { return files_.count(UpperCase(path)) != 0; }
+  // A folder exists when it was added, or when a file lies below it.
+  void AddFolder(const std::string& path) { folders_.insert(UpperCase(WithSlash(path))); }
+  bool DirectoryExists(const std::string& path) const override {
+    const std::string prefix = UpperCase(WithSlash(path));
+    if (folders_.count(prefix)) return true;
+    auto it = files_.lower_bound(prefix);
+    return it != files_.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+  }
   bool ReadWholeFile(const std::string& path, std::string& out) const override {
     auto it = files_.find(UpperCase(path));
     if (it == files_.end()) return false;
@@ -30,7 +39,11 @@ class MemoryFileSystem : public FileSystem {
   std::string FullPath(const std::string& path) const override { return path; }
 
  private:
+  static std::string WithSlash(const std::string& path) {
+    return !path.empty() && path.back() == '\\' ? path : path + "\\";
+  }
   std::map<std::string, std::string> files_;
+  std::set<std::string> folders_;
 };
 
 class RecordingStatusSink : public StatusSink {

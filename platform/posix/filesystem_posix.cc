@@ -76,6 +76,12 @@ bool PosixFileSystem::FileExists(const std::string& path) const {
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PosixFileSystem::DirectoryExists(const std::string& path) const {
+  const std::string native = NativePath(path);
+  struct stat st;
+  return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& out) const {
   const std::string native = NativePath(path);
   if (native.empty()) return false;
