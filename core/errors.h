@@ -12,4 +12,10 @@ class ConversionError : public std::runtime_error {
   explicit ConversionError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// A file that could not be written where the program must report it.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(const std::string& what) : std::runtime_error(what) {}
+};
+
 }  // namespace orv

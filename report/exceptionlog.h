@@ -1,0 +1,48 @@
+// The report that unexpected errors leave in "orvdebuglog.txt". The handler
+// shows nothing; it appends the report and the program goes on.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/filesystem.h"
+
+namespace orv {
+
+constexpr const char* kDebugLogName = "orvdebuglog.txt";
+
+// What the handler knows about an error. The Windows side fills the last error
+// code, its system message and the time; the thrower's class is the error's.
+struct UnexpectedError {
+  uint32_t lastError = 0;       // the thread's last operating-system error
+  std::string systemMessage;    // the system's text for that code
+  std::string message;          // the error's own message
+  std::string timestamp;        // short date and long time of the user's locale
+  std::string className;        // class of the object that raised the error
+  size_t instanceSize = 0;      // that class's size in bytes
+  bool isComponent = false;     // raised by a window or control
+  std::string componentName;
+};
+
+// The report lines: eight, or nine for a component; none when the last error
+// is 0 or 2 (file not found), which leave no trace.
+std::vector<std::string> BuildErrorReport(const UnexpectedError& error);
+
+// Appends `lines` to the text file at `path` (CR LF line ends), creating it
+// when missing. The file is rewritten whole through a temporary file, so a
+// failed write leaves the old content. False when the write failed.
+bool AppendLines(FileSystem& fs, const std::string& path, const std::vector<std::string>& lines);
+
+// The program-wide handler: appends the report to the program folder's debug
+// log. A failure to write is not reported either.
+void HandleUnexpectedError(FileSystem& fs, const std::string& programFolder,
+                           const UnexpectedError& error);
+
+// Splits text into lines at CR LF, LF or CR; a final line break adds no line.
+std::vector<std::string> SplitLines(const std::string& text);
+// Joins lines, each ended by CR LF.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+}  // namespace orv
