@@ -1,0 +1,97 @@
+#include "core/runstate.h"
+#include "core/text.h"
+
+namespace orv {
+
+namespace {
+
+// The value of the first parameter that begins with `prefix`; not given when
+// there is none, when it has nothing after the prefix, or when it is "_nil".
+OverrideValue ValueSwitch(const std::vector<std::string>& params, const std::string& prefix) {
+  OverrideValue result;
+  for (const std::string& p : params) {
+    if (!StartsWithText(p, prefix)) continue;
+    if (p.size() == prefix.size()) return result;
+    std::string value = p.substr(prefix.size());
+    // Blanks only, not other control bytes, are trimmed from a value.
+    const size_t first = value.find_first_not_of(' ');
+    value = first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
+    if (value == kNil) return result;
+    result.on = true;
+    result.text = value;
+    return result;
+  }
+  return result;
+}
+
+}  // namespace
+
+bool HasSwitch(const std::vector<std::string>& params, const std::string& name) {
+  for (const std::string& p : params)
+    if (p.size() == name.size() + 1 && p[0] == '+' && SameText(p.substr(1), name)) return true;
+  return false;
+}
+
+void ApplyCommandLine(const std::vector<std::string>& params, RunState& s) {
+  s.PrefsOverride = OverrideValue();
+  s.RefOverride = OverrideValue();
+  s.LogOverride = OverrideValue();
+  if (!params.empty()) {
+    s.ScanMode = 4;
+    if (HasSwitch(params, "s")) {
+      s.Silent = true;
+      s.AutoRun = true;
+      s.ScanMode = 7;
+    }
+    s.PrefsOverride = ValueSwitch(params, "+p:");
+    if (s.PrefsOverride.on) s.ScanMode = 5;
+    s.RefOverride = ValueSwitch(params, "+r:");
+    s.LogOverride = ValueSwitch(params, "+l:");
+    if (HasSwitch(params, "a")) {
+      s.AutoRun = true;
+      s.ScanTarget = params[0];
+      s.ScanMode = HasSwitch(params, "1") ? 8 : 7;
+    }
+    s.StartupScan = false;
+  }
+  if (HasSwitch(params, "SD")) {
+    s.PathScan = true;
+    s.AutoRun = true;
+    s.ScanTarget = params[0];
+    s.ScanMode = 4;
+  }
+}
+
+void ApplyFirstInstanceSwitches(const std::vector<std::string>& params, RunState& s) {
+  if (HasSwitch(params, "b1")) {
+    s.StartupScan = true;
+    s.AutoRun = true;
+    s.StartupMode = 2;
+    s.ScanMode = 6;
+    s.PathScan = false;
+  }
+  if (HasSwitch(params, "c")) {
+    s.StartupScan = true;
+    s.PathScan = false;
+    switch (s.StartupMode) {
+      case 0:
+        s.AutoRun = false;
+        s.ScanMode = 0;
+        break;
+      case 1: s.ScanMode = 5; break;
+      case 2: s.ScanMode = 6; break;
+      default: break;
+    }
+  }
+}
+
+bool ShouldForward(const std::vector<std::string>& params, const RunState& s) {
+  return !params.empty() && s.StopFlag == 0 && HasSwitch(params, "SD");
+}
+
+std::string ForwardedCommandLine(const std::vector<std::string>& params, const RunState& s) {
+  return "@" + (params.empty() ? std::string() : params[0]) + "^" + s.PrefsOverride.text + "^" +
+         s.RefOverride.text + "^" + s.LogOverride.text + "^";
+}
+
+}  // namespace orv
