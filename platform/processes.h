@@ -1,0 +1,54 @@
+// Running processes. Two enumerations exist, as on Windows: the process status
+// functions of the NT family (ids, then one process at a time) and the
+// tool-help snapshot of the other family. The Windows-family flag decides
+// which one the scans use; both are real code paths on Windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv {
+
+// One entry of a tool-help snapshot.
+struct ProcessEntry {
+  uint32_t processId = 0;
+  uint32_t parentProcessId = 0;
+  uint32_t threads = 0;
+  int32_t basePriority = 0;
+  std::string exePath;
+};
+
+// What the NT enumeration learns of one process it could open.
+struct ProcessDetails {
+  std::string exePath;        // the first module's file name
+  uint32_t priorityClass = 0;
+  uint64_t creationTime = 0;  // file time, as stored (not converted to local time)
+};
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+
+  // NT family: the ids of the running processes, at most 1024.
+  virtual std::vector<uint32_t> ProcessIds() = 0;
+  // NT family: opens the process for query and memory reading and reads its
+  // first module. False when it cannot be opened or read.
+  virtual bool Details(uint32_t processId, ProcessDetails& out) = 0;
+  // Other family: a tool-help snapshot, in its own order.
+  virtual std::vector<ProcessEntry> Snapshot() = 0;
+
+  // NT family: terminates with exit code -9.
+  virtual bool TerminateNt(uint32_t processId) = 0;
+  // Other family: terminates with the exit code the process reports, falling
+  // back to -9.
+  virtual bool TerminateLegacy(uint32_t processId) = 0;
+
+  // Starts a command line shown normally (WinExec). False when it could not start.
+  virtual bool Run(const std::string& commandLine) = 0;
+};
+
+// The processes of the machine the program runs on. POSIX builds list none.
+Processes& MachineProcesses();
+
+}  // namespace orv

@@ -1,0 +1,140 @@
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "platform/processes.h"
+
+namespace orv {
+
+namespace {
+
+// The process status and tool-help functions are looked up at run time: the
+// first is missing on the older family, the second on NT 4.
+using EnumProcessesFn = BOOL(WINAPI*)(DWORD*, DWORD, DWORD*);
+using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
+using GetModuleFileNameExFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
+using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
+using Process32Fn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+
+template <typename F>
+F Lookup(HMODULE module, const char* name) {
+  // Through void* so that the compiler accepts the change of function type.
+  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+struct Functions {
+  EnumProcessesFn enumProcesses = nullptr;
+  EnumProcessModulesFn enumModules = nullptr;
+  GetModuleFileNameExFn moduleFileName = nullptr;
+  CreateSnapshotFn createSnapshot = nullptr;
+  Process32Fn first = nullptr;
+  Process32Fn next = nullptr;
+
+  Functions() {
+    if (HMODULE psapi = LoadLibraryA("psapi.dll")) {
+      enumProcesses = Lookup<EnumProcessesFn>(psapi, "EnumProcesses");
+      enumModules = Lookup<EnumProcessModulesFn>(psapi, "EnumProcessModules");
+      moduleFileName = Lookup<GetModuleFileNameExFn>(psapi, "GetModuleFileNameExA");
+    }
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    createSnapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
+    first = Lookup<Process32Fn>(kernel, "Process32First");
+    next = Lookup<Process32Fn>(kernel, "Process32Next");
+  }
+};
+
+const Functions& Api() {
+  static const Functions functions;
+  return functions;
+}
+
+bool TerminateWith(DWORD access, uint32_t processId, UINT exitCode) {
+  HANDLE process = OpenProcess(access, FALSE, processId);
+  if (process == nullptr) return false;
+  const bool ok = TerminateProcess(process, exitCode) != 0;
+  CloseHandle(process);
+  return ok;
+}
+
+class Win32Processes : public Processes {
+ public:
+  std::vector<uint32_t> ProcessIds() override {
+    std::vector<uint32_t> ids;
+    if (!Api().enumProcesses) return ids;
+    DWORD buffer[1024];
+    DWORD bytes = 0;
+    if (!Api().enumProcesses(buffer, sizeof buffer, &bytes)) return ids;
+    ids.assign(buffer, buffer + bytes / sizeof(DWORD));
+    return ids;
+  }
+
+  bool Details(uint32_t processId, ProcessDetails& out) override {
+    if (!Api().enumModules || !Api().moduleFileName) return false;
+    HANDLE process =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    if (process == nullptr) return false;
+    HMODULE module = nullptr;
+    DWORD needed = 0;
+    bool ok = Api().enumModules(process, &module, sizeof module, &needed) != 0;
+    if (ok) {
+      char path[261];
+      const DWORD n = Api().moduleFileName(process, module, path, sizeof path);
+      ProcessDetails details;
+      details.exePath.assign(path, n);
+      details.priorityClass = GetPriorityClass(process);
+      FILETIME created, exited, kernel, user;
+      if (GetProcessTimes(process, &created, &exited, &kernel, &user))
+        details.creationTime = (uint64_t(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+      out = details;
+    }
+    CloseHandle(process);
+    return ok;
+  }
+
+  std::vector<ProcessEntry> Snapshot() override {
+    std::vector<ProcessEntry> entries;
+    if (!Api().createSnapshot || !Api().first || !Api().next) return entries;
+    HANDLE snapshot = Api().createSnapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return entries;
+    PROCESSENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Api().first(snapshot, &entry); more; more = Api().next(snapshot, &entry)) {
+      ProcessEntry e;
+      e.processId = entry.th32ProcessID;
+      e.parentProcessId = entry.th32ParentProcessID;
+      e.threads = entry.cntThreads;
+      e.basePriority = entry.pcPriClassBase;
+      e.exePath = entry.szExeFile;
+      entries.push_back(e);
+    }
+    CloseHandle(snapshot);
+    return entries;
+  }
+
+  bool TerminateNt(uint32_t processId) override {
+    return TerminateWith(SYNCHRONIZE | PROCESS_TERMINATE, processId, static_cast<UINT>(-9));
+  }
+
+  bool TerminateLegacy(uint32_t processId) override {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process != nullptr) {
+      DWORD code = 0;
+      const bool ok = GetExitCodeProcess(process, &code) && TerminateProcess(process, code);
+      CloseHandle(process);
+      if (ok) return true;
+    }
+    return TerminateWith(PROCESS_TERMINATE, processId, static_cast<UINT>(-9));
+  }
+
+  bool Run(const std::string& commandLine) override {
+    return WinExec(commandLine.c_str(), SW_SHOWNORMAL) > 31;
+  }
+};
+
+}  // namespace
+
+Processes& MachineProcesses() {
+  static Win32Processes processes;
+  return processes;
+}
+
+}  // namespace orv
