@@ -17,6 +17,7 @@
 #include "core/refloader.h"
 #include "core/text.h"
 #include "platform/filesystem.h"
+#include "scan/fingerprint.h"
 #include "tools/refsource.h"
 
 namespace orv {
@@ -118,6 +119,21 @@ int CmdRefLists(const Args& args) {
   return kOk;
 }
 
+int CmdFingerprint(const Args& args) {
+  if (args.empty()) return Error(kUsage, "usage: orvtool fingerprint FILE...");
+  int status = kOk;
+  for (const std::string& path : args) {
+    std::string bytes;
+    if (!ReadInput(path, bytes)) {
+      status = Error(kRejected, "cannot read " + path);
+      continue;
+    }
+    std::cout << bytes.size() << '\t' << ShortFingerprintOf(bytes, bytes.size()) << '\t'
+              << LongFingerprintOf(bytes, false) << '\t' << EscapeForListing(path) << '\n';
+  }
+  return status;
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -127,6 +143,7 @@ struct Command {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"", "xor", CmdXor},
+      {"", "fingerprint", CmdFingerprint},
       {"ref", "build", CmdRefBuild},
       {"ref", "dump", CmdRefDump},
       {"ref", "info", CmdRefInfo},

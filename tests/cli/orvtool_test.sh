@@ -46,6 +46,15 @@ expect_exit 0 xor a.ref plain.bin
 expect_exit 0 xor plain.bin again.ref
 cmp -s a.ref again.ref || fail "xor twice changed the file"
 
+# Fingerprints: size, short and long fingerprint, path.
+head -c 512 /dev/zero > small.bin
+python3 -c "import sys; sys.stdout.buffer.write(bytes(range(256)) * 4)" > kilo.bin
+expect_exit 0 fingerprint small.bin kilo.bin
+printf '512\t\t\tsmall.bin\n1024\t194561024\t55552002521024\tkilo.bin\n' > want.txt
+cmp -s out.txt want.txt || fail "fingerprint: got $(cat out.txt)"
+expect_exit 1 fingerprint missing.bin
+expect_exit 2 fingerprint
+
 # Rejected input and usage errors.
 printf 'object type=1\nbogus\n' > bad.src
 expect_exit 1 ref build bad.src bad.ref
