@@ -14,7 +14,7 @@ namespace orv {
 using LogLines = std::vector<std::string>;
 
 struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
 // "dd-mm-yyyy hh-mm-ss", the pattern of dates in file names.

@@ -1,0 +1,238 @@
+#include "scan/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/scan_fixture.h"
+
+namespace orv {
+namespace {
+
+class TestDriverHost : public DriverHost {
+ public:
+  DateTime Now() override {
+    DateTime t{2026, 12, 13, 10, 0, 0, 0};
+    t.second = ticks++;
+    return t;
+  }
+  std::string DateTimeText(const DateTime&) override { return "13.12.2026 10:00:00"; }
+  std::string TimeText(const DateTime&) override { return "10:00:09"; }
+  ScanLogHeader LogHeader() override { return ScanLogHeader(); }
+  void ProcessEvents(RunState& run) override {}
+  void Heading(const std::string& text) override { headings.push_back(text); }
+  void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
+  void ShowResultPage() override { calls.push_back("results"); }
+  void ReturnToStatusPage() override { calls.push_back("status"); }
+  void CloseProgram() override { calls.push_back("close"); }
+  void SaveLog(const LogLines&) override { calls.push_back("save"); }
+  void SendMonitorEvent(const std::string& text) override { events.push_back(text); }
+  int ticks = 0;
+  std::vector<std::string> calls, headings, events;
+};
+
+// Records which sections ran; each may add a find or stop the scan.
+class TestSections : public ScanSections {
+ public:
+  explicit TestSections(ScanOptions& o) : options(o) {}
+  void Memory(ScanSession& s) override { Ran("memory", s); }
+  void Registry(ScanSession& s) override { Ran("registry", s); }
+  void DeepRegistry(ScanSession& s) override { Ran("deepregistry", s); }
+  void Disk(ScanSession& s) override { Ran("disk", s); }
+  void Cookies(ScanSession& s) override { Ran("cookies", s); }
+  void SystemFolder(ScanSession& s) override { Ran("systemfolder", s); }
+  void HostsFile(ScanSession& s) override { Ran("hosts", s); }
+  void Favorites(ScanSession& s) override { Ran("favorites", s); }
+  void Conditional(ScanSession& s) override { Ran("conditional", s); }
+  bool RemoveAll(ScanSession& s) override {
+    ran.push_back("remove");
+    return true;
+  }
+  void Ran(const std::string& name, ScanSession& s) {
+    ran.push_back(name);
+    skipKbSeen.push_back(options.skipKb);
+    if (name == findIn) {
+      tbot t;
+      t.ObjType = 4;
+      t.Location = "C:\\bad";
+      if (s.Record(t) >= 0) ++s.counters.FoldersFound;
+    }
+    if (name == stopIn) s.run.StopFlag = 99;
+  }
+  ScanOptions& options;
+  std::vector<std::string> ran;
+  std::vector<uint32_t> skipKbSeen;
+  std::string findIn, stopIn;
+};
+
+class DriverTest : public ::testing::Test, public test::SessionFixture {
+ protected:
+  DriverTest() : sections(options), driver(session, host, sections, options, statistics) {}
+  TestDriverHost host;
+  ScanOptions options;
+  ScanStatistics statistics;
+  TestSections sections;
+  ScanDriver driver{session, host, sections, options, statistics};
+};
+
+TEST_F(DriverTest, SectionsRunInTheModesOrder) {
+  struct Case {
+    int mode;
+    bool favorites;
+    std::vector<std::string> sections;
+  };
+  const Case cases[] = {
+      {1, true, {"memory", "registry", "deepregistry", "disk", "hosts", "conditional"}},
+      {2, true, {"disk"}},
+      {3, true, {"memory", "registry", "deepregistry", "cookies", "systemfolder", "hosts", "favorites", "conditional"}},
+      {3, false, {"memory", "registry", "deepregistry", "cookies", "systemfolder", "hosts", "conditional"}},
+      {4, true, {"disk"}},
+      {5, true, {"memory", "registry", "deepregistry", "cookies", "hosts", "conditional"}},
+      {6, true, {"memory", "registry", "deepregistry", "systemfolder", "cookies", "hosts", "favorites", "conditional"}},
+      {7, true, {"disk"}},
+      {8, true, {"disk"}},
+  };
+  for (const Case& c : cases) {
+    sections.ran.clear();
+    options.scanFavorites = c.favorites;
+    run.ScanMode = c.mode;
+    driver.RunScan();
+    EXPECT_EQ(c.sections, sections.ran) << "mode " << c.mode;
+  }
+  EXPECT_EQ(9, statistics.scansTotal);
+
+  // Modes 1 and 5 leave out what the options switch off.
+  options.scanProcesses = options.deepScanRegistry = false;
+  sections.ran.clear();
+  run.ScanMode = 5;
+  driver.RunScan();
+  EXPECT_EQ((std::vector<std::string>{"registry", "cookies", "hosts", "conditional"}), sections.ran);
+}
+
+TEST_F(DriverTest, SmartModesBoundTheDiskWorkAndRestoreTheOptions) {
+  options.skipKb = 99;
+  options.scanArchives = true;
+  run.ScanMode = 3;
+  driver.RunScan();
+  for (uint32_t kb : sections.skipKbSeen) EXPECT_EQ(1800u, kb);
+  EXPECT_EQ(99u, options.skipKb);
+  EXPECT_TRUE(options.scanArchives);
+  EXPECT_FALSE(options.skipNonExecutable);
+  EXPECT_EQ(1, statistics.lastScanMode);
+}
+
+TEST_F(DriverTest, AbortDuringTheMemoryScanEndsTheScan) {
+  sections.stopIn = "memory";
+  run.ScanMode = 1;
+  driver.RunScan();
+  EXPECT_EQ((std::vector<std::string>{"memory"}), sections.ran);
+  EXPECT_EQ("Scan aborted", host.headings.back());
+  bool stoppedLine = false;
+  for (const std::string& line : log) stoppedLine = stoppedLine || line == "10:00:09 Scan stopped by user.";
+  EXPECT_TRUE(stoppedLine);
+  EXPECT_FALSE(driver.state.ScanBusy);
+}
+
+TEST_F(DriverTest, SummaryNeverShowsNegativeNewObjects) {
+  run.ScanMode = 2;
+  driver.RunScan();
+  session.counters.KeysFound = 3;
+  session.counters.IgnoredCount = 5;
+  log.clear();
+  driver.state.startTime = {2026, 12, 13, 1, 2, 3, 7};
+  driver.state.endTime = {2026, 12, 13, 2, 4, 9, 450};
+  driver.EndOfScan();
+  const std::vector<std::string> tail(log.end() - 8, log.end());
+  const std::vector<std::string> expected = {
+      "",
+      "Summary of this scan",
+      SeparatorLine(),
+      "Total scanning time :01:02:06:443",
+      "Objects scanned : 0",
+      "Objects identified : 3",
+      "Objects ignored : 5",
+      "New objects : 0",
+  };
+  EXPECT_EQ(expected, tail);
+}
+
+TEST_F(DriverTest, UnattendedRunsAlwaysEnd) {
+  struct Case {
+    int mode;
+    bool silent, autoClean, autoClose, find;
+    std::vector<std::string> calls;
+    bool removed;
+  };
+  const Case cases[] = {
+      {5, false, false, false, true, {"save", "results"}, false},
+      {5, true, false, false, true, {"save", "results", "save", "close"}, false},
+      {5, false, true, false, true, {"save", "results", "save", "status"}, true},
+      {5, false, true, true, true, {"save", "results", "save", "status", "close"}, true},
+      {5, false, false, false, false, {"save", "message No suspicious objects detected!", "close"}, false},
+      {5, true, false, false, false, {"save", "close"}, false},
+      {7, true, false, false, true, {"results", "save", "close"}, true},
+      {7, true, false, false, false, {"results", "save", "close"}, false},
+      {4, true, false, false, true, {"save", "results", "close"}, false},
+  };
+  for (const Case& c : cases) {
+    host.calls.clear();
+    sections.ran.clear();
+    run = RunState();
+    run.ScanMode = c.mode;
+    run.Silent = c.silent;
+    options.doAutoClean = c.autoClean;
+    options.doAutoClose = c.autoClose;
+    sections.findIn = c.find ? (c.mode == 5 ? "memory" : "disk") : "";
+    driver.RunScan();
+    EXPECT_EQ(c.calls, host.calls) << "mode " << c.mode << " silent " << c.silent << " clean " << c.autoClean;
+    const bool removed = !sections.ran.empty() && sections.ran.back() == "remove";
+    EXPECT_EQ(c.removed, removed) << "mode " << c.mode;
+  }
+}
+
+TEST_F(DriverTest, ReanalysisRemovesOptOutListsAndEmptyFolders) {
+  auto add = [this](int type, const std::string& location, const std::string& match) {
+    tbot t;
+    t.ObjType = type;
+    t.Location = location;
+    t.Match = match;
+    lists.result.AddCopy(t);
+  };
+  add(4, "C:\\Empty1", "");
+  add(4, "C:\\Empty2\\", "");
+  add(3, "C:\\Keep\\", "tool.exe");
+  add(4, "c:\\keep", "");
+  add(3, "C:\\Cookies\\", "@optout.txt");  // "opt" from the second character
+  add(3, "C:\\Cookies\\", "Opt@x.TXT");
+  add(3, "C:\\Cookies\\", "xxopt@x.txt");   // from the third: kept
+  session.counters.FoldersFound = 3;
+  session.counters.FilesFound = 4;
+  driver.ReanalyzeResults();
+  ASSERT_EQ(3, lists.result.Count());
+  EXPECT_EQ("tool.exe", lists.result.Items(0)->Match);
+  EXPECT_EQ("c:\\keep", lists.result.Items(1)->Location);
+  EXPECT_EQ("xxopt@x.txt", lists.result.Items(2)->Match);
+  EXPECT_EQ(1, session.counters.FoldersFound);
+  EXPECT_EQ(2, session.counters.FilesFound);
+  EXPECT_EQ(4, session.counters.IgnoredCount);
+  const std::vector<std::string> expected = {"", "Reanalyzing scan result", SeparatorLine(),
+                                             "The following objects have been removed from the result list:",
+                                             "  C:\\Empty1", "  C:\\Empty2\\", "  C:\\Cookies\\@optout.txt",
+                                             "  C:\\Cookies\\Opt@x.TXT", ""};
+  EXPECT_EQ(expected, log);
+}
+
+TEST_F(DriverTest, MonitorEventsCarryTheScanFigures) {
+  options.logEvents = true;
+  lists.referenceNumber = "R-9";
+  run.ScanMode = 2;
+  sections.findIn = "disk";
+  driver.RunScan();
+  ASSERT_EQ(2u, host.events.size());
+  EXPECT_EQ("Scan-mode:2^Using reference-file :R-9^-^Objects in ignore-list:0^ ^Orvane event (Started Scan)^",
+            host.events[0]);
+  EXPECT_EQ("Scan-mode:2^Using reference-file :R-9^Objects scanned :-1^Objects identified :1^Objects ignored :0^"
+            "Orvane event (Scan finished)^New objects :1^",
+            host.events[1]);
+}
+
+}  // namespace
+}  // namespace orv
