@@ -57,6 +57,8 @@ int HexDigit(char c) {
   return -1;
 }
 
+bool FitsOnOneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
 // The value-name part of a line: the escaped name in quotes and "=", or "@="
 // for the default value.
 std::string ValuePrefix(const std::string& name) {
@@ -68,7 +70,9 @@ std::string ValuePrefix(const std::string& name) {
 // line ending in a backslash and each continuation beginning with two blanks.
 void AppendValueLines(std::string line, uint32_t kind, const std::string& data,
                       std::vector<std::string>& out) {
-  if (kind == kRegSz) {
+  // A line break inside a string would end its line and make the rest of the
+  // text read as lines of their own; such a string keeps its bytes in hex.
+  if (kind == kRegSz && FitsOnOneLine(RegDataText(data))) {
     out.push_back(line + "\"" + Escape(RegDataText(data)) + "\"");
     return;
   }
@@ -142,6 +146,22 @@ uint32_t ParseDword(const std::string& text) {
   }
   if (!ok) throw ConversionError("'" + EscapeForListing(text) + "' is not a valid hexadecimal number");
   return static_cast<uint32_t>(value);
+}
+
+// The kind between the parentheses of "hex(...)": a signed 32-bit number as
+// in files of old, or the unsigned number the export writes for kinds above
+// 0x7FFFFFFF.
+uint32_t ParseKind(const std::string& text) {
+  int32_t value = 0;
+  if (TryStrToInt(text, value)) return static_cast<uint32_t>(value);
+  uint64_t unsignedValue = 0;
+  bool ok = !text.empty() && text.size() <= 10;
+  for (char c : text) ok = ok && c >= '0' && c <= '9';
+  if (ok) {
+    for (char c : text) unsignedValue = unsignedValue * 10 + static_cast<uint64_t>(c - '0');
+    if (unsignedValue <= 0xFFFFFFFFull) return static_cast<uint32_t>(unsignedValue);
+  }
+  return static_cast<uint32_t>(StrToInt(text));  // raises ConversionError
 }
 
 // Every run of hexadecimal digits gives one byte: the low eight bits of the
@@ -256,6 +276,7 @@ uint32_t TExRegistry::GetValueKind(const std::string& name) const {
 }
 
 void TExRegistry::ExportValue(const std::string& name, std::vector<std::string>& lines) const {
+  if (!FitsOnOneLine(name) || !FitsOnOneLine(currentPath_)) return;
   lines.push_back("[" + RootKeyName(static_cast<uint32_t>(root_)) + "\\" + currentPath_ + "]");
   uint32_t kind = 0;
   std::string data;
@@ -273,13 +294,16 @@ void TExRegistry::ExportKeyTree(std::vector<std::string>& lines) {
   bool first = true;
   const std::string rootName = NamedRoot();
   WalkKeyTree(true, [&](const RegWalkItem& item) {
+    // A key or value name with a line break cannot be written as a line:
+    // it is left out rather than let it make lines of its own.
+    if (!FitsOnOneLine(item.keyPath)) return;
     if (first || item.keyPath != lastKeyWritten) {
       output.emplace_back();
       output.push_back("[" + rootName + "\\" + item.keyPath + "]");
       lastKeyWritten = item.keyPath;
       first = false;
     }
-    if (item.dataSize == 0) return;
+    if (item.dataSize == 0 || !FitsOnOneLine(item.valueName)) return;
     AppendValueLines(ValuePrefix(item.valueName), item.kind, item.data, output);
   });
   lines.insert(lines.end(), output.begin(), output.end());
@@ -455,7 +479,7 @@ void TExRegistry::ImportValueLine(const std::string& line) {
     if (colon < data.size() && data[colon] == '(') {
       const size_t close = data.find(')', colon);
       const size_t end = close == std::string::npos ? data.size() : close;
-      kind = static_cast<uint32_t>(StrToInt(data.substr(colon + 1, end - colon - 1)));
+      kind = ParseKind(data.substr(colon + 1, end - colon - 1));
       colon = end == data.size() ? end : end + 1;
     }
     colon = SkipBlanks(data, colon);

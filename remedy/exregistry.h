@@ -70,12 +70,15 @@ class TExRegistry {
 
   // Appends the header, the value line (or a wrapped group of them) and an
   // empty line for one value of the open key. Strings and 32-bit numbers are
-  // written as such, every other kind in the hex form of the tree export; a
-  // value that cannot be read gets its prefix only.
+  // written as such, every other kind (and a string holding a line break) in
+  // the hex form of the tree export; a value that cannot be read gets its
+  // prefix only. Names are escaped as string data is. A key path or value
+  // name holding a line break cannot be written and adds nothing.
   void ExportValue(const std::string& name, std::vector<std::string>& lines) const;
   // Appends, for the open key's path and every key below it in walk order,
   // an empty line, the key's header and one line group per value with data,
-  // then one more empty line. Appends nothing when no key is open.
+  // then one more empty line. Appends nothing when no key is open; keys and
+  // values whose names hold a line break are left out.
   void ExportKeyTree(std::vector<std::string>& lines);
 
   // Writes every key and value of a REGEDIT4 file read through `fs`. Raises

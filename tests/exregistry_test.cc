@@ -213,6 +213,38 @@ TEST(ExRegistryExport, SingleValues) {
   EXPECT_TRUE(none.empty());
 }
 
+TEST(ExRegistryExport, LineBreaksNeverMakeLinesOfTheirOwn) {
+  MemoryRegistry registry;
+  auto key = registry.OpenKey(RegRoot::CurrentUser, "K", kKeyAllAccess, true);
+  const std::string injected = "x\r\n[HKEY_LOCAL_MACHINE\\Run]\r\n\"evil\"=\"1";
+  key->SetValue("text", kRegSz, RegStringData(injected));
+  key->SetValue("bad\nname", kRegSz, RegStringData("1"));
+  registry.OpenKey(RegRoot::CurrentUser, "K\\bad\nkey", kKeyAllAccess, true)
+      ->SetValue("v", kRegSz, RegStringData("2"));
+
+  const Lines tree = TreeExport(registry, RegRoot::CurrentUser, "K");
+  // The key's header and the two lines of one hex group: nothing of the
+  // other key, nothing of the other value.
+  ASSERT_EQ(5u, tree.size());
+  EXPECT_EQ("[HKEY_CURRENT_USER\\K]", tree[1]);
+  EXPECT_EQ(0u, tree[2].find("\"text\"=hex(1):78,0d,0a,5b,"));
+  TExRegistry ex(registry);
+  ASSERT_TRUE(ex.OpenKey("\\K", false));
+  Lines single;
+  ex.ExportValue("text", single);
+  ex.ExportValue("bad\nname", single);
+  EXPECT_EQ(0u, single[1].find("\"text\"=hex(1):78,0d,0a,5b,"));
+  for (const Lines& lines : {tree, single}) {
+    for (const std::string& line : lines) EXPECT_EQ(std::string::npos, line.find_first_of("\r\n"));
+    MemoryRegistry again;
+    LoadRegistryText(again, RegText(lines));
+    EXPECT_EQ(RegStringData(injected), Read(again, "K", "text").data);
+    EXPECT_EQ(kRegSz, Read(again, "K", "text").kind);
+    EXPECT_FALSE(again.KeyExists(RegRoot::LocalMachine, "Run"));
+    EXPECT_EQ(kRegNotFound, Read(again, "K", "bad").status);
+  }
+}
+
 TEST(ExRegistryImport, FirstLineMustBeRegedit4) {
   struct Case {
     const char* text;
@@ -261,6 +293,9 @@ TEST(ExRegistryImport, ValueLines) {
       {"\"b\"=Hex(7):61,00,00", "b", kRegOk, 7, Bytes({'a', 0, 0})},
       {"\"b\"=hex(2):41,\\\n  42,00", "b", kRegOk, kRegExpandSz, Bytes({'A', 'B', 0})},
       {"\"s\"=\"x\\\\y\\\"z\"", "s", kRegOk, kRegSz, RegStringData("x\\y\"z")},
+      {"\"q\\\"\\\\\"=\"1\"", "q\"\\", kRegOk, kRegSz, RegStringData("1")},
+      {"\"k\"=hex(-1):01", "k", kRegOk, 0xFFFFFFFFu, Bytes({1})},
+      {"\"k\"=hex(4294967295):01", "k", kRegOk, 0xFFFFFFFFu, Bytes({1})},
       {"\"s\"=\"\"", "s", kRegOk, kRegSz, RegStringData("")},
       {"\"s\"=", "s", kRegNotFound, 0, ""},
       {"\"s\" \"x\"", "s", kRegNotFound, 0, ""},
