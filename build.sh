@@ -66,10 +66,11 @@ test_win64() {
 run_fuzzers() {
   build fuzz
   local corpus="$root/build/fuzz/corpus"
-  mkdir -p "$corpus/refloader" "$corpus/refsource"
+  mkdir -p "$corpus/refloader" "$corpus/refsource" "$corpus/regimport"
   cp build/fuzz/reflist.ref "$corpus/refloader/sample.ref"
   cp data/signatures.src "$corpus/refsource/sample.src"
-  for target in refloader refsource; do
+  cp fuzz/corpus/regimport/* "$corpus/regimport/"
+  for target in refloader refsource regimport; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

@@ -19,3 +19,17 @@ class FileError : public std::runtime_error {
 };
 
 }  // namespace orv
+
+namespace orv {
+
+// A registry operation that the caller needed has failed, or a registry file
+// could not be read (missing file, bad format). `code` is the system's error
+// number when there is one, else 0.
+class RegistryError : public std::runtime_error {
+ public:
+  explicit RegistryError(const std::string& what, long code = 0)
+      : std::runtime_error(what), code(code) {}
+  long code;
+};
+
+}  // namespace orv

@@ -115,6 +115,11 @@ class MemoryRegistryKey : public RegistryKey {
     return kRegNotFound;
   }
 
+  // Nothing else writes to a registry held by one process in memory while a
+  // caller waits, so there is nothing to watch.
+  long NotifyChange(bool) override { return kRegNotSupported; }
+  bool WaitForChange(uint32_t) override { return false; }
+
  private:
   std::shared_ptr<MemoryRegistry::Node> node_;
   uint32_t access_;
@@ -181,6 +186,12 @@ long MemoryRegistry::DeleteKeyTree(RegRoot root, const std::string& path) {
   it->second->MarkDeleted();
   parent->children.erase(it);
   return kRegOk;
+}
+
+std::unique_ptr<Registry> MemoryRegistry::ConnectRemote(const std::string&, RegRoot,
+                                                        long& status) {
+  status = kRegBadNetPath;
+  return nullptr;
 }
 
 void MemoryRegistry::DenyWrites(RegRoot root, const std::string& path) {

@@ -21,6 +21,9 @@ class MemoryRegistry : public Registry {
   std::unique_ptr<RegistryKey> OpenKey(RegRoot root, const std::string& path, uint32_t access,
                                        bool create, long* status = nullptr) override;
   long DeleteKeyTree(RegRoot root, const std::string& path) override;
+  // There is no other machine to reach: always null with kRegBadNetPath.
+  std::unique_ptr<Registry> ConnectRemote(const std::string& machine, RegRoot root,
+                                          long& status) override;
 
   // Keys opened without these rights in their mask fail their writes with
   // access denied, as on Windows; a key path listed here refuses every open

@@ -42,6 +42,9 @@ constexpr uint32_t kKeyAllAccess = 0xF003F;
 constexpr long kRegOk = 0;
 constexpr long kRegNotFound = 2;
 constexpr long kRegAccessDenied = 5;
+constexpr long kRegInvalidHandle = 6;
+constexpr long kRegNotSupported = 50;
+constexpr long kRegBadNetPath = 53;
 constexpr long kRegNoMoreItems = 259;
 
 struct RegKeyInfo {
@@ -59,13 +62,26 @@ class RegistryKey {
   // Sub-keys enumerate in the registry's order; kRegNoMoreItems past the last.
   virtual long EnumKey(uint32_t index, std::string& name) const = 0;
   // Values enumerate in the registry's order; `data` may be null when only
-  // the name and kind are wanted.
+  // the name and kind are wanted. Names and data are read whole, however long.
+  // `*data` is filled in place, so a caller walking many values can keep one
+  // buffer whose capacity is reused; after a failure its content is
+  // unspecified (name and kind are unchanged).
   virtual long EnumValue(uint32_t index, std::string& name, uint32_t& kind,
                          std::string* data) const = 0;
   // The empty name is the key's default value. On failure the outputs are unchanged.
   virtual long QueryValue(const std::string& name, uint32_t& kind, std::string& data) const = 0;
   virtual long SetValue(const std::string& name, uint32_t kind, const std::string& data) = 0;
   virtual long DeleteValue(const std::string& name) = 0;
+
+  // Change notification, as the monitor's registry guard uses it. NotifyChange
+  // asks to be told of the next change of this key's values, attributes or
+  // sub-key names (with `subtree`, of every key below it too); the key must
+  // have been opened with kKeyNotify. WaitForChange waits up to `milliseconds`
+  // and is true when that change has happened; the request is then used up
+  // and NotifyChange arms the next one. Registries that cannot watch answer
+  // kRegNotSupported, and WaitForChange is then always false.
+  virtual long NotifyChange(bool subtree) = 0;
+  virtual bool WaitForChange(uint32_t milliseconds) = 0;
 };
 
 class Registry {
@@ -79,6 +95,14 @@ class Registry {
                                                long* status = nullptr) = 0;
   // Deletes the key with every key and value below it.
   virtual long DeleteKeyTree(RegRoot root, const std::string& path) = 0;
+
+  // The registry of another computer: a Registry whose keys below `root` are
+  // those of `machine` (the name as the system takes it, e.g. "\\host").
+  // Other roots fail with kRegInvalidHandle. Null on failure, with the
+  // system's error number in `status` (the in-memory registry has no network
+  // and always answers kRegBadNetPath).
+  virtual std::unique_ptr<Registry> ConnectRemote(const std::string& machine, RegRoot root,
+                                                  long& status) = 0;
 
   bool KeyExists(RegRoot root, const std::string& path) {
     return OpenKey(root, path, kKeyRead, false) != nullptr;

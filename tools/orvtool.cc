@@ -18,6 +18,8 @@
 #include "core/text.h"
 #include "platform/filesystem.h"
 #include "scan/fingerprint.h"
+#include "platform/memory_registry.h"
+#include "remedy/exregistry.h"
 #include "tools/refsource.h"
 
 namespace orv {
@@ -134,6 +136,66 @@ int CmdFingerprint(const Args& args) {
   return status;
 }
 
+// KEY is a root name, a backslash and the key path. The key is exported from
+// the machine's registry, or from an in-memory one filled from --registry files.
+int CmdRegExport(const Args& args) {
+  const char* usage = "usage: orvtool reg export KEY [--value NAME] [--registry FILE.reg]...";
+  std::string key, value;
+  bool single = false;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--value" && i + 1 < args.size()) {
+      single = true;
+      value = args[++i];
+    } else if (args[i] == "--registry" && i + 1 < args.size()) {
+      files.push_back(args[++i]);
+    } else if (key.empty() && !args[i].empty() && args[i].compare(0, 2, "--") != 0) {
+      key = args[i];
+    } else {
+      return Error(kUsage, usage);
+    }
+  }
+  if (key.empty()) return Error(kUsage, usage);
+  const size_t slash = key.find('\\');
+  RegRoot root;
+  if (!RootKeyFromName(key.substr(0, slash), root)) return Error(kUsage, "unknown root key in " + key);
+  const std::string path = slash == std::string::npos ? "" : key.substr(slash + 1);
+
+  MemoryRegistry fixture;
+  Registry* registry = &MachineRegistry();
+  if (!files.empty()) {
+    registry = &fixture;
+    for (const std::string& file : files) {
+      try {
+        TExRegistry(fixture).ImportRegFile(file, MachineFileSystem());
+      } catch (const std::exception& e) {
+        return Error(kRejected, file + ": " + e.what());
+      }
+    }
+  }
+  TExRegistry ex(*registry, kKeyRead);
+  ex.BindRootKey(root, "");
+  if (!ex.OpenKeyReadOnly("\\" + path)) return Error(kRejected, "cannot open " + key);
+  std::vector<std::string> lines;
+  if (single)
+    ex.ExportValue(value, lines);
+  else
+    ex.ExportKeyTree(lines);
+  std::cout << "REGEDIT4\n";
+  for (const std::string& line : lines) std::cout << line << '\n';
+  return kOk;
+}
+
+int CmdRegImport(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool reg import FILE.reg");
+  try {
+    TExRegistry(MachineRegistry()).ImportRegFile(args[0], MachineFileSystem());
+  } catch (const std::exception& e) {
+    return Error(kRejected, args[0] + ": " + e.what());
+  }
+  return kOk;
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -148,6 +210,8 @@ const std::vector<Command>& Commands() {
       {"ref", "dump", CmdRefDump},
       {"ref", "info", CmdRefInfo},
       {"ref", "lists", CmdRefLists},
+      {"reg", "export", CmdRegExport},
+      {"reg", "import", CmdRegImport},
   };
   return kCommands;
 }

@@ -68,5 +68,66 @@ expect_exit 2 ref
 expect_exit 2 frobnicate
 expect_exit 2 ref info
 
+# Registry files: export from a registry filled by --registry files.
+key='HKEY_CURRENT_USER\Software\OrvaneTest\cli'
+cat > fix.reg <<'EOF'
+; our fixture
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli]
+@="top"
+"bin"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\
+  17,18
+"Num"=dword:0000000a
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli\Sub]
+"Quote"="a \"b\" c:\\d"
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli\Empty]
+EOF
+cat > tree.expected <<'EOF'
+REGEDIT4
+
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli]
+@="top"
+"bin"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\
+  17,18
+"Num"=dword:0000000a
+
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli\Empty]
+
+[HKEY_CURRENT_USER\Software\OrvaneTest\cli\Sub]
+"Quote"="a \"b\" c:\\d"
+
+EOF
+printf 'REGEDIT4\n[HKEY_CURRENT_USER\\Software\\OrvaneTest\\cli]\n"Num"=dword:0000000a\n\n' > value.expected
+expect_exit 0 reg export "$key" --registry fix.reg
+cmp -s out.txt tree.expected || fail "reg export: tree differs: $(diff tree.expected out.txt)"
+expect_exit 0 reg export "$key" --value Num --registry fix.reg
+cmp -s out.txt value.expected || fail "reg export --value: differs: $(diff value.expected out.txt)"
+# The export imports back to the same export.
+cp tree.expected again.reg
+expect_exit 0 reg export "$key" --registry again.reg
+cmp -s out.txt tree.expected || fail "reg export of its own output differs"
+
+printf 'regedit4\n[HKEY_CURRENT_USER\\X]\n' > lower.reg
+expect_exit 1 reg import lower.reg
+tr -d '\r' < err.txt | grep -qx 'error: lower.reg: Bad file format.  Missing REGEDIT4 in first line.' ||
+  fail "reg import: wrong message: $(cat err.txt)"
+expect_exit 1 reg export "$key" --registry lower.reg
+expect_exit 1 reg import missing.reg
+printf 'REGEDIT4\n[HKEY_USERS\\X]\n"n"=dword:zz\n' > badnum.reg
+expect_exit 1 reg import badnum.reg
+expect_exit 1 reg export 'HKEY_CURRENT_USER\Software\OrvaneTest\none' --registry fix.reg
+expect_exit 2 reg export 'hkey_current_user\Software' --registry fix.reg
+expect_exit 2 reg export --registry fix.reg
+expect_exit 2 reg import
+
+# A Windows build imports into the real registry (of the test's own Wine
+# prefix) and exports the same text from it.
+if [ ${#runner[@]} -gt 0 ]; then
+  expect_exit 0 reg import fix.reg
+  expect_exit 0 reg export "$key"
+  cmp -s out.txt tree.expected || fail "reg export from the registry differs: $(diff tree.expected out.txt)"
+fi
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "orvtool: all checks passed"

@@ -1,0 +1,53 @@
+#include "platform/memory_registry.h"
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(MemoryRegistryTest, EnumeratesAsWindowsDoes) {
+  MemoryRegistry registry;
+  for (const char* name : {"zeta", "Beta", "alpha", "B2", "beta\\below"})
+    ASSERT_TRUE(registry.OpenKey(RegRoot::CurrentUser, std::string("Top\\") + name, kKeyAllAccess, true));
+  auto top = registry.OpenKey(RegRoot::CurrentUser, "Top", kKeyAllAccess, false);
+  for (const char* name : {"z", "A", "m", ""}) top->SetValue(name, kRegSz, RegStringData(name));
+  // Writing an existing value (any letter case) keeps its place.
+  top->SetValue("a", kRegDword, RegDwordData(1));
+
+  std::vector<std::string> keys, values;
+  std::string name;
+  for (uint32_t i = 0; top->EnumKey(i, name) == kRegOk; ++i) keys.push_back(name);
+  uint32_t kind = 0;
+  for (uint32_t i = 0; top->EnumValue(i, name, kind, nullptr) == kRegOk; ++i) values.push_back(name);
+  // Sub-keys sort without regard to case; a key keeps the case it was created with.
+  EXPECT_EQ((std::vector<std::string>{"alpha", "B2", "Beta", "zeta"}), keys);
+  EXPECT_EQ((std::vector<std::string>{"z", "A", "m", ""}), values);
+  EXPECT_EQ(kRegNoMoreItems, top->EnumKey(4, name));
+}
+
+TEST(MemoryRegistryTest, NoNetworkAndNoWatching) {
+  MemoryRegistry registry;
+  long status = 0;
+  EXPECT_EQ(nullptr, registry.ConnectRemote("\\\\host", RegRoot::LocalMachine, status));
+  EXPECT_EQ(kRegBadNetPath, status);
+  auto key = registry.OpenKey(RegRoot::CurrentUser, "K", kKeyRead | kKeyNotify, true);
+  EXPECT_EQ(kRegNotSupported, key->NotifyChange(true));
+  EXPECT_FALSE(key->WaitForChange(0));
+}
+
+TEST(MemoryRegistryTest, DeletesWholeTrees) {
+  MemoryRegistry registry;
+  ASSERT_TRUE(registry.OpenKey(RegRoot::Users, "A\\B\\C", kKeyAllAccess, true));
+  ASSERT_TRUE(registry.OpenKey(RegRoot::Users, "A\\D", kKeyAllAccess, true));
+  auto open = registry.OpenKey(RegRoot::Users, "A\\B", kKeyAllAccess, false);
+  EXPECT_EQ(kRegOk, registry.DeleteKeyTree(RegRoot::Users, "a\\b"));
+  EXPECT_FALSE(registry.KeyExists(RegRoot::Users, "A\\B\\C"));
+  EXPECT_FALSE(registry.KeyExists(RegRoot::Users, "A\\B"));
+  EXPECT_TRUE(registry.KeyExists(RegRoot::Users, "A\\D"));
+  EXPECT_NE(kRegOk, open->SetValue("v", kRegSz, RegStringData("x")));
+  EXPECT_EQ(kRegNotFound, registry.DeleteKeyTree(RegRoot::Users, "A\\B"));
+  EXPECT_NE(kRegOk, registry.DeleteKeyTree(RegRoot::Users, ""));
+}
+
+}  // namespace
+}  // namespace orv
