@@ -50,8 +50,6 @@ class PathVariables {
   const std::string& TempFolder() const { return tempFolder_; }
   const std::string& HostsFile() const { return hostsFile_; }
 
-  System& Machine() const { return system_; }
-
   // The path of a shell folder; empty when the shell cannot give it.
   std::string SpecialFolder(int csidl) const;
   // The environment expansion of "%name%" (percent signs added where

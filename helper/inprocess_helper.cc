@@ -1,5 +1,7 @@
 #include "helper/inprocess_helper.h"
 
+#include <exception>
+
 #include "helper/filedetails.h"
 
 namespace orv {
