@@ -111,8 +111,11 @@ void DistributeReferenceObject(std::unique_ptr<tbot> record, ObjectLists& lists,
     case kHostsFile:
     case kCondDeepFolder: {
       if (t.ObjType == kCssHijack ? t.Flag == 1 : !longLocation) return;
-      if (t.ObjType == kCssHijack) NormaliseMatch(t.Match);
-      t.Location = placeholders.Resolve(t.Location);
+      if (t.ObjType == kCssHijack)
+        NormaliseMatch(t.Match);
+      else
+        DropTrailingBackslash(t.Location);
+      if (!placeholders.Resolve(t.Location)) return;
       ToLower(t.Location);
       tbotlist& target = t.ObjType == kCssHijack  ? lists.condfiles
                          : t.ObjType == kHostsFile ? lists.condfolders

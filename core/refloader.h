@@ -19,7 +19,9 @@ class PlaceholderResolver {
   // Called once per load, before any pattern is resolved, to look up the
   // program-files and common-files folders.
   virtual void PrepareFolders() {}
-  virtual std::string Resolve(const std::string& pattern) const { return pattern; }
+  // Resolves `pattern` in place. False when it cannot be resolved on this
+  // machine: the object is then left out of the lists.
+  virtual bool Resolve(std::string& pattern) const { return true; }
 };
 
 struct ReferenceLoadEnv {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -29,6 +30,12 @@ std::string Trim(std::string_view s);
 int32_t StrToInt(std::string_view s);
 // As StrToInt, but returns false and leaves `out` untouched instead of raising.
 bool TryStrToInt(std::string_view s, int32_t& out);
+
+// The lines of a text: CR LF, LF or CR end a line; a final line ending adds
+// no empty line.
+std::vector<std::string> SplitLines(const std::string& text);
+// Lines joined, each ended by CR LF, as the programs write text files.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
 // Listing escape for command-line output: backslash, tab, LF, CR, other bytes
 // below 0x20 and the bytes 0xFE and 0xFF are written as escapes.

@@ -2,6 +2,7 @@
 
 #include "core/product.h"
 #include "core/steplabel.h"
+#include "core/text.h"
 
 namespace orv {
 
@@ -19,25 +20,6 @@ std::vector<std::string> BuildErrorReport(const UnexpectedError& error) {
   if (error.isComponent) lines.push_back("Object InstanceName : " + error.componentName);
   lines.push_back(std::string(49, '='));
   return lines;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) (out += line) += "\r\n";
-  return out;
 }
 
 bool AppendLines(FileSystem& fs, const std::string& path, const std::vector<std::string>& lines) {

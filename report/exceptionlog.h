@@ -40,9 +40,4 @@ bool AppendLines(FileSystem& fs, const std::string& path, const std::vector<std:
 void HandleUnexpectedError(FileSystem& fs, const std::string& programFolder,
                            const UnexpectedError& error);
 
-// Splits text into lines at CR LF, LF or CR; a final line break adds no line.
-std::vector<std::string> SplitLines(const std::string& text);
-// Joins lines, each ended by CR LF.
-std::string JoinLinesCrLf(const std::vector<std::string>& lines);
-
 }  // namespace orv

@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/product.h"
+#include "core/text.h"
 #include "report/exceptionlog.h"
 
 namespace orv {

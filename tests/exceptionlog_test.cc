@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/steplabel.h"
+#include "core/text.h"
 #include "tests/fakes.h"
 
 namespace orv {
@@ -56,12 +57,6 @@ TEST(ExceptionLogTest, ErrorsAppendInOrderAndCodesZeroAndTwoLeaveNoTrace) {
   EXPECT_EQ("ErrorCode : 5", lines[3]);
   EXPECT_EQ("ErrorCode : 1400", lines[11]);
   EXPECT_EQ(text.size(), JoinLinesCrLf(lines).size());  // every line ends with CR LF
-}
-
-TEST(ExceptionLogTest, LineSplitting) {
-  EXPECT_EQ((std::vector<std::string>{"a", "", "b", "c"}), SplitLines("a\r\n\nb\rc"));
-  EXPECT_EQ((std::vector<std::string>{"a"}), SplitLines("a\r\n"));
-  EXPECT_TRUE(SplitLines("").empty());
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(RefLoaderTest, DistributesCopiesByType) {
       {Obj("8", "%windir%", "a.css", "1"), nullptr},
       {Obj("9", "%System%\\Drivers"), "condfolders", "c:\\windows\\system32\\drivers", "", 9},
       {Obj("9", "%a%"), nullptr},
-      {Obj("10", "%windir%\\Deep"), "conddeep", "c:\\windows\\deep", "", 10},
+      {Obj("9", "%gone%\\x"), nullptr},
+      {Obj("10", "%windir%\\Deep\\"), "conddeep", "c:\\windows\\deep", "", 10},
+      {Obj("8", "%gone%", "a.css"), nullptr},
       {Obj("11", "", "LSP*.DLL"), "providers", "", "LSP*.DLL", 11},
       {Obj("12", "", "h.css", "0", "CSS"), "stylesheets", "", "h.css", 12},
       {Obj("12", "", "ads.test", "0", "Hosts"), "hostsentries", "", "ads.test", 12},
@@ -173,14 +175,14 @@ TEST_F(RefLoaderTest, DistributesCopiesByType) {
       {Obj("-1", "Software\\Nothing"), nullptr},
   };
   struct Windir : PlaceholderResolver {
-    std::string Resolve(const std::string& p) const override {
-      std::string s = p;
+    bool Resolve(std::string& s) const override {
+      if (StartsWithText(s, "%gone%")) return false;
       for (auto [from, to] : {std::pair<std::string, std::string>{"%windir%", "C:\\WINDOWS"},
                               {"%system%", "C:\\WINDOWS\\system32"}}) {
         const size_t at = LowerCase(s).find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
       }
-      return s;
+      return true;
     }
   } windir;
 

@@ -41,5 +41,12 @@ TEST(TextTest, CaseFoldingAndEscaping) {
   EXPECT_EQ("a\\\\b\\tc\\nd\\re\\x01\\xFE\\xFF\x80", EscapeForListing("a\\b\tc\nd\re\x01\xFE\xFF\x80"));
 }
 
+TEST(TextTest, LineSplittingAndJoining) {
+  EXPECT_EQ((std::vector<std::string>{"a", "", "b", "c"}), SplitLines("a\r\n\nb\rc"));
+  EXPECT_EQ((std::vector<std::string>{"a"}), SplitLines("a\r\n"));
+  EXPECT_TRUE(SplitLines("").empty());
+  EXPECT_EQ("a\r\n\r\n", JoinLinesCrLf({"a", ""}));
+}
+
 }  // namespace
 }  // namespace orv

@@ -1,0 +1,99 @@
+// The machine's folders, environment, Windows family, file lookups, version
+// resources and user date formats, as the engine and the helper library see
+// them. Paths are Windows paths on every platform.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orv {
+
+// Shell folder numbers, as the shell defines them.
+constexpr int kCsidlPrograms = 0x0002;
+constexpr int kCsidlFavorites = 0x0006;
+constexpr int kCsidlStartup = 0x0007;
+constexpr int kCsidlStartMenu = 0x000B;
+constexpr int kCsidlDesktopDirectory = 0x0010;
+constexpr int kCsidlAppData = 0x001A;
+constexpr int kCsidlProgramFiles = 0x0026;
+
+// A file time as the file system stores it: 100-nanosecond intervals since
+// 1 January 1601, Coordinated Universal Time.
+using FileTime = uint64_t;
+
+// A calendar date and time of day; no time zone is implied.
+struct CivilTime {
+  int year = 1601, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int dayOfWeek = 1;  // 0 Sunday .. 6 Saturday
+};
+
+// The calendar form of a file time, without conversion to local time.
+CivilTime CivilFromFileTime(FileTime time);
+
+// One directory entry found by a lookup.
+struct FoundEntry {
+  std::string name;  // the entry's own (long) name
+  uint64_t size = 0;
+  bool folder = false;
+  FileTime created = 0;
+  FileTime accessed = 0;
+  FileTime modified = 0;
+};
+
+// A file's version resource, read once and queried by sub-block path.
+class VersionResource {
+ public:
+  virtual ~VersionResource() = default;
+  // The value at `subBlock` ("\VarFileInfo\Translation",
+  // "\StringFileInfo\040904B0\FileVersion"), as many bytes as the system
+  // reports: a string's length includes its terminating zero. False when the
+  // value is absent; `value` is then unchanged.
+  virtual bool Query(const std::string& subBlock, std::string& value) = 0;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  // True on the NT family (NT, 2000, XP and later), false on 95, 98 and ME.
+  virtual bool IsNtFamily() const = 0;
+  // The Windows and system folders; empty when the system cannot give them.
+  virtual std::string WindowsFolder() const = 0;
+  virtual std::string SystemFolder() const = 0;
+  // The path of a shell folder (kCsidl...); empty when the shell has no
+  // location or no path for it.
+  virtual std::string SpecialFolder(int csidl) const = 0;
+
+  // The whole value of an environment variable (names ignore letter case).
+  // False when the variable is not set; `value` is then unchanged.
+  virtual bool EnvironmentVariable(const std::string& name, std::string& value) const = 0;
+  // Replaces every %NAME% of a set variable by its value; other text,
+  // unknown names included, is kept as written.
+  virtual std::string ExpandEnvironment(const std::string& text) const = 0;
+  // The absolute form of a path by the system's rules: relative paths are
+  // taken relative to the current folder, "." and ".." are folded and "/"
+  // becomes "\". `path` itself when it cannot be resolved.
+  virtual std::string FullPathName(const std::string& path) const = 0;
+
+  // The first entry that `path` names, folders included; the last part of the
+  // path may hold the wildcards "*" and "?". False when nothing matches.
+  virtual bool FindFirst(const std::string& path, FoundEntry& entry) const = 0;
+  // The file's version resource; null when it has none or it cannot be read.
+  virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
+  // A date in the user's short date format and a time in the user's long
+  // time format.
+  virtual std::string ShortDateText(const CivilTime& time) const = 0;
+  virtual std::string LongTimeText(const CivilTime& time) const = 0;
+
+  // Registers `path` to be deleted when the system next starts (the NT
+  // family's own mechanism). True when the system took the request.
+  virtual bool DeleteAtRestart(const std::string& path) = 0;
+};
+
+// The machine the program runs on. On POSIX systems this is a PosixSystem
+// over MachineFileSystem() with its default values.
+System& MachineSystem();
+
+}  // namespace orv

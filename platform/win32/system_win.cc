@@ -1,0 +1,190 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace orv {
+
+namespace {
+
+FileTime FromFileTime(const FILETIME& t) {
+  return (static_cast<FileTime>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+SYSTEMTIME ToSystemTime(const CivilTime& c) {
+  SYSTEMTIME st = {};
+  st.wYear = static_cast<WORD>(c.year);
+  st.wMonth = static_cast<WORD>(c.month);
+  st.wDay = static_cast<WORD>(c.day);
+  st.wDayOfWeek = static_cast<WORD>(c.dayOfWeek);
+  st.wHour = static_cast<WORD>(c.hour);
+  st.wMinute = static_cast<WORD>(c.minute);
+  st.wSecond = static_cast<WORD>(c.second);
+  st.wMilliseconds = static_cast<WORD>(c.millisecond);
+  return st;
+}
+
+// A folder call that fills a MAX_PATH buffer: the text, or empty on failure.
+template <typename Call>
+std::string FolderText(Call call) {
+  char buffer[MAX_PATH + 1] = {};
+  const UINT n = call(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::string();
+  return std::string(buffer, n);
+}
+
+class Win32VersionResource : public VersionResource {
+ public:
+  explicit Win32VersionResource(std::vector<char> block) : block_(std::move(block)) {}
+
+  bool Query(const std::string& subBlock, std::string& value) override {
+    void* data = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(block_.data(), subBlock.c_str(), &data, &length) || data == nullptr)
+      return false;
+    // The pointer lies inside our block; never read past its end.
+    const char* begin = static_cast<const char*>(data);
+    const char* end = block_.data() + block_.size();
+    if (begin < block_.data() || begin > end) return false;
+    value.assign(begin, std::min<size_t>(length, static_cast<size_t>(end - begin)));
+    return true;
+  }
+
+ private:
+  std::vector<char> block_;
+};
+
+class Win32System : public System {
+ public:
+  bool IsNtFamily() const override {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  }
+
+  std::string WindowsFolder() const override {
+    return FolderText([](char* b, UINT n) { return GetWindowsDirectoryA(b, n); });
+  }
+
+  std::string SystemFolder() const override {
+    return FolderText([](char* b, UINT n) { return GetSystemDirectoryA(b, n); });
+  }
+
+  std::string SpecialFolder(int csidl) const override {
+    LPITEMIDLIST items = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &items)) || items == nullptr)
+      return std::string();
+    char buffer[MAX_PATH + 1] = {};
+    const bool ok = SHGetPathFromIDListA(items, buffer);
+    // The item list belongs to the shell's allocator.
+    IMalloc* shellMalloc = nullptr;
+    if (SUCCEEDED(SHGetMalloc(&shellMalloc)) && shellMalloc != nullptr) {
+      shellMalloc->Free(items);
+      shellMalloc->Release();
+    }
+    return ok ? std::string(buffer) : std::string();
+  }
+
+  bool EnvironmentVariable(const std::string& name, std::string& value) const override {
+    std::vector<char> buffer(1024);
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD n = GetEnvironmentVariableA(name.c_str(), buffer.data(),
+                                              static_cast<DWORD>(buffer.size()));
+      if (n == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return false;
+        value.clear();
+        return true;
+      }
+      // A value that does not fit reports the size it needs: read it again.
+      if (n >= buffer.size()) {
+        buffer.resize(n + 10);
+        continue;
+      }
+      value.assign(buffer.data(), n);
+      return true;
+    }
+  }
+
+  std::string ExpandEnvironment(const std::string& text) const override {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+      const DWORD n = ExpandEnvironmentStringsA(text.c_str(), buffer.data(),
+                                                static_cast<DWORD>(buffer.size()));
+      if (n == 0) return text;
+      if (n > buffer.size()) {
+        buffer.resize(n);
+        continue;
+      }
+      return std::string(buffer.data());
+    }
+  }
+
+  std::string FullPathName(const std::string& path) const override {
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+      const DWORD n =
+          GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+      if (n == 0) return path;
+      if (n >= buffer.size()) {
+        buffer.resize(n + 1);
+        continue;
+      }
+      return std::string(buffer.data(), n);
+    }
+  }
+
+  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(path.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    FindClose(find);
+    entry.name = data.cFileName;
+    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    entry.created = FromFileTime(data.ftCreationTime);
+    entry.accessed = FromFileTime(data.ftLastAccessTime);
+    entry.modified = FromFileTime(data.ftLastWriteTime);
+    return true;
+  }
+
+  std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const override {
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+    if (size == 0) return nullptr;
+    std::vector<char> block(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, block.data())) return nullptr;
+    return std::make_unique<Win32VersionResource>(std::move(block));
+  }
+
+  std::string ShortDateText(const CivilTime& time) const override {
+    const SYSTEMTIME st = ToSystemTime(time);
+    char buffer[128];
+    const int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer,
+                                 sizeof buffer);
+    return n > 0 ? std::string(buffer) : std::string();
+  }
+
+  std::string LongTimeText(const CivilTime& time) const override {
+    const SYSTEMTIME st = ToSystemTime(time);
+    char buffer[128];
+    const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer) : std::string();
+  }
+
+  bool DeleteAtRestart(const std::string& path) override {
+    return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  }
+};
+
+}  // namespace
+
+System& MachineSystem() {
+  static Win32System system;
+  return system;
+}
+
+}  // namespace orv

@@ -1,0 +1,51 @@
+// A machine that is the real one except for the Windows family flag and the
+// Windows folder, for tests of the other family's code paths.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/system.h"
+
+namespace orv::test {
+
+// Restart deletions are counted, not passed on.
+class ForcedFamily : public System {
+ public:
+  ForcedFamily(System& real, bool nt, std::string windows)
+      : real_(real), nt_(nt), windows_(std::move(windows)) {}
+  bool IsNtFamily() const override { return nt_; }
+  std::string WindowsFolder() const override { return windows_; }
+  std::string SystemFolder() const override { return real_.SystemFolder(); }
+  std::string SpecialFolder(int csidl) const override { return real_.SpecialFolder(csidl); }
+  bool EnvironmentVariable(const std::string& name, std::string& value) const override {
+    return real_.EnvironmentVariable(name, value);
+  }
+  std::string ExpandEnvironment(const std::string& text) const override {
+    return real_.ExpandEnvironment(text);
+  }
+  std::string FullPathName(const std::string& path) const override {
+    return real_.FullPathName(path);
+  }
+  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+    return real_.FindFirst(path, entry);
+  }
+  std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const override {
+    return real_.ReadVersionResource(path);
+  }
+  std::string ShortDateText(const CivilTime& t) const override { return real_.ShortDateText(t); }
+  std::string LongTimeText(const CivilTime& t) const override { return real_.LongTimeText(t); }
+  bool DeleteAtRestart(const std::string& path) override {
+    ++restartRequests;
+    return true;
+  }
+  int restartRequests = 0;
+
+ private:
+  System& real_;
+  bool nt_;
+  std::string windows_;
+};
+
+}  // namespace orv::test
