@@ -20,6 +20,7 @@
 #include "scan/fingerprint.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
+#include "tools/objlistsource.h"
 #include "tools/refsource.h"
 
 namespace orv {
@@ -196,6 +197,28 @@ int CmdRegImport(const Args& args) {
   return kOk;
 }
 
+int CmdObjlistDump(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool objlist dump FILE");
+  std::string bytes, message;
+  if (!ReadInput(args[0], bytes)) return Error(kRejected, "cannot read " + args[0]);
+  XorBuffer(bytes);
+  ObjectListImage image;
+  if (!ParseObjectListBytes(bytes, image, message)) return Error(kRejected, args[0] + ": " + message);
+  std::cout << FormatObjectListSource(image);
+  return kOk;
+}
+
+int CmdObjlistBuild(const Args& args) {
+  if (args.size() != 2) return Error(kUsage, "usage: orvtool objlist build SOURCE OUT");
+  std::string text, message;
+  if (!ReadInput(args[0], text)) return Error(kRejected, "cannot read " + args[0]);
+  ObjectListImage image;
+  if (!ParseObjectListSource(text, image, message)) return Error(kRejected, args[0] + ": " + message);
+  std::string bytes = SerializeObjectList(image);
+  XorBuffer(bytes);
+  return WriteOutput(args[1], bytes);
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -212,6 +235,8 @@ const std::vector<Command>& Commands() {
       {"ref", "lists", CmdRefLists},
       {"reg", "export", CmdRegExport},
       {"reg", "import", CmdRegImport},
+      {"objlist", "dump", CmdObjlistDump},
+      {"objlist", "build", CmdObjlistBuild},
   };
   return kCommands;
 }
