@@ -74,7 +74,12 @@ run_fuzzers() {
   printf '%%SystemRoot%%/System32/../Drivers/x.sys' >"$corpus/pathvars/placeholder"
   printf '"C:\\Program Files\\A B\\t.exe" /s\n[rename]\r\nNUL=C:\\old.dll' >"$corpus/pathvars/rename"
   printf '\x09\x04\xb0\x04Sample\ttext' >"$corpus/pathvars/version"
-  for target in refloader refsource regimport pathvars; do
+  mkdir -p "$corpus/inifile" "$corpus/objectlist"
+  printf '[Paths]\r\nReffile=C:\\reflist.ref\r\n; note\n[UserPrefChain]\nc0=1\nc1 = 257\nc0=2\r' \
+    > "$corpus/inifile/sample.ini"
+  printf 'Alpha\xffUnknown\xff\xfe\xfe\xfe1\xff2\xff0\xff2\xffK\xffv\xff0\xffm\xff0\xffe\xff1\xffAlpha\xfe\xfe\xff\xff\xff\xff' \
+    > "$corpus/objectlist/sample.plain"
+  for target in refloader refsource regimport pathvars inifile objectlist; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

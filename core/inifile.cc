@@ -72,7 +72,7 @@ const IniFile::Section* IniFile::Find(std::string_view section) const {
 }
 
 IniFile::Section& IniFile::FindOrAdd(std::string_view section) {
-  const std::string name = OneLine(section);
+  const std::string name(section);
   auto it = index_.find(LowerCase(name));
   if (it != index_.end()) return sections_[it->second];
   index_.emplace(LowerCase(name), sections_.size());
@@ -125,18 +125,20 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fall
   return number != 0;
 }
 
-void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   const std::string name = Trim(OneLine(key));
-  if (name.empty()) return;  // would not read back as a key
-  Put(FindOrAdd(section), name, OneLine(value), true);
+  if (name.empty() || name[0] == '[' || name[0] == ';' || name.find('=') != std::string::npos)
+    return false;
+  Put(FindOrAdd(Trim(OneLine(section))), name, OneLine(value), true);
+  return true;
 }
 
-void IniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {
-  WriteString(section, key, std::to_string(value));
+bool IniFile::WriteInteger(std::string_view section, std::string_view key, int64_t value) {
+  return WriteString(section, key, std::to_string(value));
 }
 
-void IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
-  WriteString(section, key, value ? "1" : "0");
+bool IniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+  return WriteString(section, key, value ? "1" : "0");
 }
 
 std::vector<std::string> IniFile::Sections() const {

@@ -19,8 +19,10 @@
 // Writing keeps the order in which sections and keys were first written (or
 // read) and the spelling they first had. Serialize writes "[name]" and
 // "key=value" lines ended by CR LF, with an empty line between sections.
-// A line break written into a name or value is turned into a blank so that one
-// write is always one line; a value with blanks at its ends reads back trimmed.
+// A write never changes the shape of the file: line breaks in names and values
+// become blanks, names are trimmed, and a key that would not read back as the
+// same key (empty, holding "=", or starting with "[" or ";") is refused. A
+// value with blanks at its ends reads back trimmed.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +58,10 @@ class IniFile {
   // A number: non-zero is true. `fallback` when missing or not a number.
   bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
-  void WriteString(std::string_view section, std::string_view key, std::string_view value);
-  void WriteInteger(std::string_view section, std::string_view key, int64_t value);
-  void WriteBool(std::string_view section, std::string_view key, bool value);  // 1 or 0
+  // False when the key was refused (see above).
+  bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+  bool WriteInteger(std::string_view section, std::string_view key, int64_t value);
+  bool WriteBool(std::string_view section, std::string_view key, bool value);  // 1 or 0
 
   // Section names in document order.
   std::vector<std::string> Sections() const;

@@ -47,5 +47,20 @@ TEST_F(PosixFileSystemTest, ReplaceFileSwapsInTheNewContents) {
   EXPECT_EQ("keep", untouched);
 }
 
+TEST_F(PosixFileSystemTest, RemovesFilesAndCreatesFolders) {
+  EXPECT_TRUE(fs.RemoveFile("C:\\windows\\WIN.INI"));
+  EXPECT_FALSE(fs.FileExists("C:\\Windows\\Win.INI"));
+  EXPECT_TRUE(fs.RemoveFile("C:\\Windows\\Win.INI"));  // already gone
+  EXPECT_FALSE(fs.RemoveFile("C:\\Windows"));           // a folder is no file
+
+  EXPECT_TRUE(fs.CreateFolder("C:\\Logs"));
+  EXPECT_TRUE(fs.CreateFolder("C:\\LOGS"));  // exists already
+  struct stat st;
+  EXPECT_EQ(0, stat((root + "/Logs").c_str(), &st));
+  EXPECT_FALSE(fs.CreateFolder("C:\\No\\Parent"));
+  std::ofstream(root + "/plain") << "x";
+  EXPECT_FALSE(fs.CreateFolder("C:\\plain"));  // a file of that name
+}
+
 }  // namespace
 }  // namespace orv

@@ -129,5 +129,40 @@ if [ ${#runner[@]} -gt 0 ]; then
   cmp -s out.txt tree.expected || fail "reg export from the registry differs: $(diff tree.expected out.txt)"
 fi
 
+# Object-list files: build from text, dump, and build the dump again.
+printf 'family\tAlpha\nfamily\tUnknown\n' > list.src
+printf 'record\t1\t2\t0\t2\tSoftware\\\\Run\tbar\t0\tbar.exe\t0\tC:\\\\bar.exe\t1\tAlpha\n' >> list.src
+printf 'record\t3\t0\t1\t0\ttab\\there\t\t0\tq\\xFE.dll\t7\t\t1\tby\\xFFte\n' >> list.src
+expect_exit 0 objlist build list.src list.bin
+expect_exit 0 objlist dump list.bin; cp out.txt list.dump
+cmp -s list.src list.dump || fail "objlist dump does not print its source back: $(cat list.dump)"
+expect_exit 0 objlist build list.dump again.bin
+cmp -s list.bin again.bin || fail "objlist dump then build changed the file"
+# The deciphered bytes, as the layout puts them.
+expect_exit 0 xor list.bin list.plain
+want='Alpha\xffUnknown\xff\xfe\xfe\xfe1\xff2\xff0\xff2\xffSoftware\\Run\xffbar\xff0\xffbar.exe\xff0\xffC:\\bar.exe\xff1\xffAlpha\xfe\xfe'
+want+='3\xff0\xff1\xff0\xfftab\there\xff\xff0\xffq\xfe.dll\xff7\xff\xff1\xffby\xffte\xfe\xfe\xff\xff\xff\xff'
+printf "$want" | cmp -s - list.plain || fail "objlist build: bytes differ from the layout"
+# Bytes our writer never produces still come back exactly.
+printf '\xfe\xfe\xfe1\xff0\xff0\xff0\xff\xff\xff0\xff\xff\xff\xff1\xffc\xfe\x00\xff\xff\xffrest' > odd.plain
+expect_exit 0 xor odd.plain odd.bin
+expect_exit 0 objlist dump odd.bin; cp out.txt odd.dump
+grep -qx 'after	\\x00' odd.dump || fail "objlist dump: no after line"
+grep -qx 'end	rest' odd.dump || fail "objlist dump: no end line"
+expect_exit 0 objlist build odd.dump odd2.bin
+cmp -s odd.bin odd2.bin || fail "objlist: odd file not rebuilt exactly"
+# Damaged files and bad sources are rejected.
+head -c 20 list.bin > cut.bin
+expect_exit 1 objlist dump cut.bin
+grep -q '^error: cut.bin: ' err.txt || fail "objlist dump: no error line"
+printf 'record\t1\n' > short.src
+expect_exit 1 objlist build short.src short.bin
+grep -q 'line 1: a record line holds 12 fields' err.txt || fail "objlist build: field count"
+printf 'record\tx\t0\t0\t0\t\t\t0\t\t0\t\t1\tc\n' > nan.src
+expect_exit 1 objlist build nan.src nan.bin
+[ ! -e nan.bin ] || fail "a rejected objlist build wrote its output"
+expect_exit 2 objlist dump
+expect_exit 2 objlist build list.src
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "orvtool: all checks passed"
