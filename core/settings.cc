@@ -142,11 +142,11 @@ void CreateDefaultSettings(Settings& settings, const SettingsEnv& env) {
   env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
 }
 
-void LoadSettings(Settings& settings, const PrefsOverride& prefsOverride, const SettingsEnv& env) {
+void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env) {
   const std::string& folder = env.facts.programFolder;
   if (!env.fs.FileExists(SettingsPath(env))) CreateDefaultSettings(settings, env);
   std::string path = SettingsPath(env);
-  if (prefsOverride.on && env.fs.FileExists(prefsOverride.file)) path = prefsOverride.file;
+  if (prefsOverride.on && env.fs.FileExists(prefsOverride.text)) path = prefsOverride.text;
 
   IniFile ini;
   ReadFile(env.fs, path, ini);
@@ -210,7 +210,7 @@ void LoadSettings(Settings& settings, const PrefsOverride& prefsOverride, const 
   s.options.pref[kPrefRunAtStartup] = RunValuePresent(env.registry, kScannerRunValue);
 }
 
-void SaveSettings(Settings& settings, const PrefsOverride& prefsOverride, const SettingsEnv& env) {
+void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env) {
   if (prefsOverride.on) return;
   Settings& s = settings;
 

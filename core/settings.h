@@ -11,6 +11,7 @@
 
 #include "core/inifile.h"
 #include "core/registration.h"
+#include "core/runstate.h"
 #include "platform/filesystem.h"
 #include "platform/registry.h"
 
@@ -160,13 +161,6 @@ struct Settings {
   bool doAutoBlockKS = false;
 };
 
-// A settings file named on the command line ("+p:"): read when it exists,
-// never written.
-struct PrefsOverride {
-  bool on = false;
-  std::string file = "_nil";
-};
-
 // Facts about the running program that the caller looks up once at start.
 struct StartupFacts {
   std::string programFolder;  // with its trailing backslash
@@ -182,8 +176,10 @@ struct SettingsEnv {
 };
 
 // Reads the settings (creating the program folder's "prefs.ini" with defaults
-// first when it is missing) and the three registry states.
-void LoadSettings(Settings& settings, const PrefsOverride& prefsOverride, const SettingsEnv& env);
+// first when it is missing) and the three registry states. `prefsOverride` is
+// the run state's settings file from the command line ("+p:"): it is read
+// instead when it exists, and never written.
+void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env);
 
 // Writes the program folder's "prefs.ini" (nothing at all when `prefsOverride`
 // is on), then registers or removes the explorer verb. The file is read first
@@ -191,7 +187,7 @@ void LoadSettings(Settings& settings, const PrefsOverride& prefsOverride, const 
 // section holds only what this save writes, plus the monitor's own
 // "BannedSites" and "IEDefaultfile". A write failure is not reported; the old
 // file stays as it was.
-void SaveSettings(Settings& settings, const PrefsOverride& prefsOverride, const SettingsEnv& env);
+void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env);
 
 // Writes a new "prefs.ini" with the defaults, creates the "Logs" folder,
 // registers the explorer verb and removes the monitor's autostart value.

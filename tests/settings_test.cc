@@ -30,8 +30,8 @@ class SettingsTest : public ::testing::Test {
   }
 
   SettingsEnv Env() { return SettingsEnv{fs, registry, monitor, facts}; }
-  void Load(const PrefsOverride& o = PrefsOverride()) { LoadSettings(settings, o, Env()); }
-  void Save(const PrefsOverride& o = PrefsOverride()) { SaveSettings(settings, o, Env()); }
+  void Load(const OverrideValue& o = OverrideValue()) { LoadSettings(settings, o, Env()); }
+  void Save(const OverrideValue& o = OverrideValue()) { SaveSettings(settings, o, Env()); }
   std::string File(const std::string& path = kPrefs) {
     std::string data;
     fs.ReadWholeFile(path, data);
@@ -74,7 +74,7 @@ TEST_F(SettingsTest, AMissingFileIsCreatedWithTheDefaults) {
       "langfile=C:\\Program Files\\Orvane\\Lang\\(English Default).ini\r\n"
       "ScanPaths=D:\r\n";
   EXPECT_EQ(expected, File());
-  EXPECT_TRUE(fs.FolderExists("C:\\Program Files\\Orvane\\Logs"));
+  EXPECT_TRUE(fs.DirectoryExists("C:\\Program Files\\Orvane\\Logs"));
 
   // What the scanner then runs with.
   for (int i = 0; i < 34; ++i) EXPECT_EQ(prefOn.count(i) == 1, settings.options.pref[i]) << "c" << i;
@@ -118,7 +118,7 @@ TEST_F(SettingsTest, EmptyPathsFallBackToTheProgramFolder) {
 TEST_F(SettingsTest, ACommandLineSettingsFileIsReadButNeverWritten) {
   const std::string other = "E:\\mine.ini";
   fs.Put(other, "[Custom]\r\nSkipKb=77\r\n");
-  PrefsOverride o{true, other};
+  OverrideValue o{true, other};
   Load(o);
   EXPECT_EQ(77, settings.skipKb);
   const std::string created = File();  // the program folder's file was still created
@@ -133,7 +133,7 @@ TEST_F(SettingsTest, ACommandLineSettingsFileIsReadButNeverWritten) {
 
   // An override whose file is missing, or empty, reads the program folder's file.
   for (const std::string& name : {std::string("E:\\missing.ini"), std::string()}) {
-    Load(PrefsOverride{true, name});
+    Load(OverrideValue{true, name});
     EXPECT_EQ(4096, settings.skipKb);
   }
 }
