@@ -24,17 +24,8 @@ void IniFile::Clear() {
 void IniFile::Parse(std::string_view bytes) {
   Clear();
   Section* current = nullptr;  // stays valid: no section is added while it is used
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    const std::string line = Trim(bytes.substr(pos, end - pos));
-    pos = end;
-    if (pos < bytes.size()) {
-      const bool crlf = bytes[pos] == '\r' && pos + 1 < bytes.size() && bytes[pos + 1] == '\n';
-      pos += crlf ? 2 : 1;
-    }
-
+  for (const std::string& raw : SplitLines(std::string(bytes))) {
+    const std::string line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
       current = &FindOrAdd(Trim(std::string_view(line).substr(1, line.size() - 2)));
