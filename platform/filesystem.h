@@ -2,6 +2,7 @@
 // letter case ignored) on every platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,6 +25,29 @@ class FileSystem {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Creates the folder (its parent must exist). True when it exists afterwards.
   virtual bool CreateFolder(const std::string& path) = 0;
+
+  // Opens the file for reading with no sharing and reads at most `maxBytes`
+  // from its start into `out`, and its size into `size`. False when the file
+  // cannot be opened that way (missing, or in use by another program); the
+  // outputs are then unchanged.
+  virtual bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
+                            uint64_t& size) const {
+    std::string data;
+    if (!ReadWholeFile(path, data)) return false;
+    size = data.size();
+    if (data.size() > maxBytes) data.resize(maxBytes);
+    out.swap(data);
+    return true;
+  }
+  // Copies a file, replacing `to`. True when the copy was made.
+  virtual bool DuplicateFile(const std::string& from, const std::string& to) {
+    std::string data;
+    return ReadWholeFile(from, data) && ReplaceFile(to, data);
+  }
+  // Clears the read-only, hidden and system attributes.
+  virtual bool ClearAttributes(const std::string& path) { return FileExists(path); }
+  // The folder for temporary files, with its trailing separator.
+  virtual std::string TempFolder() const { return std::string(); }
 };
 
 // The file system of the machine the program runs on.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "core/text.h"
@@ -75,6 +76,13 @@ bool PosixFileSystem::FileExists(const std::string& path) const {
   const std::string native = NativePath(path);
   struct stat st;
   return !native.empty() && ::stat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string PosixFileSystem::TempFolder() const {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  if (folder.back() != '/') folder += '/';
+  return folder;
 }
 
 bool PosixFileSystem::DirectoryExists(const std::string& path) const {

@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
   std::string NativePath(const std::string& path) const;
 
   bool FileExists(const std::string& path) const override;
+  std::string TempFolder() const override;
   bool DirectoryExists(const std::string& path) const override;
   bool ReadWholeFile(const std::string& path, std::string& out) const override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "platform/filesystem.h"
 
 namespace orv {
@@ -58,6 +60,42 @@ class Win32FileSystem : public FileSystem {
     const DWORD n = GetFullPathNameA(path.c_str(), sizeof buffer, buffer, nullptr);
     if (n == 0 || n >= sizeof buffer) return path;
     return std::string(buffer, n);
+  }
+
+  bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
+                    uint64_t& size) const override {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER total;
+    bool ok = GetFileSizeEx(file, &total) != 0;
+    std::string data;
+    if (ok) {
+      const uint64_t want = std::min<uint64_t>(static_cast<uint64_t>(total.QuadPart), maxBytes);
+      data.resize(static_cast<size_t>(want));
+      DWORD got = 0;
+      ok = data.empty() ||
+           (::ReadFile(file, &data[0], static_cast<DWORD>(data.size()), &got, nullptr) && got == data.size());
+    }
+    CloseHandle(file);
+    if (!ok) return false;
+    size = static_cast<uint64_t>(total.QuadPart);
+    out.swap(data);
+    return true;
+  }
+
+  bool DuplicateFile(const std::string& from, const std::string& to) override {
+    return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0;
+  }
+
+  bool ClearAttributes(const std::string& path) override {
+    return SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL) != 0;
+  }
+
+  std::string TempFolder() const override {
+    char buffer[MAX_PATH + 1];
+    const DWORD n = GetTempPathA(sizeof buffer, buffer);
+    return n == 0 || n > MAX_PATH ? std::string() : std::string(buffer, n);
   }
 
   bool RemoveFile(const std::string& path) override {
