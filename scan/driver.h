@@ -66,9 +66,9 @@ class ScanSections {
 // pages, the program's end, the clock, the monitor and the log.
 class DriverHost : public ScanHost {
  public:
-  virtual DateTime Now() = 0;
-  virtual std::string DateTimeText(const DateTime& t) = 0;  // short date and long time
-  virtual std::string TimeText(const DateTime& t) = 0;      // long time
+  virtual DateTime Now() { return DateTime(); }
+  virtual std::string DateTimeText(const DateTime& t) { return std::string(); }  // short date and long time
+  virtual std::string TimeText(const DateTime& t) { return std::string(); }      // long time
   virtual void SetBackgroundPriority(bool idle) {}
   virtual void SendMonitorEvent(const std::string& text) {}
   virtual void ShowMessage(const std::string& text) {}
@@ -80,13 +80,17 @@ class DriverHost : public ScanHost {
   virtual void BuildResultView() {}
   virtual void CloseProgram() {}
   // The header of the scan log, filled from the settings and the machine.
-  virtual ScanLogHeader LogHeader() = 0;
+  virtual ScanLogHeader LogHeader() { return ScanLogHeader(); }
   // Saves the scan log as the settings and the command line say.
   virtual void SaveLog(const LogLines& log) {}
   // The drive of the system folder ("C:"), for the log lines of the smart modes.
   virtual std::string SystemDrive() { return "C:"; }
   virtual std::string CookieFolder() { return std::string(); }
   virtual std::string SystemFolder() { return std::string(); }
+  // A scan log was written to `path`.
+  virtual void LogSaved(const std::string& path) {}
+  // Deletes a folder with everything in it, silently, never to the recycle bin.
+  virtual void DeleteFolderTree(const std::string& path) {}
 };
 
 struct ScanDriverState {

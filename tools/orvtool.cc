@@ -3,6 +3,9 @@
 // exits 0 on success, 1 when the input was rejected, 2 on a usage error.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <random>
+#include <system_error>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -16,7 +19,12 @@
 #include "core/cipher.h"
 #include "core/refloader.h"
 #include "core/text.h"
+#include "apps/scanner/scanner.h"
+#include "apps/scanner/unattended.h"
+#include "helper/inprocess_helper.h"
 #include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/system.h"
 #include "scan/fingerprint.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
@@ -31,6 +39,26 @@ constexpr int kRejected = 1;
 constexpr int kUsage = 2;
 
 using Args = std::vector<std::string>;
+
+// A fresh, empty folder that is deleted with everything in it at the end.
+struct ScratchFolder {
+  ScratchFolder() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const std::filesystem::path candidate =
+          base / ("orvscan" + std::to_string(std::random_device()() % 1000000));
+      if (std::filesystem::create_directory(candidate, error)) path = candidate.string();
+    }
+    if (!path.empty()) path += std::filesystem::path::preferred_separator;
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+  std::string path;  // with its trailing separator
+};
 
 int Error(int code, const std::string& message) {
   std::cerr << "error: " << message << "\n";
@@ -219,6 +247,88 @@ int CmdObjlistBuild(const Args& args) {
   return WriteOutput(args[1], bytes);
 }
 
+// One unattended scan of this machine in a scratch program folder; prints the
+// scan log. Exit 0 without findings, 1 with findings, 2 on an error.
+int CmdScan(const Args& args) {
+  const char* usage =
+      "usage: orvtool scan --mode N [--ref FILE] [--prefs FILE] [--ignore FILE] [--target PATH] "
+      "[--registry FILE.reg]...";
+  int mode = -1;
+  std::string ref, prefs, ignore, target;
+  std::vector<std::string> registryFiles;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i + 1 >= args.size()) return Error(kUsage, usage);
+    const std::string& option = args[i];
+    const std::string& value = args[++i];
+    if (option == "--mode") {
+      int32_t n = -1;
+      if (!TryStrToInt(value, n) || n < 1 || n > 8) return Error(kUsage, "the mode must be 1 to 8");
+      mode = n;
+    } else if (option == "--ref") {
+      ref = value;
+    } else if (option == "--prefs") {
+      prefs = value;
+    } else if (option == "--ignore") {
+      ignore = value;
+    } else if (option == "--target") {
+      target = value;
+    } else if (option == "--registry") {
+      registryFiles.push_back(value);
+    } else {
+      return Error(kUsage, usage);
+    }
+  }
+  if (mode < 0) return Error(kUsage, usage);
+
+  FileSystem& fs = MachineFileSystem();
+  MemoryRegistry fixture;
+  Registry* registry = &MachineRegistry();
+  if (!registryFiles.empty()) {
+    registry = &fixture;
+    for (const std::string& file : registryFiles) {
+      std::string text;
+      if (!ReadInput(file, text)) return Error(kUsage, "cannot read " + file);
+      try {
+        LoadRegistryText(fixture, text);
+      } catch (const std::exception& e) {
+        return Error(kUsage, file + ": " + e.what());
+      }
+    }
+  }
+  ScratchFolder folder;
+  if (folder.path.empty()) return Error(kUsage, "cannot create a scratch program folder");
+  StartupFacts facts{folder.path, folder.path + "Orvane.exe", MachineSystem().WindowsFolder()};
+  if (!ignore.empty()) {
+    std::string bytes;
+    if (!ReadInput(ignore, bytes) || !fs.ReplaceFile(folder.path + "Ignorelst", bytes))
+      return Error(kUsage, "cannot read " + ignore);
+  }
+  if (!ref.empty() && !fs.FileExists(ref)) return Error(kUsage, "cannot read " + ref);
+
+  InProcessHelper helper(MachineSystem(), fs, *registry);
+  ScannerMachine machine{fs, *registry, MachineSystem(), MachineProcesses(), helper};
+  UnattendedView view;
+  NullMessageSink messages;
+  Scanner scanner(machine, facts, view, messages);
+  std::vector<std::string> params = {target.empty() ? folder.path : target, "+s"};
+  if (!prefs.empty()) params.push_back("+p:" + prefs);
+  if (!ref.empty()) params.push_back("+r:" + ref);
+  scanner.ApplyCommandLine(params);
+  scanner.run.ScanMode = mode;
+  scanner.run.Silent = true;
+  scanner.run.AutoRun = true;
+  scanner.run.ScanTarget = target;
+  try {
+    if (!scanner.StartUp() || scanner.lists.referenceFailed)
+      return Error(kUsage, "the reference file could not be loaded");
+    scanner.StartScan();
+  } catch (const std::exception& e) {
+    return Error(kUsage, e.what());
+  }
+  for (const std::string& line : scanner.log) std::cout << line << '\n';
+  return scanner.lists.result.Empty() ? kOk : kRejected;
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -229,6 +339,7 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"", "xor", CmdXor},
       {"", "fingerprint", CmdFingerprint},
+      {"", "scan", CmdScan},
       {"ref", "build", CmdRefBuild},
       {"ref", "dump", CmdRefDump},
       {"ref", "info", CmdRefInfo},

@@ -55,6 +55,17 @@ cmp -s out.txt want.txt || fail "fingerprint: got $(cat out.txt)"
 expect_exit 1 fingerprint missing.bin
 expect_exit 2 fingerprint
 
+# One unattended scan against a registry fixture: findings give exit 1.
+printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"DroveDial"="C:\\\\dial.exe"\r\n' > infected.reg
+printf 'REGEDIT4\r\n' > clean.reg
+expect_exit 1 scan --mode 5 --ref a.ref --registry infected.reg
+grep -q '^ Drovecast Dialer Object recognized!' out.txt || fail "scan: the planted value was not found"
+grep -q '^New objects : 1' out.txt || fail "scan: summary"
+expect_exit 0 scan --mode 5 --ref a.ref --registry clean.reg
+grep -q '^Objects identified : 0' out.txt || fail "scan: clean summary"
+expect_exit 2 scan --mode 9 --ref a.ref
+expect_exit 2 scan --mode 5 --ref missing.ref
+
 # Rejected input and usage errors.
 printf 'object type=1\nbogus\n' > bad.src
 expect_exit 1 ref build bad.src bad.ref

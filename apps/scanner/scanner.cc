@@ -1,0 +1,332 @@
+#include "apps/scanner/scanner.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "core/errors.h"
+#include "core/ignorelist.h"
+#include "core/refloader.h"
+#include "core/steplabel.h"
+#include "core/text.h"
+#include "report/scanlog.h"
+#include "scan/memoryscan.h"
+#include "scan/registryscan.h"
+
+namespace orv {
+
+namespace {
+
+DateTime LocalNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &seconds);
+#else
+  localtime_r(&seconds, &local);
+#endif
+  DateTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;
+  t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  return t;
+}
+
+CivilTime Civil(const DateTime& t) {
+  CivilTime c;
+  c.year = t.year;
+  c.month = t.month;
+  c.day = t.day;
+  c.hour = t.hour;
+  c.minute = t.minute;
+  c.second = t.second;
+  c.millisecond = t.millisecond;
+  return c;
+}
+
+class StatusCapture : public StatusSink {
+ public:
+  explicit StatusCapture(std::vector<std::string>& lines) : lines_(lines) {}
+  void WriteStatusLine(StatusStyle, const std::string& text) override { lines_.push_back(text); }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+}  // namespace
+
+// The driver's host: keeps the clock, the log header and the log saving to
+// itself and hands everything visible to the view.
+class Scanner::Host : public DriverHost {
+ public:
+  explicit Host(Scanner& s) : s_(s), v_(s.view_) {}
+  void StatusLine(const std::string& t) override { v_.StatusLine(t); }
+  void ProgressLine(const std::string& t) override { v_.ProgressLine(t); }
+  void Heading(const std::string& t) override { v_.Heading(t); }
+  void HintLine(const std::string& t) override { v_.HintLine(t); }
+  void ShowCounters(const ScanCounters& c) override { v_.ShowCounters(c); }
+  void ProcessEvents(RunState& run) override { v_.ProcessEvents(run); }
+  void SetBackgroundPriority(bool idle) override { v_.SetBackgroundPriority(idle); }
+  void SendMonitorEvent(const std::string& t) override { v_.SendMonitorEvent(t); }
+  void ShowMessage(const std::string& t) override { v_.ShowMessage(t); }
+  void ShowResultPage() override { v_.ShowResultPage(); }
+  void ReturnToStatusPage() override { v_.ReturnToStatusPage(); }
+  void ScanControls(bool scanning) override { v_.ScanControls(scanning); }
+  void ShowResultPicture(bool found) override { v_.ShowResultPicture(found); }
+  void PlayResultSound() override { v_.PlayResultSound(); }
+  void BuildResultView() override { v_.BuildResultView(); }
+  void CloseProgram() override { v_.CloseProgram(); }
+  std::string SystemDrive() override {
+    const std::string folder = s_.vars_.SystemFolder();
+    return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
+  }
+  std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
+  std::string CookieFolder() override { return v_.CookieFolder(); }
+
+  DateTime Now() override { return LocalNow(); }
+  std::string DateTimeText(const DateTime& t) override {
+    return s_.machine_.system.ShortDateText(Civil(t)) + " " + s_.machine_.system.LongTimeText(Civil(t));
+  }
+  std::string TimeText(const DateTime& t) override { return s_.machine_.system.LongTimeText(Civil(t)); }
+  ScanLogHeader LogHeader() override { return s_.MakeLogHeader(); }
+  void SaveLog(const LogLines& log) override {
+    const Settings& st = s_.settings;
+    LogSaveOptions options{st.options.Pref(kPrefAutoSaveLog), s_.run.LogOverride.on, s_.run.LogOverride.text,
+                           st.logFilePath, s_.facts_.programFolder};
+    const std::string path = SaveScanLog(s_.machine_.fs, log, options, LocalNow());
+    if (!path.empty()) v_.LogSaved(path);
+  }
+
+ private:
+  Scanner& s_;
+  DriverHost& v_;
+};
+
+// The scan sections built so far; the others stay empty until they exist.
+class Scanner::Sections : public ScanSections {
+ public:
+  explicit Sections(Scanner& s) : s_(s) {}
+  void Memory(ScanSession& session) override {
+    const Options& o = s_.settings.options;
+    MemoryScanOptions options;
+    options.ntFamily = s_.vars_.IsNt();
+    options.unloadRecognized = o.Tweak(kTweakUnloadProcesses);
+    options.processInformation = o.Pref(kPrefProcessDetails);
+    options.fileInformation = o.Pref(kPrefFileDetails);
+    options.fileDetails = [this](const std::string& path) { return s_.vars_.FileDetails(path); };
+    const System& system = s_.machine_.system;
+    options.formatTime = [&system](uint64_t fileTime) {
+      const CivilTime t = CivilFromFileTime(fileTime);
+      return system.ShortDateText(t) + " " + system.LongTimeText(t);
+    };
+    MemoryScan(session, s_.machine_.processes, s_.finder_, options);
+  }
+  void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
+  void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
+  void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
+
+ private:
+  Scanner& s_;
+};
+
+Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, DriverHost& view,
+                 MessageSink& messages)
+    : machine_(machine),
+      facts_(facts),
+      view_(view),
+      messages_(messages),
+      vars_(machine.helper, machine.system, machine.fs),
+      placeholders_(vars_, machine.registry),
+      finder_(machine.fs, machine.system, [this] { view_.ProcessEvents(run); },
+              [this] { return run.StopFlag != 0; }) {}
+
+Scanner::~Scanner() = default;
+
+SettingsEnv Scanner::Env() { return SettingsEnv{machine_.fs, machine_.registry, noMonitor_, facts_}; }
+
+void Scanner::ApplyCommandLine(const std::vector<std::string>& params) {
+  params_ = params;
+  orv::ApplyCommandLine(params, run);
+}
+
+bool Scanner::StartUp() {
+  LoadSettings(settings, run.PrefsOverride, Env());
+  run.StartupMode = settings.startupMode;
+  ApplyFirstInstanceSwitches(params_, run);
+  SetSection("createmainwindow");
+  vars_.ResolveStartupFolders();
+  const bool loaded = LoadReference();
+  if (!loaded) {
+    // A run without windows that does not scan by itself has nothing to do.
+    if (run.Silent && !run.AutoRun) return false;
+    if (!run.AutoRun) messages_.ShowMessage(MessageKind::Error, texts.Get(TextSection::Core, 1246));
+    lists.families.push_back("Unknown");
+  }
+  LoadIgnore();
+  scanPending_ = run.AutoRun || run.StartupScan;
+  SetSection("-");
+  return true;
+}
+
+std::string Scanner::ChooseReferenceFile() const {
+  FileSystem& fs = machine_.fs;
+  std::string file = settings.refFile;
+  if (run.RefOverride.on && fs.FileExists(run.RefOverride.text)) file = run.RefOverride.text;
+  if (!fs.FileExists(file)) file = facts_.programFolder + "reflist.ref";
+  return file;
+}
+
+bool Scanner::LoadReference() {
+  referenceReport.clear();
+  StatusCapture status(referenceReport);
+  ReferenceLoadEnv env{machine_.fs, status, texts, &placeholders_};
+  try {
+    return LoadReferenceFile(ChooseReferenceFile(), lists, env);
+  } catch (const ConversionError&) {
+    lists.referenceFailed = 1;
+    return false;
+  }
+}
+
+void Scanner::LoadIgnore() {
+  IgnoreListEnv env{machine_.fs, messages_, texts, facts_.programFolder};
+  LoadIgnoreList(lists, env);
+}
+
+ScanOptions Scanner::MakeScanOptions() const {
+  const Options& o = settings.options;
+  ScanOptions s;
+  s.scanProcesses = o.Pref(kPrefScanProcesses);
+  s.scanRegistry = o.Pref(kPrefScanRegistry);
+  s.deepScanRegistry = o.Pref(kPrefDeepScanRegistry);
+  s.scanFavorites = o.Pref(kPrefScanFavorites);
+  s.reanalyze = o.Tweak(kTweakReanalyze);
+  s.backgroundPriority = o.Tweak(kTweakBackgroundScan);
+  s.logEvents = o.Tweak(kTweakLogEvents);
+  s.playSound = o.Tweak(kTweakAlertSound);
+  s.doAutoClean = settings.doAutoClean;
+  s.doAutoClose = settings.doAutoClose;
+  s.inDepthCheckBox = true;
+  s.skipKb = static_cast<uint32_t>(settings.skipKb);
+  s.scanArchives = o.Pref(kPrefScanArchives);
+  s.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
+  return s;
+}
+
+ScanLogHeader Scanner::MakeLogHeader() {
+  const Options& o = settings.options;
+  const DateTime now = LocalNow();
+  ScanLogHeader h;
+  h.created = machine_.system.ShortDateText(Civil(now)) + " " + machine_.system.LongTimeText(Civil(now));
+  h.referenceNumber = lists.referenceNumber;
+  h.includeNames = o.Tweak(kTweakLogComputerName);
+  h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
+  h.referenceStatus = referenceReport;
+  h.includeCommandLine = o.Tweak(kTweakLogCommandLine);
+  h.arguments = params_;
+  h.includeBasicSettings = o.Tweak(kTweakLogBasicSettings);
+  BasicScanSettings& b = h.basic;
+  b.deepScan = settings.lastDeepScan;
+  b.recycleBin = o.Pref(kPrefRecycleBin);
+  b.safeMode = o.Pref(kPrefSafeMode);
+  b.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
+  b.skipLargeFiles = o.Pref(kPrefSkipLargeFiles);
+  b.sizeLimitKb = static_cast<uint32_t>(settings.skipKb);
+  b.scanProcesses = o.Pref(kPrefScanProcesses);
+  b.scanRegistry = o.Pref(kPrefScanRegistry);
+  b.deepScanRegistry = o.Pref(kPrefDeepScanRegistry);
+  b.scanFavorites = o.Pref(kPrefScanFavorites);
+  b.scanArchives = o.Pref(kPrefScanArchives);
+  b.startupScanMode = o.Pref(kPrefStartupScanMode);
+  b.scanHostsFile = o.Pref(kPrefScanHosts);
+  h.includeExtendedSettings = o.Tweak(kTweakLogMoreSettings);
+  for (int n = 0; n < kTweakFlagCount; ++n)
+    if (!IsTweakHeading(n) && o.tweak[n]) {
+      const std::string& text = texts.Get(TextSection::TweakOptions, 100 + n);
+      if (!text.empty()) h.tweaksOn.push_back(text);
+    }
+  h.includePathsInLog = settings.includePathsInLog;
+  h.programFolder = facts_.programFolder;
+  h.referenceFile = ChooseReferenceFile();
+  h.languageFile = settings.langFile;
+  h.logFolder = settings.logFilePath;
+  return h;
+}
+
+void Scanner::StartScan() {
+  scanPending_ = false;
+  run.StopFlag = 0;
+  Host host(*this);
+  Sections sections(*this);
+  FindingRecorder recorder{lists, log, texts, texts.TypeNames(), {}, 0, nullptr, nullptr};
+  const Options& o = settings.options;
+  recorder.settings.logIgnored = o.Tweak(kTweakLogIgnored);
+  recorder.settings.objectDetails = o.Pref(kPrefObjectDetails);
+  recorder.settings.fileDetails = o.Pref(kPrefFileDetails);
+  recorder.settings.keepFileNameCase = o.Tweak(kTweakTargetFilterList);
+  recorder.contentCheck = [this](const std::string& path, const std::string& pattern) {
+    return finder_.ContentCheck(path, pattern);
+  };
+  recorder.fileDetails = [this](const std::string& path) { return vars_.FileDetails(path); };
+  ScanSession session{run, lists, texts, host, log, recorder, {}};
+  ScanOptions options = MakeScanOptions();
+  ScanStatistics statistics{settings.scansTotal, {}, settings.lastScanMode, settings.lastDeepScan};
+  ScanDriver driver(session, host, sections, options, statistics);
+  driver.state = driverState_;
+  driver.RunScan();
+  driverState_ = driver.state;
+  settings.scansTotal = statistics.scansTotal;
+  settings.lastScanMode = statistics.lastScanMode;
+  settings.lastDeepScan = statistics.lastDeepScan;
+  settings.lastScan = host.DateTimeText(statistics.lastScan);
+}
+
+int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
+  if (text.size() < 2 || text[0] != '@') return 1;
+  if (identifier != kForwardedCommandLine || driverState_.ScanBusy) return 1;
+  std::vector<std::string> fields(4);
+  size_t pos = 1;
+  for (std::string& field : fields) {
+    if (pos > text.size()) break;
+    size_t end = text.find('^', pos);
+    if (end == std::string::npos) end = text.size();
+    field = text.substr(pos, end - pos);
+    pos = end + 1;
+  }
+  run.ScanTarget = fields[0];
+  if (fields[1] != kNil) {
+    run.PrefsOverride = {true, fields[1]};
+    LoadSettings(settings, run.PrefsOverride, Env());
+  }
+  if (fields[2] != kNil) {
+    run.RefOverride = {true, fields[2]};
+    LoadReference();
+  }
+  if (fields[3] != kNil) run.LogOverride = {true, fields[3]};
+  run.AutoRun = true;
+  run.PathScan = true;
+  run.Forwarded = true;
+  run.ScanMode = 4;
+  run.StopFlag = 0;
+  StartScan();
+  return 1;
+}
+
+void Scanner::Close() {
+  SetSection("terminatingapp");
+  run.StopFlag = 99;
+  const bool skipSave = run.StartupScan && settings.doAutoClose;
+  if (!skipSave && !run.AutoRun && !run.StartupScan) SaveSettings(settings, run.PrefsOverride, Env());
+  view_.DeleteFolderTree(facts_.programFolder + "Cache");
+  IgnoreListEnv env{machine_.fs, messages_, texts, facts_.programFolder};
+  SaveIgnoreList(lists, env);
+  SetSection("terminate");
+}
+
+}  // namespace orv
