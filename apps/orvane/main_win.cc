@@ -1,0 +1,159 @@
+// Orvane.exe: the scanner. One instance runs at a time; a second start with
+// "+SD" hands its path scan to the running one and ends. The main window is
+// hidden until the wizard pages exist; unattended runs scan and close.
+#include <windows.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "apps/scanner/scanner.h"
+#include "apps/scanner/unattended.h"
+#include "core/text.h"
+#include "helper/imported_helper.h"
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kMainWindowClass = "TORVCore";
+constexpr UINT_PTR kStartTimer = 1;
+
+std::string ModulePath() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::string(path, n);
+}
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+// True when `window` belongs to a process started from our own executable.
+// Commands are taken only from our own programs.
+bool SentByOurProgram(HWND window, const std::string& ownPath) {
+  if (window == nullptr || !IsWindow(window)) return false;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  ProcessDetails details;
+  return processId != 0 && MachineProcesses().Details(processId, details) &&
+         SameText(details.exePath, ownPath);
+}
+
+struct App {
+  std::string programPath;
+  UnattendedView view;
+  NullMessageSink messages;
+  Scanner* scanner = nullptr;
+  HWND window = nullptr;
+};
+
+App* g_app = nullptr;
+
+void CloseWhenAsked() {
+  if (g_app->view.closeRequested && g_app->window) DestroyWindow(g_app->window);
+}
+
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    switch (message) {
+      case WM_TIMER:
+        if (wParam == kStartTimer) {
+          KillTimer(window, kStartTimer);
+          g_app->scanner->StartScan();
+          CloseWhenAsked();
+        }
+        return 0;
+      case WM_COPYDATA: {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data == nullptr || !SentByOurProgram(reinterpret_cast<HWND>(wParam), g_app->programPath))
+          return 1;
+        std::string text(static_cast<const char*>(data->lpData), data->cbData);
+        text = text.substr(0, text.find('\0'));
+        const int answer = g_app->scanner->HandleCopyData(static_cast<uint32_t>(data->dwData), text);
+        CloseWhenAsked();
+        return answer;
+      }
+      case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+      case WM_DESTROY:
+        g_app->window = nullptr;
+        PostQuitMessage(0);
+        return 0;
+      default:
+        break;
+    }
+  } catch (const std::exception&) {
+    // Nothing escapes a window procedure; the exception log reports it.
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A second instance: forwards a path scan to the running scanner, from a
+// window of its own so that the receiver can see who sent it.
+void Forward(HWND running, const std::vector<std::string>& params, const RunState& run) {
+  if (!ShouldForward(params, run)) return;
+  HWND sender = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  const std::string text = ForwardedCommandLine(params, run);
+  COPYDATASTRUCT data;
+  data.dwData = kForwardedCommandLine;
+  data.cbData = static_cast<DWORD>(text.size() + 1);
+  data.lpData = const_cast<char*>(text.c_str());
+  SendMessageA(running, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
+  if (sender) DestroyWindow(sender);
+}
+
+int Run(HINSTANCE instance) {
+  App app;
+  g_app = &app;
+  app.programPath = ModulePath();
+  const std::vector<std::string> params(__argv + 1, __argv + __argc);
+
+  StartupFacts facts{FolderOf(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
+  ImportedHelperLibrary helper;
+  ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper};
+  Scanner scanner(machine, facts, app.view, app.messages);
+  app.scanner = &scanner;
+  scanner.ApplyCommandLine(params);
+
+  if (HWND running = FindWindowA("TORVCORE", nullptr)) {
+    Forward(running, params, scanner.run);
+    return 0;
+  }
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = MainWindowProc;
+  wc.hInstance = instance;
+  wc.lpszClassName = kMainWindowClass;
+  if (!RegisterClassA(&wc)) return 1;
+  app.window = CreateWindowExA(0, kMainWindowClass, "Orvane 6", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 700, 428, nullptr, nullptr, instance, nullptr);
+  if (app.window == nullptr) return 1;
+
+  if (!scanner.StartUp()) {
+    DestroyWindow(app.window);
+  } else if (scanner.ScanPending()) {
+    SetTimer(app.window, kStartTimer, 10, nullptr);
+  }
+
+  MSG msg;
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  scanner.Close();
+  return 0;
+}
+
+}  // namespace
+}  // namespace orv
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  try {
+    return orv::Run(instance);
+  } catch (const std::exception&) {
+    return 1;
+  }
+}
