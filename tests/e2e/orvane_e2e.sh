@@ -1,40 +1,104 @@
 #!/usr/bin/env bash
-# The scanner as a user runs it, under Wine: an unattended scan that finds a
-# planted registry value, and a second start that hands its path scan to the
-# running scanner.   orvane_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
+# The scanner as a user runs it, under Wine: unattended scans that find
+# planted registry objects and a running program, and a second start that
+# hands its path scan to the running scanner.
+#   orvane_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
 set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+sleeper=""
+trap '[ -n "$sleeper" ] && kill $sleeper 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 win() { printf 'Z:%s' "${1//\//\\}"; }   # the Windows name of a native path
 run() { "${runner[@]}" "$@"; }
+orvtool() { run "$build/tools/orvtool.exe" "$@"; }
+# has_block LOG LINE... : the lines follow one another somewhere in the log.
+has_block() {
+  local log=$1; shift
+  python3 - "$log" "$@" <<'PY'
+import sys
+lines = open(sys.argv[1], 'rb').read().decode('latin-1').split('\r\n')
+want = sys.argv[2:]
+sys.exit(0 if any(lines[i:i + len(want)] == want for i in range(len(lines))) else 1)
+PY
+}
+first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
 
 prog="$work/Orvane"
-mkdir -p "$prog" "$work/logs" "$work/scanme"
+mkdir -p "$prog" "$work/logs1" "$work/logs2" "$work/scanme"
 cp "$build/apps/Orvane.exe" "$build/helper/orvhelper.dll" "$prog/"
-run "$build/tools/orvtool.exe" ref build "$src/data/signatures.src" "$prog/reflist.ref" ||
-  { echo "FAIL: cannot build the reference file"; exit 1; }
+orvtool ref build "$src/data/signatures.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
 
-# 1. +s with +p: is an unattended custom scan (mode 5): the planted start page
-#    is found, the log goes to the +l: folder, the program ends by itself.
-printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main]\r\n"Start Page"="http://search.quillbar.test/"\r\n' > "$work/plant.reg"
-run "$build/tools/orvtool.exe" reg import "$work/plant.reg" || fail "cannot plant the registry value"
-timeout 120 "${runner[@]}" "$prog/Orvane.exe" +s "+p:$(win "$work/none.ini")" "+l:$(win "$work/logs")"
+# 1. +s with +p: is an unattended custom scan (mode 5). A planted key, value
+#    and value data are found and listed in the log saved to the +l: folder.
+cat > "$work/plant.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Quillbar]
+"Installed"="1"
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Run]
+"DroveDial"="C:\\dial\\drove.exe"
+
+[HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\Main]
+"Start Page"="http://search.quillbar.test/"
+REG
+orvtool reg import "$work/plant.reg" || fail "cannot plant the registry objects"
+timeout 120 "${runner[@]}" "$prog/Orvane.exe" +s "+p:$(win "$work/none.ini")" "+l:$(win "$work/logs1")"
 status=$?
 [ $status -eq 0 ] || fail "the unattended run ended with $status"
-log=$(ls "$work"/logs/Orvane-log*.txt 2>/dev/null | head -1)
+log=$(first_log "$work/logs1")
 if [ -z "$log" ]; then
   fail "no scan log was saved"
 else
-  grep -q ' Possible Browser Hijack attempt Object recognized!' "$log" || fail "the planted value is not in the log"
-  grep -q $'^Objects identified : 1\r$' "$log" || fail "the summary does not count the find"
+  has_block "$log" "" " Quillbar Search Assistant Object recognized!" "    Type               : RegKey" \
+    "    Data               : " "    Rootkey            : HKEY_LOCAL_MACHINE" \
+    "    Object             : Software\\Quillbar" "" || fail "the planted key is not in the log"
+  has_block "$log" "" " Drovecast Dialer Object recognized!" "    Type               : RegValue" \
+    "    Data               : " "    Rootkey            : HKEY_LOCAL_MACHINE" \
+    "    Object             : Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
+    "    Value              : DroveDial" "" || fail "the planted value is not in the log"
+  has_block "$log" "" " Possible Browser Hijack attempt Object recognized!" "    Type               : RegData" \
+    "    Data               : search.quillbar.test" "    Rootkey            : HKEY_CURRENT_USER" \
+    "    Object             : Software\\Microsoft\\Internet Explorer\\Main" \
+    "    Value              : Start Page" "    Data               : search.quillbar.test" "" ||
+    fail "the planted value data is not in the log"
+  has_block "$log" "Objects identified : 3" || fail "the summary does not count three finds"
 fi
 [ -f "$prog/prefs.ini" ] || fail "the defaults were not created"
 
-# 2. A running scanner takes the path scan of a second start with +SD; a
+# 2. A running program whose file matches a content target is found by the
+#    memory scan and, with "Unload recognized processes during scanning" on,
+#    terminated.
+cp "$build/tests/orv_sleeper.exe" "$work/Sleepy.exe"
+"${runner[@]}" "$work/Sleepy.exe" &
+sleeper=$!
+read -r size short long _ < <(orvtool fingerprint "$work/Sleepy.exe")
+cat > "$work/memory.src" <<SRC
+reference "E2E-MEMORY"
+stamp 1
+family "Sleeper Test Family"
+object type=3 category=1 vendor="Sleeper Test Family" value="$short" match="$long" expected="$size" flag=1 comment="Test program"
+SRC
+orvtool ref build "$work/memory.src" "$work/memory.ref" || fail "cannot build the memory reference file"
+printf '[UserPrefChain]\r\nc4=1\r\n[UserPrefChainEx]\r\nc1=1\r\n' > "$work/memory.ini"
+sleep 2
+timeout 120 "${runner[@]}" "$prog/Orvane.exe" +s "+p:$(win "$work/memory.ini")" \
+  "+r:$(win "$work/memory.ref")" "+l:$(win "$work/logs2")"
+log=$(first_log "$work/logs2")
+if [ -z "$log" ]; then
+  fail "the memory scan saved no log"
+else
+  grep -qi "^Warning! Sleeper Test Family object found in memory(.*sleepy.exe)"$'\r$' "$log" ||
+    fail "the running program was not found by its fingerprints"
+  has_block "$log" '"sleepy.exe"Process terminated successfully.' || fail "no termination line"
+fi
+for _ in $(seq 1 50); do kill -0 $sleeper 2>/dev/null || break; sleep 0.2; done
+if kill -0 $sleeper 2>/dev/null; then fail "the recognised program still runs"; else sleeper=""; fi
+
+# 3. A running scanner takes the path scan of a second start with +SD; a
 #    second start without it changes nothing.
 sed -i 's/^c11=0/c11=1/' "$prog/prefs.ini"   # "Automatically save log-file"
 "${runner[@]}" "$prog/Orvane.exe" &
@@ -44,8 +108,7 @@ timeout 60 "${runner[@]}" "$prog/Orvane.exe" "$(win "$work/scanme")" +a
 sleep 1
 [ -z "$(ls "$prog"/Logs/ 2>/dev/null)" ] || fail "a second start without +SD started a scan"
 timeout 60 "${runner[@]}" "$prog/Orvane.exe" "$(win "$work/scanme")" +SD || fail "the forwarding instance failed"
-forwarded=$(ls "$prog"/Logs/Orvane-log*.txt 2>/dev/null | head -1)
-[ -n "$forwarded" ] || fail "the running scanner did not scan the forwarded path"
+[ -n "$(first_log "$prog/Logs")" ] || fail "the running scanner did not scan the forwarded path"
 run "$build/tests/e2e/orv_wintool.exe" close-window TORVCORE || fail "no scanner window to close"
 for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.2; done
 if kill -0 $first 2>/dev/null; then fail "the first scanner did not close"; kill $first; fi
