@@ -46,11 +46,9 @@ wine_loader() {
   if [ -x /usr/lib/wine/wine64 ]; then echo /usr/lib/wine/wine64; else command -v wine64; fi
 }
 
-# Windows tests run in a private, freshly made Wine prefix that is shut down
-# afterwards, so nothing of the user's own prefix is read or changed.
-test_win64() {
-  build win64
-  local prefix="$root/build/win64/wineprefix"
+# A fresh private prefix, so nothing of the user's own prefix is read or changed.
+with_wine_prefix() {
+  local prefix="$root/$1"
   rm -rf "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER
   WINELOADER=$(wine_loader)
@@ -59,10 +57,19 @@ test_win64() {
   # Windows without a display: the null graphics driver lets programs create
   # and message their windows headless.
   "$WINELOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
-  local status=0
-  run_ctest win64 || status=$?
+}
+
+stop_wine() {
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
   unset WINEPREFIX
+}
+
+test_win64() {
+  build win64
+  with_wine_prefix build/win64/wineprefix
+  local status=0
+  run_ctest win64 || status=$?
+  stop_wine
   return $status
 }
 
@@ -117,7 +124,13 @@ case "$cmd" in
   bench)
     install_missing
     build bench
+    log "reference file load"
     build/bench/bench/bench_refload
+    build bench-win64
+    with_wine_prefix build/bench-win64/wineprefix
+    log "registry scan under Wine"
+    "${WINELOADER}" build/bench-win64/bench/bench_regscan.exe
+    stop_wine
     ;;
   *)
     echo "usage: ./build.sh run | test | bench" >&2
