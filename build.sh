@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev googletest
-          wine64 clang libclang-rt-14-dev python3)
+          wine64 clang libclang-rt-14-dev python3 zip unzip)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 log() { printf '\n==> %s\n' "$*"; }
@@ -89,7 +89,24 @@ run_fuzzers() {
     > "$corpus/inifile/sample.ini"
   printf 'Alpha\xffUnknown\xff\xfe\xfe\xfe1\xff2\xff0\xff2\xffK\xffv\xff0\xffm\xff0\xffe\xff1\xffAlpha\xfe\xfe\xff\xff\xff\xff' \
     > "$corpus/objectlist/sample.plain"
-  for target in refloader refsource regimport pathvars inifile objectlist; do
+  # Small archives: deflated, stored and streamed members, a folder, an empty archive.
+  mkdir -p "$corpus/zipreader"
+  python3 - "$corpus/zipreader" <<'PY'
+import io, sys, zipfile
+out = sys.argv[1]
+with zipfile.ZipFile(out + "/mixed.zip", "w") as z:
+    z.writestr("dir/", "")
+    z.writestr("dir/text.txt", "alpha beta " * 20, zipfile.ZIP_DEFLATED)
+    z.writestr("C:/stored.bin", bytes(range(40)), zipfile.ZIP_STORED)
+class Stream(io.RawIOBase):
+    def __init__(self, f): self.f = f
+    def writable(self): return True
+    def write(self, b): return self.f.write(b)
+with open(out + "/streamed.zip", "wb") as f, zipfile.ZipFile(Stream(f), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("s.txt", "streamed " * 10)
+zipfile.ZipFile(out + "/empty.zip", "w").close()
+PY
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

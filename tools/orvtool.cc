@@ -19,6 +19,7 @@
 #include "core/cipher.h"
 #include "core/refloader.h"
 #include "core/text.h"
+#include "core/zip/zipreader.h"
 #include "apps/scanner/scanner.h"
 #include "apps/scanner/unattended.h"
 #include "helper/inprocess_helper.h"
@@ -329,6 +330,54 @@ int CmdScan(const Args& args) {
   return scanner.lists.result.Empty() ? kOk : kRejected;
 }
 
+const char* OpenStatusText(ZipOpenStatus status) {
+  switch (status) {
+    case ZipOpenStatus::kOk: break;
+    case ZipOpenStatus::kUnreadable: return "cannot read the file";
+    case ZipOpenStatus::kNotAnArchive: return "not a zip archive";
+    case ZipOpenStatus::kDamaged: return "the archive's directory is damaged";
+    case ZipOpenStatus::kUnsupported: return "zip64 and multi-disk archives are not supported";
+  }
+  return "";
+}
+
+// Name, size, compressed size and CRC-32 of each member, as the directory
+// records them.
+int CmdZipList(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool zip list FILE");
+  ZipReader zip;
+  const ZipOpenStatus status = zip.OpenFile(MachineFileSystem(), args[0]);
+  if (status != ZipOpenStatus::kOk) return Error(kRejected, args[0] + ": " + OpenStatusText(status));
+  for (const ZipMember& m : zip.Members()) {
+    char crc[9];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(m.crc32));
+    std::cout << EscapeForListing(m.name) << '\t' << m.size << '\t' << m.compressedSize << '\t'
+              << crc << '\n';
+  }
+  return kOk;
+}
+
+// Extracts below FOLDER only, with the disk scan's member size limit.
+int CmdZipExtract(const Args& args) {
+  if (args.size() != 2) return Error(kUsage, "usage: orvtool zip extract FILE FOLDER");
+  ZipReader zip;
+  const ZipOpenStatus status = zip.OpenFile(MachineFileSystem(), args[0]);
+  if (status != ZipOpenStatus::kOk) return Error(kRejected, args[0] + ": " + OpenStatusText(status));
+  constexpr uint64_t kMemberLimit = 4194304;
+  const ZipExtractReport report =
+      zip.ExtractAll(MachineFileSystem(), args[1], ZipExtractOptions(kMemberLimit));
+  int result = kOk;
+  for (const ZipExtracted& m : report.members) {
+    if (m.status == ZipMemberStatus::kOk) {
+      std::cout << EscapeForListing(m.path) << '\n';
+    } else {
+      result = Error(kRejected, EscapeForListing(zip.Members()[m.index].name) + ": " +
+                                    ZipMemberStatusText(m.status));
+    }
+  }
+  return result;
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -348,6 +397,8 @@ const std::vector<Command>& Commands() {
       {"reg", "import", CmdRegImport},
       {"objlist", "dump", CmdObjlistDump},
       {"objlist", "build", CmdObjlistBuild},
+      {"zip", "list", CmdZipList},
+      {"zip", "extract", CmdZipExtract},
   };
   return kCommands;
 }

@@ -175,5 +175,25 @@ expect_exit 1 objlist build nan.src nan.bin
 expect_exit 2 objlist dump
 expect_exit 2 objlist build list.src
 
+# Zip archives: listed and extracted below the target folder only (the
+# standard tools' archives are tested in zip_interop_test.sh).
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("two.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("dir/a.txt", "alpha " * 50)
+    z.writestr("../evil.txt", "x")
+PY
+expect_exit 0 zip list two.zip
+printf 'dir/a.txt\t300\t%s\t%s\n../evil.txt\t1\t3\t8cdc1683\n' \
+  "$(python3 -c "import zipfile; print(zipfile.ZipFile('two.zip').getinfo('dir/a.txt').compress_size)")" \
+  "$(python3 -c "import zlib; print('%08x' % zlib.crc32(b'alpha ' * 50))")" > want.txt
+cmp -s out.txt want.txt || fail "zip list: got $(cat out.txt)"
+expect_exit 1 zip extract two.zip unpacked
+[ "$(cat out.txt)" = 'unpacked\\dir\\a.txt' ] || fail "zip extract printed $(cat out.txt)"
+tr -d '\r' < err.txt | grep -qx 'error: ../evil.txt: unsafe name' || fail "zip extract: $(cat err.txt)"
+[ "$(cat unpacked/dir/a.txt)" = "$(python3 -c "print('alpha ' * 50, end='')")" ] || fail "zip extract: content"
+[ ! -e evil.txt ] || fail "zip extract wrote outside its folder"
+expect_exit 1 zip list sample.src
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "orvtool: all checks passed"
