@@ -100,6 +100,8 @@ void ScanDriver::RunScan() {
   RunState& run = s_.run;
   const int mode = run.ScanMode;
   const bool smart = mode == 3 || mode == 6;
+  s_.state = &state;
+  s_.options = &options_;
   state.hostsFlag = false;
   state.AutoCleanPass = 0;
   ++statistics_.scansTotal;

@@ -11,25 +11,6 @@
 
 namespace orv {
 
-// The options a scan obeys, taken from the settings by the caller.
-struct ScanOptions {
-  bool scanProcesses = true;       // "Scan active processes"
-  bool scanRegistry = true;        // "Scan registry"
-  bool deepScanRegistry = true;    // "Deep scan registry"
-  bool scanFavorites = false;      // "Scan my IE Favorites for banned URLs"
-  bool reanalyze = false;          // "Reanalyze result after scanning, before displaying result list"
-  bool backgroundPriority = false; // "Run scan as background process (Low CPU usage)"
-  bool logEvents = false;          // "Log Orvane events"
-  bool playSound = false;          // "Play sound if scan produced a result"
-  bool doAutoClean = false;        // StartupPrefs DoAutoClean
-  bool doAutoClose = false;        // StartupPrefs DoAutoClose
-  bool inDepthCheckBox = true;     // the scan page's in-depth check box
-  // Changed by the smart modes for the duration of their sections.
-  uint32_t skipKb = 0;
-  bool scanArchives = false;
-  bool skipNonExecutable = false;
-};
-
 // Statistics the driver keeps up to date; the caller stores them.
 struct ScanStatistics {
   int scansTotal = 0;
@@ -91,14 +72,6 @@ class DriverHost : public ScanHost {
   virtual void LogSaved(const std::string& path) {}
   // Deletes a folder with everything in it, silently, never to the recycle bin.
   virtual void DeleteFolderTree(const std::string& path) {}
-};
-
-struct ScanDriverState {
-  bool ScanBusy = false;
-  bool InDepth = false;
-  int AutoCleanPass = 0;
-  bool hostsFlag = false;  // set by the hosts-file check, read by removal
-  DateTime startTime, endTime;
 };
 
 class ScanDriver {

@@ -2,6 +2,7 @@
 // counters, the log, the finding recorder and the host that shows progress.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/objectlists.h"
@@ -40,6 +41,33 @@ class ScanHost {
   virtual void ProcessEvents(RunState& run) {}
 };
 
+// The options a scan obeys, taken from the settings by the caller.
+struct ScanOptions {
+  bool scanProcesses = true;       // "Scan active processes"
+  bool scanRegistry = true;        // "Scan registry"
+  bool deepScanRegistry = true;    // "Deep scan registry"
+  bool scanFavorites = false;      // "Scan my IE Favorites for banned URLs"
+  bool reanalyze = false;          // "Reanalyze result after scanning, before displaying result list"
+  bool backgroundPriority = false; // "Run scan as background process (Low CPU usage)"
+  bool logEvents = false;          // "Log Orvane events"
+  bool playSound = false;          // "Play sound if scan produced a result"
+  bool doAutoClean = false;        // StartupPrefs DoAutoClean
+  bool doAutoClose = false;        // StartupPrefs DoAutoClose
+  bool inDepthCheckBox = true;     // the scan page's in-depth check box
+  // Changed by the smart modes for the duration of their sections.
+  uint32_t skipKb = 0;
+  bool scanArchives = false;
+  bool skipNonExecutable = false;
+};
+
+struct ScanDriverState {
+  bool ScanBusy = false;
+  bool InDepth = false;
+  int AutoCleanPass = 0;
+  bool hostsFlag = false;  // set by the hosts-file check, read by removal
+  DateTime startTime, endTime;
+};
+
 // The separator under section headings and summaries: 38 macrons (0xAF).
 inline std::string SeparatorLine() { return std::string(38, '\xAF'); }
 
@@ -51,6 +79,10 @@ struct ScanSession {
   LogLines& log;
   FindingRecorder& recorder;
   ScanCounters counters;
+  // The driver's state (InDepth, the hosts-file flag) and the options in
+  // force (the smart modes change some); null outside a driven scan.
+  ScanDriverState* state = nullptr;
+  const ScanOptions* options = nullptr;
 
   bool Stopped() const { return run.StopFlag != 0; }
   // Processes pending events, then tells whether the scan must stop.
