@@ -37,6 +37,12 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Lines joined, each ended by CR LF, as the programs write text files.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
+// The program path of a command text (a registry value that starts a
+// program): texts under two characters unchanged; otherwise double quotes
+// turned into blanks, lower case, trimmed, and cut after the first ".reg",
+// then after the first ".exe", then after the first ".dll".
+std::string CleanCommandPath(std::string_view command);
+
 // Listing escape for command-line output: backslash, tab, LF, CR, other bytes
 // below 0x20 and the bytes 0xFE and 0xFF are written as escapes.
 std::string EscapeForListing(std::string_view s);

@@ -20,6 +20,10 @@ class FileSystem {
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   // The absolute form of `path`; `path` itself when it cannot be resolved.
   virtual std::string FullPath(const std::string& path) const = 0;
+  // Deletes the file. True when it is gone afterwards (also when it never existed).
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Creates the folder (its parent must exist). True when it exists afterwards.
+  virtual bool CreateFolder(const std::string& path) = 0;
 };
 
 // The file system of the machine the program runs on.

@@ -33,10 +33,21 @@ class MemoryFileSystem : public FileSystem {
     return true;
   }
   bool ReplaceFile(const std::string& path, const std::string& data) override {
+    if (failWrites_) return false;
     files_[UpperCase(path)] = data;
     return true;
   }
   std::string FullPath(const std::string& path) const override { return path; }
+  bool RemoveFile(const std::string& path) override {
+    files_.erase(UpperCase(path));
+    return true;
+  }
+  bool CreateFolder(const std::string& path) override {
+    AddFolder(path);
+    return true;
+  }
+  // Makes every later ReplaceFile fail, as a full disk would.
+  void FailWrites() { failWrites_ = true; }
 
  private:
   static std::string WithSlash(const std::string& path) {
@@ -44,6 +55,7 @@ class MemoryFileSystem : public FileSystem {
   }
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
+  bool failWrites_ = false;
 };
 
 class RecordingStatusSink : public StatusSink {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -123,6 +124,22 @@ std::string PosixFileSystem::FullPath(const std::string& path) const {
   std::string rest = path;
   while (rest.compare(0, 2, "./") == 0) rest.erase(0, 2);
   return full + "/" + rest;
+}
+
+bool PosixFileSystem::RemoveFile(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+  return !S_ISDIR(st.st_mode) && ::unlink(native.c_str()) == 0;
+}
+
+bool PosixFileSystem::CreateFolder(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (::mkdir(native.c_str(), 0755) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 FileSystem& MachineFileSystem() {

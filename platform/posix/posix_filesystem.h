@@ -25,6 +25,8 @@ class PosixFileSystem : public FileSystem {
   bool ReadWholeFile(const std::string& path, std::string& out) const override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   std::string FullPath(const std::string& path) const override;
+  bool RemoveFile(const std::string& path) override;
+  bool CreateFolder(const std::string& path) override;
 
  private:
   std::map<char, std::string> drives_;
