@@ -56,6 +56,9 @@ test_win64() {
   WINELOADER=$(wine_loader)
   log "creating the Wine prefix"
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  # There is no display here: Wine's null graphics driver still gives tests
+  # real windows and window messages.
+  "$WINELOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
   local status=0
   run_ctest win64 || status=$?
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true

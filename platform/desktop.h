@@ -26,7 +26,7 @@ class Desktop {
   virtual bool SendCopyData(WindowHandle target, WindowHandle sender, uintptr_t identifier,
                             const std::string& data) = 0;
   // The desktop's work area (the screen less the task bar). False when it
-  // cannot be read; `area` is then unchanged.
+  // cannot be read or is empty; `area` is then unchanged.
   virtual bool WorkArea(ScreenRect& area) const = 0;
   // Gives other programs the processor for a while (a started program its
   // time to create its windows).

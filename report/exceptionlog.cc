@@ -56,6 +56,8 @@ size_t KnownSize(const std::exception& error) {
   return sizeof(std::exception);
 }
 
+volatile int uncaughtAtStart;
+
 }  // namespace
 
 std::vector<std::string> BuildErrorReport(const UnexpectedError& error) {
@@ -112,6 +114,13 @@ UnexpectedError DescribeCurrentException(const System& system) {
       error.className = Demangled(*type);
   }
   return error;
+}
+
+void PrepareExceptionReports() {
+  // The first query of the thread's exception state creates it. The query is
+  // declared free of side effects, so its answer is kept where the compiler
+  // cannot drop it.
+  uncaughtAtStart = std::uncaught_exceptions();
 }
 
 void HandleCurrentException(FileSystem& fs, const System& system,

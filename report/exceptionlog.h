@@ -51,6 +51,13 @@ void HandleUnexpectedError(FileSystem& fs, const std::string& programFolder,
 // long time from `system`.
 UnexpectedError DescribeCurrentException(const System& system);
 
+// Sets up the calling thread's exception state now. The run-time library
+// does that on a thread's first throw, and doing it clears the thread's last
+// error, so without this the first error a thread raises would leave no
+// report. Call it on every thread whose errors the handler reports, when the
+// handler is installed.
+void PrepareExceptionReports();
+
 // The programs' top-level handler: call it in the catch-all block of the
 // message loop. Describes the exception being handled and appends its
 // report to the program folder's debug log; nothing escapes from it.

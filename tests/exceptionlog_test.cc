@@ -67,6 +67,7 @@ TEST(ExceptionLogTest, ErrorsAppendInOrderAndCodesZeroAndTwoLeaveNoTrace) {
 // the top-level handler catch it.
 template <typename E>
 void RaiseAndHandle(test::MemoryFileSystem& fs, uint32_t code, const E& error) {
+  PrepareExceptionReports();
   try {
     SetLastSystemError(code);
     throw error;

@@ -23,8 +23,12 @@ class Win32Desktop : public Desktop {
   }
 
   bool WorkArea(ScreenRect& area) const override {
-    RECT rect;
-    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &rect, 0)) return false;
+    RECT rect = {};
+    // Without a display the call may succeed and leave no area: take that as
+    // unreadable too.
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &rect, 0) || rect.right <= rect.left ||
+        rect.bottom <= rect.top)
+      return false;
     area = {rect.left, rect.top, rect.right, rect.bottom};
     return true;
   }
