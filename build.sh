@@ -77,7 +77,9 @@ run_fuzzers() {
   printf '%%SystemRoot%%/System32/../Drivers/x.sys' >"$corpus/pathvars/placeholder"
   printf '"C:\\Program Files\\A B\\t.exe" /s\n[rename]\r\nNUL=C:\\old.dll' >"$corpus/pathvars/rename"
   printf '\x09\x04\xb0\x04Sample\ttext' >"$corpus/pathvars/version"
-  for target in refloader refsource regimport pathvars; do
+  mkdir -p "$corpus/snapshot"
+  build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
+  for target in refloader refsource regimport pathvars snapshot; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

@@ -37,12 +37,7 @@ class SystemToolsWinTest : public ::testing::Test {
   }
 
   void WriteFile(const std::string& path, const std::string& data) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file) << path;
-    DWORD written = 0;
-    ::WriteFile(file, data.data(), static_cast<DWORD>(data.size()), &written, nullptr);
-    CloseHandle(file);
+    ASSERT_TRUE(MachineFileSystem().ReplaceFile(path, data)) << path;
   }
 
   std::string ReadFile(const std::string& path) {

@@ -48,6 +48,16 @@ TEST(TextTest, LineSplittingAndJoining) {
   EXPECT_EQ("a\r\n\r\n", JoinLinesCrLf({"a", ""}));
 }
 
+TEST(TextTest, FolderAndNameOfAPath) {
+  EXPECT_EQ("C:\\Program Files\\Spy\\", FolderOfPath("C:\\Program Files\\Spy\\spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("C:\\Program Files\\Spy\\spy.exe"));
+  EXPECT_EQ("C:", FolderOfPath("C:spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("C:spy.exe"));
+  EXPECT_EQ("", FolderOfPath("spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("spy.exe"));
+  EXPECT_EQ("", NameOfPath("C:\\Folder\\"));
+}
+
 TEST(TextTest, CommandPathOfACommandText) {
   struct Row {
     const char* command;

@@ -6,17 +6,6 @@ namespace orv {
 
 namespace {
 
-// The folder part of a path, with its backslash (or the drive's colon).
-std::string FolderOf(const std::string& path) {
-  const size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? path : path.substr(end + 1);
-}
-
 std::string WithBackslash(const std::string& folder) {
   return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
 }
@@ -152,7 +141,7 @@ uint32_t SystemTools::GetFileSize32(const std::string& path) const {
 
 std::string SystemTools::GetFileDateText(const std::string& path) const {
   FoundEntry entry;
-  if (!system_.FindFirst(path, entry) || LowerCase(entry.name) != LowerCase(NameOf(path)))
+  if (!system_.FindFirst(path, entry) || LowerCase(entry.name) != LowerCase(NameOfPath(path)))
     return std::string();
   CivilTime local;
   if (!FileTimeToDateTime(entry.modified, local)) return "unknown";
@@ -185,7 +174,7 @@ bool SystemTools::EmptyCacheFolder(const std::string& cacheFolder) {
 }
 
 bool SystemTools::ExploreFolder(const std::string& filePath) {
-  return shell_.Execute("explore", FolderOf(filePath), std::string());
+  return shell_.Execute("explore", FolderOfPath(filePath), std::string());
 }
 
 bool SystemTools::ShowFileProperties(const std::string& filePath) {
