@@ -96,7 +96,8 @@ std::string DecodeSnapshotFile(const std::string& bytes);
 // Empties `snapshot` and records every value of each guarded key that
 // exists, the key opened read-only: string and expandable-string values as
 // their text, 32-bit numbers in decimal, binary values as "1"; values of
-// other kinds are left out, and so are keys that do not exist.
+// other kinds are left out, and so are keys that do not exist and value names
+// that no entry can hold (see Set).
 void BuildAutostartSnapshot(Registry& registry, SnapshotDocument& snapshot);
 
 // Writes the snapshot to the "mp" file of `programFolder` (ending with a
