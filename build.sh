@@ -57,8 +57,10 @@ test_win64() {
   log "creating the Wine prefix"
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   # There is no display here: Wine's null graphics driver still gives tests
-  # real windows and window messages.
+  # real windows and window messages. The desktop that wineboot started keeps
+  # the driver it has, so the prefix's processes are ended to take it up.
   "$WINELOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
   local status=0
   run_ctest win64 || status=$?
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || wineserver -k 2>/dev/null || true
