@@ -54,9 +54,11 @@ with_wine_prefix() {
   WINELOADER=$(wine_loader)
   log "creating the Wine prefix"
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
-  # Windows without a display: the null graphics driver lets programs create
-  # and message their windows headless.
+  # There is no display here: Wine's null graphics driver still gives tests
+  # real windows and window messages. The desktop that wineboot started keeps
+  # the driver it has, so the prefix's processes are ended to take it up.
   "$WINELOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
 }
 
 stop_wine() {
@@ -106,7 +108,9 @@ with open(out + "/streamed.zip", "wb") as f, zipfile.ZipFile(Stream(f), "w", zip
     z.writestr("s.txt", "streamed " * 10)
 zipfile.ZipFile(out + "/empty.zip", "w").close()
 PY
-  for target in refloader refsource regimport pathvars inifile objectlist zipreader; do
+  mkdir -p "$corpus/snapshot"
+  build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

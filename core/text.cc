@@ -82,6 +82,29 @@ std::string JoinLinesCrLf(const std::vector<std::string>& lines) {
   return out;
 }
 
+std::string FolderOfPath(std::string_view path) {
+  const size_t end = path.find_last_of("\\:");
+  return end == std::string_view::npos ? std::string() : std::string(path.substr(0, end + 1));
+}
+
+std::string NameOfPath(std::string_view path) {
+  const size_t end = path.find_last_of("\\:");
+  return std::string(end == std::string_view::npos ? path : path.substr(end + 1));
+}
+
+std::string CleanCommandPath(std::string_view command) {
+  if (command.size() < 2) return std::string(command);
+  std::string text = LowerCase(command);
+  for (char& c : text)
+    if (c == '"') c = ' ';
+  text = Trim(text);
+  for (const char* extension : {".reg", ".exe", ".dll"}) {
+    const size_t at = text.find(extension);
+    if (at != std::string::npos) text.resize(at + 4);
+  }
+  return text;
+}
+
 std::string EscapeForListing(std::string_view s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

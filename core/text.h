@@ -37,6 +37,17 @@ std::vector<std::string> SplitLines(const std::string& text);
 // Lines joined, each ended by CR LF, as the programs write text files.
 std::string JoinLinesCrLf(const std::vector<std::string>& lines);
 
+// The folder part of a Windows path, up to and including its last backslash
+// or drive colon; empty when it has neither. And the name after it.
+std::string FolderOfPath(std::string_view path);
+std::string NameOfPath(std::string_view path);
+
+// The program path of a command text (a registry value that starts a
+// program): texts under two characters unchanged; otherwise double quotes
+// turned into blanks, lower case, trimmed, and cut after the first ".reg",
+// then after the first ".exe", then after the first ".dll".
+std::string CleanCommandPath(std::string_view command);
+
 // Listing escape for command-line output: backslash, tab, LF, CR, other bytes
 // below 0x20 and the bytes 0xFE and 0xFF are written as escapes.
 std::string EscapeForListing(std::string_view s);

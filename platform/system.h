@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -41,6 +42,38 @@ struct FoundEntry {
   FileTime accessed = 0;
   FileTime modified = 0;
 };
+
+// What the system says of its version: major, minor, the build number as
+// reported (on the 95 family its high word repeats major and minor) and the
+// platform (kPlatform...).
+struct OsVersion {
+  uint32_t major = 0, minor = 0, build = 0, platform = 0;
+};
+constexpr uint32_t kPlatformWin32s = 0;
+constexpr uint32_t kPlatformWindows = 1;  // 95, 98, ME
+constexpr uint32_t kPlatformNt = 2;
+
+// The processor facts of the system information.
+struct ProcessorInfo {
+  uint32_t oemId = 0;  // 0 on Intel-compatible processors
+  uint32_t processors = 0;
+  uint16_t level = 0;
+  uint16_t revision = 0;  // high byte: model, low byte: stepping
+};
+
+// The global memory status, sizes in bytes.
+struct MemoryStatus {
+  uint32_t load = 0;  // percent in use
+  uint64_t totalPhysical = 0, availablePhysical = 0;
+  uint64_t totalPageFile = 0, availablePageFile = 0;
+  uint64_t totalVirtual = 0, availableVirtual = 0;
+};
+
+// File attribute bits, as the file system defines them.
+constexpr uint32_t kFileAttributeReadOnly = 0x01;
+constexpr uint32_t kFileAttributeHidden = 0x02;
+constexpr uint32_t kFileAttributeSystem = 0x04;
+constexpr uint32_t kFileAttributeArchive = 0x20;
 
 // A file's version resource, read once and queried by sub-block path.
 class VersionResource {
@@ -90,6 +123,32 @@ class System {
   // Registers `path` to be deleted when the system next starts (the NT
   // family's own mechanism). True when the system took the request.
   virtual bool DeleteAtRestart(const std::string& path) = 0;
+
+  // The services below answer as a system that refuses, unless a machine
+  // provides them: false, empty or zero.
+
+  // GetVersionEx. False when the system does not tell; `version` is then unchanged.
+  virtual bool Version(OsVersion& version) const { return false; }
+  virtual ProcessorInfo Processor() const { return {}; }
+  virtual MemoryStatus Memory() const { return {}; }
+  // The computer's and the user's names, at most 200 characters. False when
+  // the system refuses; `name` is then unchanged.
+  virtual bool ComputerName(std::string& name) const { return false; }
+  virtual bool UserName(std::string& name) const { return false; }
+
+  // The current local date and time.
+  virtual CivilTime LocalNow() const { return {}; }
+  // A date in the user's long date format; empty when it cannot be formatted.
+  virtual std::string LongDateText(const CivilTime& time) const { return {}; }
+  // A file time in local time. False when the system cannot convert it;
+  // `local` is then unchanged.
+  virtual bool ToLocalTime(FileTime time, CivilTime& local) const { return false; }
+
+  // Every entry that `pattern` names ("C:\folder\*"), in the system's
+  // order, without "." and "..". Empty when nothing matches.
+  virtual std::vector<FoundEntry> FindAll(const std::string& pattern) const { return {}; }
+  // Gives the file or folder exactly these attribute bits. True when done.
+  virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
 };
 
 // The machine the program runs on. On POSIX systems this is a PosixSystem

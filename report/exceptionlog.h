@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/filesystem.h"
+#include "platform/system.h"
 
 namespace orv {
 
@@ -39,5 +40,28 @@ bool AppendLines(FileSystem& fs, const std::string& path, const std::vector<std:
 // log. A failure to write is not reported either.
 void HandleUnexpectedError(FileSystem& fs, const std::string& programFolder,
                            const UnexpectedError& error);
+
+// The facts of the exception being handled; call it inside a catch block.
+// The thread's last operating-system error is read first, before anything
+// else can change it (GetLastError on Windows, errno elsewhere), and the
+// message is the system's text for that same code. The class is the
+// exception's own (its dynamic type, demangled) and the size that of the
+// nearest class the program knows: the exception's own for the program's
+// and the standard library's errors. The time is the user's short date and
+// long time from `system`.
+UnexpectedError DescribeCurrentException(const System& system);
+
+// Sets up the calling thread's exception state now. The run-time library
+// does that on a thread's first throw, and doing it clears the thread's last
+// error, so without this the first error a thread raises would leave no
+// report. Call it on every thread whose errors the handler reports, when the
+// handler is installed.
+void PrepareExceptionReports();
+
+// The programs' top-level handler: call it in the catch-all block of the
+// message loop. Describes the exception being handled and appends its
+// report to the program folder's debug log; nothing escapes from it.
+void HandleCurrentException(FileSystem& fs, const System& system,
+                            const std::string& programFolder) noexcept;
 
 }  // namespace orv

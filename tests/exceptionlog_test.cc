@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "core/errors.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "platform/lasterror.h"
 #include "tests/fakes.h"
 
 namespace orv {
@@ -57,6 +61,64 @@ TEST(ExceptionLogTest, ErrorsAppendInOrderAndCodesZeroAndTwoLeaveNoTrace) {
   EXPECT_EQ("ErrorCode : 5", lines[3]);
   EXPECT_EQ("ErrorCode : 1400", lines[11]);
   EXPECT_EQ(text.size(), JoinLinesCrLf(lines).size());  // every line ends with CR LF
+}
+
+// Raises `error` with the thread's last system error set to `code`, and lets
+// the top-level handler catch it.
+template <typename E>
+void RaiseAndHandle(test::MemoryFileSystem& fs, uint32_t code, const E& error) {
+  PrepareExceptionReports();
+  try {
+    SetLastSystemError(code);
+    throw error;
+  } catch (...) {
+    HandleCurrentException(fs, MachineSystem(), "C:\\Orvane\\");
+  }
+}
+
+std::vector<std::string> LogLines(const test::MemoryFileSystem& fs) {
+  std::string text;
+  fs.ReadWholeFile("C:\\Orvane\\orvdebuglog.txt", text);
+  return SplitLines(text);
+}
+
+struct ScanAborted : std::out_of_range {
+  ScanAborted() : std::out_of_range("aborted") {}
+  char detail[100] = {};
+};
+
+TEST(ExceptionLogTest, TheTopLevelHandlerReportsCaughtExceptions) {
+  test::MemoryFileSystem fs;
+  SetSection("-memscan");
+  RaiseAndHandle(fs, 5, RegistryError("Failed to open key"));
+  std::vector<std::string> lines = LogLines(fs);
+  ASSERT_EQ(8u, lines.size());
+  EXPECT_EQ(0u, lines[0].find("Exception generated on : "));
+  EXPECT_GT(lines[0].size(), std::string("Exception generated on : ").size() + 8);
+  EXPECT_EQ("ErrorCode : 5", lines[2]);
+  EXPECT_EQ("Message : " + SystemErrorMessage(5) + "(Failed to open key)", lines[3]);
+  EXPECT_FALSE(SystemErrorMessage(5).empty());
+  EXPECT_EQ("Section : -memscan", lines[4]);
+  EXPECT_EQ("Object ClassName : orv::RegistryError", lines[5]);
+  EXPECT_EQ("Object InstanceSize : " + std::to_string(sizeof(RegistryError)), lines[6]);
+
+  // Last errors 0 and 2 leave no trace.
+  RaiseAndHandle(fs, 0, std::runtime_error("quiet"));
+  RaiseAndHandle(fs, 2, FileError("missing"));
+  EXPECT_EQ(8u, LogLines(fs).size());
+
+  // A class of its own is named as it is, with the size of the nearest known
+  // class; what is not an exception class has its type alone.
+  RaiseAndHandle(fs, 13, ScanAborted());
+  RaiseAndHandle(fs, 13, 42);
+  lines = LogLines(fs);
+  ASSERT_EQ(24u, lines.size());
+  EXPECT_EQ("Message : " + SystemErrorMessage(13) + "(aborted)", lines[11]);
+  EXPECT_EQ("Object ClassName : orv::(anonymous namespace)::ScanAborted", lines[13]);
+  EXPECT_EQ("Object InstanceSize : " + std::to_string(sizeof(std::out_of_range)), lines[14]);
+  EXPECT_EQ("Message : " + SystemErrorMessage(13) + "()", lines[19]);
+  EXPECT_EQ("Object ClassName : int", lines[21]);
+  EXPECT_EQ("Object InstanceSize : 0", lines[22]);
 }
 
 }  // namespace

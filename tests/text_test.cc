@@ -48,5 +48,37 @@ TEST(TextTest, LineSplittingAndJoining) {
   EXPECT_EQ("a\r\n\r\n", JoinLinesCrLf({"a", ""}));
 }
 
+TEST(TextTest, FolderAndNameOfAPath) {
+  EXPECT_EQ("C:\\Program Files\\Spy\\", FolderOfPath("C:\\Program Files\\Spy\\spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("C:\\Program Files\\Spy\\spy.exe"));
+  EXPECT_EQ("C:", FolderOfPath("C:spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("C:spy.exe"));
+  EXPECT_EQ("", FolderOfPath("spy.exe"));
+  EXPECT_EQ("spy.exe", NameOfPath("spy.exe"));
+  EXPECT_EQ("", NameOfPath("C:\\Folder\\"));
+}
+
+TEST(TextTest, CommandPathOfACommandText) {
+  struct Row {
+    const char* command;
+    const char* path;
+  };
+  const Row rows[] = {
+      {"\"C:\\Program Files\\X\\x.exe\" -a", "c:\\program files\\x\\x.exe"},
+      {"C:\\WINDOWS\\System32\\RUNDLL32.EXE shell32.dll,Control_RunDLL", "c:\\windows\\system32\\rundll32.exe"},
+      {"regsvr32 /s C:\\A\\b.DLL /u", "regsvr32 /s c:\\a\\b.dll"},
+      // ".reg" is cut first, then ".exe": the earlier ".exe" wins.
+      {"C:\\x.exe C:\\y.reg", "c:\\x.exe"},
+      {"regedit.exe /s \"C:\\My Files\\fix.reg\"", "regedit.exe"},
+      {"  \"\"  notepad \"", "notepad"},
+      {"C:\\tool.com /x", "c:\\tool.com /x"},
+      {".exe", ".exe"},
+      {"X", "X"},   // under two characters: unchanged, not even lower case
+      {"\"", "\""},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.path, CleanCommandPath(row.command)) << row.command;
+}
+
 }  // namespace
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "report/exceptionlog.h"
 
 namespace orv {
 namespace {
@@ -85,8 +86,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       default:
         break;
     }
-  } catch (const std::exception&) {
+  } catch (...) {
     // Nothing escapes a window procedure; the exception log reports it.
+    HandleCurrentException(MachineFileSystem(), MachineSystem(), FolderOf(g_app->programPath));
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -106,6 +108,7 @@ void Forward(HWND running, const std::vector<std::string>& params, const RunStat
 }
 
 int Run(HINSTANCE instance) {
+  PrepareExceptionReports();
   App app;
   g_app = &app;
   app.programPath = ModulePath();
@@ -140,8 +143,12 @@ int Run(HINSTANCE instance) {
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    try {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } catch (...) {
+      HandleCurrentException(MachineFileSystem(), MachineSystem(), facts.programFolder);
+    }
   }
   scanner.Close();
   return 0;

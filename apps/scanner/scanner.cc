@@ -12,6 +12,7 @@
 #include "report/scanlog.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
+#include "ui/systemtools.h"
 
 namespace orv {
 
@@ -223,11 +224,32 @@ ScanLogHeader Scanner::MakeLogHeader() {
   const Options& o = settings.options;
   const DateTime now = LocalNow();
   ScanLogHeader h;
-  h.created = machine_.system.ShortDateText(Civil(now)) + " " + machine_.system.LongTimeText(Civil(now));
+  const System& system = machine_.system;
+  h.created = system.LongDateText(Civil(now)) + " " + system.LongTimeText(Civil(now));
   h.referenceNumber = lists.referenceNumber;
   h.includeNames = o.Tweak(kTweakLogComputerName);
+  if (h.includeNames) {
+    system.ComputerName(h.computerName);
+    system.UserName(h.userName);
+  }
   h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
   h.referenceStatus = referenceReport;
+  if (h.includeEnvironment) {
+    const ProcessorInfo processor = system.Processor();
+    const MemoryStatus memory = system.Memory();
+    SystemFacts& f = h.system;
+    f.processors = processor.processors;
+    f.processorName = ProcessorName(processor);
+    f.memoryLoad = memory.load;
+    f.totalPhysical = memory.totalPhysical;
+    f.availablePhysical = memory.availablePhysical;
+    f.totalPageFile = memory.totalPageFile;
+    f.availablePageFile = memory.availablePageFile;
+    f.totalVirtual = memory.totalVirtual;
+    f.availableVirtual = memory.availableVirtual;
+    OsVersion version;
+    if (system.Version(version)) f.systemName = SystemName(version);
+  }
   h.includeCommandLine = o.Tweak(kTweakLogCommandLine);
   h.arguments = params_;
   h.includeBasicSettings = o.Tweak(kTweakLogBasicSettings);

@@ -32,6 +32,17 @@ class PosixSystem : public System {
   void SetVersionValues(const std::string& path, const std::map<std::string, std::string>& values);
   // What DeleteAtRestart was asked, in order.
   const std::vector<std::string>& RestartDeletions() const { return restartDeletions_; }
+  void SetVersion(const OsVersion& version) { version_ = version; }
+  void SetProcessor(const ProcessorInfo& processor) { processor_ = processor; }
+  void SetMemory(const MemoryStatus& memory) { memory_ = memory; }
+  // An empty name makes the system refuse to tell it.
+  void SetComputerName(const std::string& name) { computer_ = name; }
+  void SetUserName(const std::string& name) { user_ = name; }
+  // The user's time zone: local time is UTC plus this many minutes.
+  void SetUtcOffsetMinutes(int minutes) { utcOffsetMinutes_ = minutes; }
+  // The attribute bits SetAttributes gave `path`; 0 when it gave none. The
+  // native files have no such bits, so they are only remembered.
+  uint32_t Attributes(const std::string& path) const;
 
   bool IsNtFamily() const override { return nt_; }
   std::string WindowsFolder() const override { return windows_; }
@@ -47,6 +58,21 @@ class PosixSystem : public System {
   std::string LongTimeText(const CivilTime& time) const override;
   bool DeleteAtRestart(const std::string& path) override;
 
+  bool Version(OsVersion& version) const override;
+  ProcessorInfo Processor() const override { return processor_; }
+  MemoryStatus Memory() const override { return memory_; }
+  bool ComputerName(std::string& name) const override;
+  bool UserName(std::string& name) const override;
+  CivilTime LocalNow() const override;
+  // "13 December 2026".
+  std::string LongDateText(const CivilTime& time) const override;
+  // False, as on Windows, for times from the year 30828 on.
+  bool ToLocalTime(FileTime time, CivilTime& local) const override;
+  // Sorted by name.
+  std::vector<FoundEntry> FindAll(const std::string& pattern) const override;
+  // True when the file or folder exists.
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+
  private:
   const PosixFileSystem& fs_;
   bool nt_ = true;
@@ -57,6 +83,14 @@ class PosixSystem : public System {
   std::map<std::string, std::string> environment_;  // keyed by upper-case name
   std::map<std::string, std::map<std::string, std::string>> versions_;  // upper-case keys
   std::vector<std::string> restartDeletions_;
+  OsVersion version_{5, 1, 2600, kPlatformNt};
+  ProcessorInfo processor_{0, 1, 6, 0x0801};
+  MemoryStatus memory_{40, 512ull << 20, 300ull << 20, 1024ull << 20, 800ull << 20,
+                       2048ull << 20, 2000ull << 20};
+  std::string computer_ = "ORVMACHINE";
+  std::string user_ = "Owner";
+  int utcOffsetMinutes_ = 0;
+  std::map<std::string, uint32_t> attributes_;  // upper-case full path
 };
 
 // True when `name` matches the wildcard `mask` ("*" any run, "?" one

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -201,42 +202,50 @@ std::string PosixSystem::FullPathName(const std::string& path) const {
   return full;
 }
 
-bool PosixSystem::FindFirst(const std::string& path, FoundEntry& entry) const {
-  const std::string full = FullPathName(path);
+std::vector<FoundEntry> PosixSystem::FindAll(const std::string& pattern) const {
+  std::vector<FoundEntry> entries;
+  const std::string full = FullPathName(pattern);
   const size_t slash = full.rfind('\\');
-  if (slash == std::string::npos || slash + 1 >= full.size()) return false;
+  if (slash == std::string::npos || slash + 1 >= full.size()) return entries;
   const std::string mask = full.substr(slash + 1);
   const std::string folder = fs_.NativePath(full.substr(0, slash + 1));
-  if (folder.empty()) return false;
+  if (folder.empty()) return entries;
 
-  std::string name;
+  std::vector<std::string> names;
   if (mask.find_first_of("*?") == std::string::npos) {
     const std::string native = fs_.NativePath(full);
-    name = native.substr(native.rfind('/') + 1);
-  } else {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-      while (dirent* found = ::readdir(dir)) {
-        const std::string candidate = found->d_name;
-        if (candidate != "." && candidate != ".." && MatchesWildcard(candidate, mask))
-          names.push_back(candidate);
-      }
-      ::closedir(dir);
+    names.push_back(native.substr(native.rfind('/') + 1));
+  } else if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* found = ::readdir(dir)) {
+      const std::string candidate = found->d_name;
+      if (candidate != "." && candidate != ".." && MatchesWildcard(candidate, mask))
+        names.push_back(candidate);
     }
-    if (names.empty()) return false;
-    name = *std::min_element(names.begin(), names.end());
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
   }
 
-  struct stat st;
-  if (::stat((folder + "/" + name).c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return false;
-  entry.name = name;
-  entry.folder = S_ISDIR(st.st_mode);
-  entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
-  // POSIX keeps no creation time; the status-change time is the nearest.
-  entry.created = FromTimespec(st.st_ctim);
-  entry.accessed = FromTimespec(st.st_atim);
-  entry.modified = FromTimespec(st.st_mtim);
+  for (const std::string& name : names) {
+    struct stat st;
+    if (::stat((folder + "/" + name).c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+    FoundEntry entry;
+    entry.name = name;
+    entry.folder = S_ISDIR(st.st_mode);
+    entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
+    // POSIX keeps no creation time; the status-change time is the nearest.
+    entry.created = FromTimespec(st.st_ctim);
+    entry.accessed = FromTimespec(st.st_atim);
+    entry.modified = FromTimespec(st.st_mtim);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool PosixSystem::FindFirst(const std::string& path, FoundEntry& entry) const {
+  std::vector<FoundEntry> entries = FindAll(path);
+  if (entries.empty()) return false;
+  entry = std::move(entries.front());
   return true;
 }
 
@@ -259,6 +268,59 @@ std::string PosixSystem::LongTimeText(const CivilTime& t) const {
 bool PosixSystem::DeleteAtRestart(const std::string& path) {
   restartDeletions_.push_back(path);
   return true;
+}
+
+bool PosixSystem::Version(OsVersion& version) const {
+  version = version_;
+  return true;
+}
+
+bool PosixSystem::ComputerName(std::string& name) const {
+  if (computer_.empty()) return false;
+  name = computer_;
+  return true;
+}
+
+bool PosixSystem::UserName(std::string& name) const {
+  if (user_.empty()) return false;
+  name = user_;
+  return true;
+}
+
+CivilTime PosixSystem::LocalNow() const {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  CivilTime local;
+  ToLocalTime(FromTimespec(now), local);
+  return local;
+}
+
+std::string PosixSystem::LongDateText(const CivilTime& t) const {
+  static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                        "May",     "June",     "July",      "August",
+                                        "September", "October", "November", "December"};
+  if (t.month < 1 || t.month > 12) return std::string();
+  return std::to_string(t.day) + " " + kMonths[t.month - 1] + " " + std::to_string(t.year);
+}
+
+bool PosixSystem::ToLocalTime(FileTime time, CivilTime& local) const {
+  constexpr int64_t kTicksPerMinute = 600000000;
+  const int64_t shifted = static_cast<int64_t>(time) + utcOffsetMinutes_ * kTicksPerMinute;
+  // The system's conversion takes file times up to the year 30827 only.
+  if (time >= (1ull << 63) || shifted < 0) return false;
+  local = CivilFromFileTime(static_cast<FileTime>(shifted));
+  return true;
+}
+
+bool PosixSystem::SetAttributes(const std::string& path, uint32_t attributes) {
+  if (!fs_.FileExists(path) && !fs_.DirectoryExists(path)) return false;
+  attributes_[UpperCase(FullPathName(path))] = attributes;
+  return true;
+}
+
+uint32_t PosixSystem::Attributes(const std::string& path) const {
+  auto it = attributes_.find(UpperCase(FullPathName(path)));
+  return it == attributes_.end() ? 0 : it->second;
 }
 
 System& MachineSystem() {

@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/system.h"
@@ -34,6 +35,40 @@ std::string FolderText(Call call) {
   const UINT n = call(buffer, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::string();
   return std::string(buffer, n);
+}
+
+CivilTime FromSystemTime(const SYSTEMTIME& st) {
+  CivilTime c;
+  c.year = st.wYear;
+  c.month = st.wMonth;
+  c.day = st.wDay;
+  c.dayOfWeek = st.wDayOfWeek;
+  c.hour = st.wHour;
+  c.minute = st.wMinute;
+  c.second = st.wSecond;
+  c.millisecond = st.wMilliseconds;
+  return c;
+}
+
+FoundEntry FromFindData(const WIN32_FIND_DATAA& data) {
+  FoundEntry entry;
+  entry.name = data.cFileName;
+  entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  entry.created = FromFileTime(data.ftCreationTime);
+  entry.accessed = FromFileTime(data.ftLastAccessTime);
+  entry.modified = FromFileTime(data.ftLastWriteTime);
+  return entry;
+}
+
+// A name call that fills a buffer of at most 200 characters and its zero.
+template <typename Call>
+bool NameText(Call call, std::string& name) {
+  char buffer[201] = {};
+  DWORD size = sizeof buffer;
+  if (!call(buffer, &size)) return false;
+  name.assign(buffer, strnlen(buffer, sizeof buffer - 1));
+  return true;
 }
 
 class Win32VersionResource : public VersionResource {
@@ -142,12 +177,7 @@ class Win32System : public System {
     HANDLE find = FindFirstFileA(path.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return false;
     FindClose(find);
-    entry.name = data.cFileName;
-    entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    entry.created = FromFileTime(data.ftCreationTime);
-    entry.accessed = FromFileTime(data.ftLastAccessTime);
-    entry.modified = FromFileTime(data.ftLastWriteTime);
+    entry = FromFindData(data);
     return true;
   }
 
@@ -177,6 +207,93 @@ class Win32System : public System {
 
   bool DeleteAtRestart(const std::string& path) override {
     return MoveFileExA(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  }
+
+  bool Version(OsVersion& version) const override {
+    OSVERSIONINFOA info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) return false;
+    version.major = info.dwMajorVersion;
+    version.minor = info.dwMinorVersion;
+    version.build = info.dwBuildNumber;
+    version.platform = info.dwPlatformId;
+    return true;
+  }
+
+  ProcessorInfo Processor() const override {
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    ProcessorInfo p;
+    p.oemId = info.dwOemId;
+    p.processors = info.dwNumberOfProcessors;
+    p.level = info.wProcessorLevel;
+    p.revision = info.wProcessorRevision;
+    return p;
+  }
+
+  MemoryStatus Memory() const override {
+    // The extended status: the plain one cannot count past 4 GB.
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    MemoryStatus m;
+    if (!GlobalMemoryStatusEx(&status)) return m;
+    m.load = status.dwMemoryLoad;
+    m.totalPhysical = status.ullTotalPhys;
+    m.availablePhysical = status.ullAvailPhys;
+    m.totalPageFile = status.ullTotalPageFile;
+    m.availablePageFile = status.ullAvailPageFile;
+    m.totalVirtual = status.ullTotalVirtual;
+    m.availableVirtual = status.ullAvailVirtual;
+    return m;
+  }
+
+  bool ComputerName(std::string& name) const override {
+    return NameText([](char* b, DWORD* n) { return GetComputerNameA(b, n); }, name);
+  }
+
+  bool UserName(std::string& name) const override {
+    return NameText([](char* b, DWORD* n) { return GetUserNameA(b, n); }, name);
+  }
+
+  CivilTime LocalNow() const override {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return FromSystemTime(st);
+  }
+
+  std::string LongDateText(const CivilTime& time) const override {
+    const SYSTEMTIME st = ToSystemTime(time);
+    char buffer[256];
+    const int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_LONGDATE, &st, nullptr, buffer,
+                                 sizeof buffer);
+    return n > 0 ? std::string(buffer) : std::string();
+  }
+
+  bool ToLocalTime(FileTime time, CivilTime& local) const override {
+    FILETIME utc, here;
+    utc.dwLowDateTime = static_cast<DWORD>(time);
+    utc.dwHighDateTime = static_cast<DWORD>(time >> 32);
+    SYSTEMTIME st;
+    if (!FileTimeToLocalFileTime(&utc, &here) || !FileTimeToSystemTime(&here, &st)) return false;
+    local = FromSystemTime(st);
+    return true;
+  }
+
+  std::vector<FoundEntry> FindAll(const std::string& pattern) const override {
+    std::vector<FoundEntry> entries;
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+      const std::string name = data.cFileName;
+      if (name != "." && name != "..") entries.push_back(FromFindData(data));
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return entries;
+  }
+
+  bool SetAttributes(const std::string& path, uint32_t attributes) override {
+    return SetFileAttributesA(path.c_str(), attributes) != 0;
   }
 };
 
