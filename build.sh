@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The project's one entry point.
 #   ./build.sh run     set up, build, compile the sample signatures into
-#                      reflist.ref and show its status report and object lists
+#                      reflist.ref, show its status report and scan a sample
+#                      machine with it
 #   ./build.sh test    set up, build every configuration and run every test:
 #                      native, ASan/UBSan, Windows x86_64 under Wine, the
 #                      Windows i686 build, and the fuzz targets for a bounded time
@@ -128,8 +129,9 @@ case "$cmd" in
     build linux
     log "status report of build/linux/reflist.ref"
     build/linux/tools/orvtool ref info build/linux/reflist.ref
-    log "object lists of build/linux/reflist.ref"
-    build/linux/tools/orvtool ref lists build/linux/reflist.ref
+    log "an unattended scan of the sample machine (data/sample-machine.reg)"
+    build/linux/tools/orvtool scan --mode 5 --ref build/linux/reflist.ref \
+      --registry data/sample-machine.reg || [ $? -eq 1 ]
     ;;
   test)
     install_missing
