@@ -8,14 +8,14 @@
 
 #include "core/texttable.h"
 #include "platform/filesystem.h"
+#include "platform/system.h"
 
 namespace orv {
 
 using LogLines = std::vector<std::string>;
 
-struct DateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-};
+// A calendar date and time of day, local time unless said otherwise.
+using DateTime = CivilTime;
 
 // "dd-mm-yyyy hh-mm-ss", the pattern of dates in file names.
 std::string FileNameDate(const DateTime& when);

@@ -7,16 +7,6 @@ namespace orv {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('\\');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 struct Candidate {
   uint32_t processId = 0;
   std::string path;
@@ -59,9 +49,9 @@ class Scan {
 
  private:
   void Examine(const Candidate& c, int n) {
-    const std::string name = NameOf(c.path);
+    const std::string name = NameOfPath(c.path);
     const std::string lowerName = LowerCase(name);
-    const std::string folder = FolderOf(c.path);
+    const std::string folder = FolderOfPath(c.path);
     ++s_.counters.ScannedCount;
     s_.Log("");
     s_.Log("#:" + std::to_string(n) + " [" + lowerName + "]");
@@ -184,7 +174,7 @@ int StopShellProcesses(Processes& processes) {
   for (uint32_t id : processes.ProcessIds()) {
     ProcessDetails details;
     if (!processes.Details(id, details)) continue;
-    const std::string name = LowerCase(NameOf(details.exePath));
+    const std::string name = LowerCase(NameOfPath(details.exePath));
     if ((name == "explorer.exe" || name == "rundll32.exe") && processes.TerminateNt(id)) ++terminated;
   }
   return terminated;

@@ -29,8 +29,6 @@ std::string ModulePath() {
   return std::string(path, n);
 }
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
-
 // True when `window` belongs to a process started from our own executable.
 // Commands are taken only from our own programs.
 bool SentByOurProgram(HWND window, const std::string& ownPath) {
@@ -88,7 +86,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
   } catch (...) {
     // Nothing escapes a window procedure; the exception log reports it.
-    HandleCurrentException(MachineFileSystem(), MachineSystem(), FolderOf(g_app->programPath));
+    HandleCurrentException(MachineFileSystem(), MachineSystem(), FolderOfPath(g_app->programPath));
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -114,7 +112,7 @@ int Run(HINSTANCE instance) {
   app.programPath = ModulePath();
   const std::vector<std::string> params(__argv + 1, __argv + __argc);
 
-  StartupFacts facts{FolderOf(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
+  StartupFacts facts{FolderOfPath(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
   ImportedHelperLibrary helper;
   ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper};
   Scanner scanner(machine, facts, app.view, app.messages);

@@ -1,7 +1,5 @@
 #include "apps/scanner/scanner.h"
 
-#include <chrono>
-#include <ctime>
 #include <exception>
 
 #include "core/errors.h"
@@ -17,39 +15,6 @@
 namespace orv {
 
 namespace {
-
-DateTime LocalNow() {
-  using namespace std::chrono;
-  const auto now = system_clock::now();
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &seconds);
-#else
-  localtime_r(&seconds, &local);
-#endif
-  DateTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec;
-  t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-  return t;
-}
-
-CivilTime Civil(const DateTime& t) {
-  CivilTime c;
-  c.year = t.year;
-  c.month = t.month;
-  c.day = t.day;
-  c.hour = t.hour;
-  c.minute = t.minute;
-  c.second = t.second;
-  c.millisecond = t.millisecond;
-  return c;
-}
 
 class StatusCapture : public StatusSink {
  public:
@@ -90,17 +55,17 @@ class Scanner::Host : public DriverHost {
   std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
   std::string CookieFolder() override { return v_.CookieFolder(); }
 
-  DateTime Now() override { return LocalNow(); }
+  DateTime Now() override { return s_.machine_.system.LocalNow(); }
   std::string DateTimeText(const DateTime& t) override {
-    return s_.machine_.system.ShortDateText(Civil(t)) + " " + s_.machine_.system.LongTimeText(Civil(t));
+    return s_.machine_.system.ShortDateText(t) + " " + s_.machine_.system.LongTimeText(t);
   }
-  std::string TimeText(const DateTime& t) override { return s_.machine_.system.LongTimeText(Civil(t)); }
+  std::string TimeText(const DateTime& t) override { return s_.machine_.system.LongTimeText(t); }
   ScanLogHeader LogHeader() override { return s_.MakeLogHeader(); }
   void SaveLog(const LogLines& log) override {
     const Settings& st = s_.settings;
     LogSaveOptions options{st.options.Pref(kPrefAutoSaveLog), s_.run.LogOverride.on, s_.run.LogOverride.text,
                            st.logFilePath, s_.facts_.programFolder};
-    const std::string path = SaveScanLog(s_.machine_.fs, log, options, LocalNow());
+    const std::string path = SaveScanLog(s_.machine_.fs, log, options, s_.machine_.system.LocalNow());
     if (!path.empty()) v_.LogSaved(path);
   }
 
@@ -222,10 +187,10 @@ ScanOptions Scanner::MakeScanOptions() const {
 
 ScanLogHeader Scanner::MakeLogHeader() {
   const Options& o = settings.options;
-  const DateTime now = LocalNow();
-  ScanLogHeader h;
   const System& system = machine_.system;
-  h.created = system.LongDateText(Civil(now)) + " " + system.LongTimeText(Civil(now));
+  const DateTime now = system.LocalNow();
+  ScanLogHeader h;
+  h.created = system.LongDateText(now) + " " + system.LongTimeText(now);
   h.referenceNumber = lists.referenceNumber;
   h.includeNames = o.Tweak(kTweakLogComputerName);
   if (h.includeNames) {
