@@ -10,6 +10,7 @@
 #include "core/steplabel.h"
 #include "core/text.h"
 #include "report/scanlog.h"
+#include "scan/diskscan.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 
@@ -50,6 +51,17 @@ CivilTime Civil(const DateTime& t) {
   return c;
 }
 
+// The cookies folder the shell keeps in the registry; empty unless it holds text.
+std::string CookieFolderOf(Registry& registry) {
+  auto key = registry.OpenKey(RegRoot::CurrentUser,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                              kKeyRead, false);
+  uint32_t kind = 0;
+  std::string data;
+  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk || kind != kRegSz) return std::string();
+  return RegDataText(data);
+}
+
 class StatusCapture : public StatusSink {
  public:
   explicit StatusCapture(std::vector<std::string>& lines) : lines_(lines) {}
@@ -87,7 +99,7 @@ class Scanner::Host : public DriverHost {
     return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
   }
   std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
-  std::string CookieFolder() override { return v_.CookieFolder(); }
+  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
 
   DateTime Now() override { return LocalNow(); }
   std::string DateTimeText(const DateTime& t) override {
@@ -128,10 +140,38 @@ class Scanner::Sections : public ScanSections {
     MemoryScan(session, s_.machine_.processes, s_.finder_, options);
   }
   void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
+  void Disk(ScanSession& session) override { DiskScanner(session, DiskEnv()).DiskScan(); }
+  void Cookies(ScanSession& session) override { DiskScanner(session, DiskEnv()).CookieScan(); }
+  void SystemFolder(ScanSession& session) override {
+    const std::string folder = s_.vars_.SystemFolder();
+    if (!folder.empty()) DiskScanner(session, DiskEnv()).DeepFileScan(folder);
+  }
+  void HostsFile(ScanSession& session) override { DiskScanner(session, DiskEnv()).HostsScan(); }
+  void Favorites(ScanSession& session) override {
+    DiskScanEnv env = DiskEnv();
+    if (!env.favoritesFolder.empty()) DiskScanner(session, env).FavoritesScan(env.favoritesFolder);
+  }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
  private:
+  DiskScanEnv DiskEnv() {
+    DiskScanEnv env;
+    env.fs = &s_.machine_.fs;
+    env.files = &s_.finder_;
+    env.scanPaths = s_.settings.scanPaths;
+    env.singleScanPaths = s_.settings.singleScanPaths;
+    env.cacheFolder = s_.facts_.programFolder + "Cache";
+    env.favoritesFolder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
+    env.cookiesFolder = CookieFolderOf(s_.machine_.registry);
+    env.hostsFile = s_.vars_.HostsFile();
+    env.skipLargeFiles = s_.settings.options.Pref(kPrefSkipLargeFiles);
+    env.scanHosts = s_.settings.options.Pref(kPrefScanHosts);
+    DriverHost& view = s_.view_;
+    env.deleteFolderTree = [&view](const std::string& folder) { view.DeleteFolderTree(folder); };
+    return env;
+  }
+
   Scanner& s_;
 };
 
