@@ -67,6 +67,11 @@ struct DiskScanner::Index {
   std::unordered_map<std::string, int> names;       // file-name target Match -> first index
   std::unordered_map<std::string, int> plainMasks;  // text-file masks without wildcards
   std::vector<Mask> wildMasks;                      // the others, in list order
+  // Masks by one three-letter piece of their longest literal: a name can only
+  // match masks filed under one of its own pieces. Masks whose literal is
+  // shorter than three letters are tried for every name.
+  std::unordered_map<uint32_t, std::vector<int>> maskPieces;
+  std::vector<int> shortMasks;
   std::unordered_map<std::string, std::vector<int>> contents;  // Expected -> indices
   std::unordered_map<std::string, int> folders;     // folder target Location -> first index
   // Hosts-file targets by host ("*" address), by address ("*" host) and by both.
@@ -76,10 +81,30 @@ struct DiskScanner::Index {
     for (int i = 0; i < l.files.Count(); ++i) KeepFirst(names, l.files.Items(i)->Match, i);
     for (int i = 0; i < l.textfiles.Count(); ++i) {
       const std::string& mask = l.textfiles.Items(i)->Match;
-      if (HasWildcard(mask))
-        wildMasks.push_back({i, mask, LongestLiteral(mask)});
-      else
+      if (!HasWildcard(mask)) {
         KeepFirst(plainMasks, LowerCase(mask), i);
+        continue;
+      }
+      const int position = static_cast<int>(wildMasks.size());
+      wildMasks.push_back({i, mask, LongestLiteral(mask)});
+      const std::string& literal = wildMasks.back().literal;
+      if (literal.size() < 3) {
+        shortMasks.push_back(position);
+        continue;
+      }
+      // File the mask under its least crowded piece, to keep buckets small.
+      uint32_t best = Piece(literal, 0);
+      for (size_t k = 1; k + 3 <= literal.size(); ++k) {
+        const uint32_t piece = Piece(literal, k);
+        auto it = maskPieces.find(piece);
+        if (it == maskPieces.end()) {
+          best = piece;
+          break;
+        }
+        auto current = maskPieces.find(best);
+        if (current != maskPieces.end() && it->second.size() < current->second.size()) best = piece;
+      }
+      maskPieces[best].push_back(position);
     }
     for (int i = 0; i < l.contents.Count(); ++i) contents[l.contents.Items(i)->Expected].push_back(i);
     for (int i = 0; i < l.folders.Count(); ++i) KeepFirst(folders, l.folders.Items(i)->Location, i);
@@ -96,14 +121,37 @@ struct DiskScanner::Index {
     return it == map.end() ? INT_MAX : it->second;
   }
 
+  static uint32_t Piece(const std::string& text, size_t at) {
+    return static_cast<uint8_t>(text[at]) | static_cast<uint8_t>(text[at + 1]) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(text[at + 2])) << 16;
+  }
+
+  bool Matches(const Mask& m, const std::string& lowerName) const {
+    return lowerName.find(m.literal) != std::string::npos && MatchesMask(lowerName, m.mask);
+  }
+
   // The first text-file target in list order whose mask matches.
   int FirstMask(const std::string& lowerName) const {
     int best = Find(plainMasks, lowerName);
-    for (const Mask& m : wildMasks) {
+    for (int position : shortMasks) {
+      const Mask& m = wildMasks[static_cast<size_t>(position)];
       if (m.index > best) break;
-      if (lowerName.find(m.literal) != std::string::npos && MatchesMask(lowerName, m.mask)) {
+      if (Matches(m, lowerName)) {
         best = m.index;
         break;
+      }
+    }
+    if (maskPieces.empty()) return best;
+    for (size_t k = 0; k + 3 <= lowerName.size(); ++k) {
+      auto bucket = maskPieces.find(Piece(lowerName, k));
+      if (bucket == maskPieces.end()) continue;
+      for (int position : bucket->second) {
+        const Mask& m = wildMasks[static_cast<size_t>(position)];
+        if (m.index > best) break;
+        if (Matches(m, lowerName)) {
+          best = m.index;
+          break;
+        }
       }
     }
     return best;

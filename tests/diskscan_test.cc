@@ -311,15 +311,25 @@ TEST_F(DiskScanTest, FavoritesAndCookies) {
   EXPECT_EQ(r.Comment, "Item referrs to blacklisted Site: http://One.test/?r=two.test");
   EXPECT_EQ(CurrentSection(), "-");
 
-  f.lists.textfiles.AddCopy(Target(3, 0, "", "", "*@nimble*.txt"));
+  // Two masks fit "user@tracker.txt"; the one listed first wins, though the
+  // name reaches the other one's piece first.
+  for (const char* mask : {"*tracker*", "user@tr*", "*@nimble*.txt", "?"}) {
+    tbot t = Target(3, 0, "", "", mask);
+    t.Comment = mask;
+    f.lists.textfiles.AddCopy(t);
+  }
   MakeFolder("C:\\cookies");
+  PutFile("C:\\cookies\\user@tracker.txt", "c");
   PutFile("C:\\cookies\\user@nimble[2].txt", "c");
   PutFile("C:\\cookies\\user@other[1].txt", "c");
   PutFile("C:\\cookies\\user@nimble.dat", "c");
   env.cookiesFolder = "C:\\cookies";
   Scanner().CookieScan();
-  EXPECT_EQ(Found().back(), "c:\\cookies\\user@nimble[2].txt");
-  EXPECT_EQ(f.session.counters.FilesFound, 2);
+  Strings found;
+  for (const auto& r : f.lists.result) found.push_back(r->Match + "|" + r->Comment);
+  EXPECT_EQ(found, (Strings{"both.url|Item referrs to blacklisted Site: http://One.test/?r=two.test",
+                            "user@nimble[2].txt|*@nimble*.txt", "user@tracker.txt|*tracker*"}));
+  EXPECT_EQ(f.session.counters.FilesFound, 3);
 }
 
 // The section: paths by mode and depth, headers and path results.
