@@ -288,9 +288,9 @@ void DiskScanner::Walk(const std::string& folder, const std::vector<FolderEntry>
     if (s_.PumpAndCheckStop()) return;
     ++number;
     if (deep) ++s_.counters.ScannedCount;
-    if (number == 8 || (number > 8 && (number - 8) % 7 == 0)) {
+    if (deep && (number == 8 || (number > 8 && (number - 8) % 7 == 0))) {
       s_.host.ProgressLine(f);
-      if (deep) s_.RefreshCounters();
+      s_.RefreshCounters();
     }
     const std::string subfolder = f + entry.name + "\\";
     if (env_.fs->ListFolder(subfolder, sub)) {

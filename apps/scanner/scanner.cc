@@ -140,21 +140,26 @@ class Scanner::Sections : public ScanSections {
     MemoryScan(session, s_.machine_.processes, s_.finder_, options);
   }
   void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
-  void Disk(ScanSession& session) override { DiskScanner(session, DiskEnv()).DiskScan(); }
-  void Cookies(ScanSession& session) override { DiskScanner(session, DiskEnv()).CookieScan(); }
+  void Disk(ScanSession& session) override { DiskChecks(session).DiskScan(); }
+  void Cookies(ScanSession& session) override { DiskChecks(session).CookieScan(); }
   void SystemFolder(ScanSession& session) override {
     const std::string folder = s_.vars_.SystemFolder();
-    if (!folder.empty()) DiskScanner(session, DiskEnv()).DeepFileScan(folder);
+    if (!folder.empty()) DiskChecks(session).DeepFileScan(folder);
   }
-  void HostsFile(ScanSession& session) override { DiskScanner(session, DiskEnv()).HostsScan(); }
+  void HostsFile(ScanSession& session) override { DiskChecks(session).HostsScan(); }
   void Favorites(ScanSession& session) override {
-    DiskScanEnv env = DiskEnv();
-    if (!env.favoritesFolder.empty()) DiskScanner(session, env).FavoritesScan(env.favoritesFolder);
+    const std::string folder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
+    if (!folder.empty()) DiskChecks(session).FavoritesScan(folder);
   }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
  private:
+  // One disk scanner, with its target index, serves every file section of a scan.
+  DiskScanner& DiskChecks(ScanSession& session) {
+    if (!disk_) disk_ = std::make_unique<DiskScanner>(session, DiskEnv());
+    return *disk_;
+  }
   DiskScanEnv DiskEnv() {
     DiskScanEnv env;
     env.fs = &s_.machine_.fs;
@@ -173,6 +178,7 @@ class Scanner::Sections : public ScanSections {
   }
 
   Scanner& s_;
+  std::unique_ptr<DiskScanner> disk_;
 };
 
 Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, DriverHost& view,
