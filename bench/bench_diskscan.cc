@@ -4,6 +4,7 @@
 // are compared within one run, never asserted.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,11 +114,18 @@ int main(int argc, char** argv) {
   ListTree(fs, root + "\\");  // warm the cache
   Scan(root, 1000);
 
-  const auto l0 = Clock::now();
-  const uint64_t listed = ListTree(fs, root + "\\");
-  const double listMs = Ms(Clock::now() - l0);
-  const Run small = Scan(root, 1000);
-  const Run large = Scan(root, 50000);
+  // Interleaved rounds, the best of each kept: the machine may be shared.
+  double listMs = 1e30;
+  uint64_t listed = 0;
+  Run small{1e30, 1e30, 0}, large{1e30, 1e30, 0};
+  for (int round = 0; round < 3; ++round) {
+    const auto l0 = Clock::now();
+    listed = ListTree(fs, root + "\\");
+    listMs = std::min(listMs, Ms(Clock::now() - l0));
+    const Run s = Scan(root, 1000), l = Scan(root, 50000);
+    small = {std::min(small.indexMs, s.indexMs), std::min(small.scanMs, s.scanMs), s.found};
+    large = {std::min(large.indexMs, l.indexMs), std::min(large.scanMs, l.scanMs), l.found};
+  }
   std::printf("bare listing:               %8.1f ms (%llu)\n", listMs, static_cast<unsigned long long>(listed));
   std::printf("scan, 1,000 name targets:   %8.1f ms, %d found\n", small.scanMs, small.found);
   std::printf("scan, 50,000 name targets:  %8.1f ms, %d found\n", large.scanMs, large.found);
