@@ -149,6 +149,8 @@ case "$cmd" in
     build bench
     log "reference file load"
     build/bench/bench/bench_refload
+    log "disk scan against a bare listing"
+    build/bench/bench/bench_diskscan
     build bench-win64
     with_wine_prefix build/bench-win64/wineprefix
     log "registry scan under Wine"

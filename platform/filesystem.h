@@ -5,8 +5,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orv {
+
+// File attribute bits, as the file system stores them.
+constexpr uint32_t kAttrReadOnly = 0x01;
+constexpr uint32_t kAttrHidden = 0x02;
+constexpr uint32_t kAttrSystem = 0x04;
+constexpr uint32_t kAttrVolumeLabel = 0x08;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrArchive = 0x20;
+
+// One entry of a folder listing.
+struct FolderEntry {
+  std::string name;  // the entry's own (long) name
+  uint64_t size = 0;
+  uint32_t attributes = 0;
+  // File times: 100-nanosecond intervals since 1 January 1601 (UTC).
+  uint64_t created = 0, accessed = 0, modified = 0;
+  bool IsFolder() const { return (attributes & (kAttrDirectory | kAttrVolumeLabel)) != 0; }
+};
 
 class FileSystem {
  public:
@@ -48,6 +67,13 @@ class FileSystem {
   virtual bool ClearAttributes(const std::string& path) { return FileExists(path); }
   // The folder for temporary files, with its trailing separator.
   virtual std::string TempFolder() const { return std::string(); }
+  // The entries of `folder` (with or without its trailing backslash) in the
+  // order the system lists them, "." and ".." left out. False, with `entries`
+  // empty, when the folder cannot be listed.
+  virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const {
+    entries.clear();
+    return false;
+  }
 };
 
 // The file system of the machine the program runs on.

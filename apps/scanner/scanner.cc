@@ -8,6 +8,7 @@
 #include "core/steplabel.h"
 #include "core/text.h"
 #include "report/scanlog.h"
+#include "scan/diskscan.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 #include "ui/systemtools.h"
@@ -15,6 +16,17 @@
 namespace orv {
 
 namespace {
+
+// The cookies folder the shell keeps in the registry; empty unless it holds text.
+std::string CookieFolderOf(Registry& registry) {
+  auto key = registry.OpenKey(RegRoot::CurrentUser,
+                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                              kKeyRead, false);
+  uint32_t kind = 0;
+  std::string data;
+  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk || kind != kRegSz) return std::string();
+  return RegDataText(data);
+}
 
 class StatusCapture : public StatusSink {
  public:
@@ -53,7 +65,7 @@ class Scanner::Host : public DriverHost {
     return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
   }
   std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
-  std::string CookieFolder() override { return v_.CookieFolder(); }
+  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
 
   DateTime Now() override { return s_.machine_.system.LocalNow(); }
   std::string DateTimeText(const DateTime& t) override {
@@ -94,11 +106,45 @@ class Scanner::Sections : public ScanSections {
     MemoryScan(session, s_.machine_.processes, s_.finder_, options);
   }
   void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
+  void Disk(ScanSession& session) override { DiskChecks(session).DiskScan(); }
+  void Cookies(ScanSession& session) override { DiskChecks(session).CookieScan(); }
+  void SystemFolder(ScanSession& session) override {
+    const std::string folder = s_.vars_.SystemFolder();
+    if (!folder.empty()) DiskChecks(session).DeepFileScan(folder);
+  }
+  void HostsFile(ScanSession& session) override { DiskChecks(session).HostsScan(); }
+  void Favorites(ScanSession& session) override {
+    const std::string folder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
+    if (!folder.empty()) DiskChecks(session).FavoritesScan(folder);
+  }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
  private:
+  // One disk scanner, with its target index, serves every file section of a scan.
+  DiskScanner& DiskChecks(ScanSession& session) {
+    if (!disk_) disk_ = std::make_unique<DiskScanner>(session, DiskEnv());
+    return *disk_;
+  }
+  DiskScanEnv DiskEnv() {
+    DiskScanEnv env;
+    env.fs = &s_.machine_.fs;
+    env.files = &s_.finder_;
+    env.scanPaths = s_.settings.scanPaths;
+    env.singleScanPaths = s_.settings.singleScanPaths;
+    env.cacheFolder = s_.facts_.programFolder + "Cache";
+    env.favoritesFolder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
+    env.cookiesFolder = CookieFolderOf(s_.machine_.registry);
+    env.hostsFile = s_.vars_.HostsFile();
+    env.skipLargeFiles = s_.settings.options.Pref(kPrefSkipLargeFiles);
+    env.scanHosts = s_.settings.options.Pref(kPrefScanHosts);
+    DriverHost& view = s_.view_;
+    env.deleteFolderTree = [&view](const std::string& folder) { view.DeleteFolderTree(folder); };
+    return env;
+  }
+
   Scanner& s_;
+  std::unique_ptr<DiskScanner> disk_;
 };
 
 Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, DriverHost& view,

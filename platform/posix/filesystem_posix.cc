@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -148,6 +149,46 @@ bool PosixFileSystem::CreateFolder(const std::string& path) {
   if (::mkdir(native.c_str(), 0755) == 0) return true;
   struct stat st;
   return errno == EEXIST && ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const {
+  entries.clear();
+  const std::string native = NativePath(folder);
+  if (native.empty()) return false;
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return false;
+  // File times count 100-nanosecond intervals from 1601; Unix seconds from 1970.
+  auto fileTime = [](const struct timespec& t) -> uint64_t {
+    const int64_t seconds = static_cast<int64_t>(t.tv_sec) + 11644473600LL;
+    return seconds < 0 ? 0 : static_cast<uint64_t>(seconds) * 10000000ULL + t.tv_nsec / 100;
+  };
+  const std::string base = native.back() == '/' ? native : native + "/";
+  while (dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    if (::lstat((base + name).c_str(), &st) != 0) continue;
+    FolderEntry entry;
+    entry.name = name;
+    if (S_ISDIR(st.st_mode)) {
+      entry.attributes = kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.attributes = kAttrArchive;
+      entry.size = static_cast<uint64_t>(st.st_size);
+      if ((st.st_mode & S_IWUSR) == 0) entry.attributes |= kAttrReadOnly;
+    } else {
+      continue;
+    }
+    entry.created = fileTime(st.st_ctim);
+    entry.accessed = fileTime(st.st_atim);
+    entry.modified = fileTime(st.st_mtim);
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  std::stable_sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+    return UpperCase(a.name) < UpperCase(b.name);
+  });
+  return true;
 }
 
 FileSystem& MachineFileSystem() {

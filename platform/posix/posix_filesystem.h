@@ -28,6 +28,9 @@ class PosixFileSystem : public FileSystem {
   std::string FullPath(const std::string& path) const override;
   bool RemoveFile(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
+  // Lists in the order of the names' upper-case forms, as the NT file system
+  // does; symbolic links are left out, so a walk never loops.
+  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override;
 
  private:
   std::map<char, std::string> drives_;

@@ -104,6 +104,33 @@ class Win32FileSystem : public FileSystem {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
 
+  bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override {
+    entries.clear();
+    std::string pattern = folder;
+    if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    auto time = [](const FILETIME& t) {
+      return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+    };
+    do {
+      const std::string name = data.cFileName;
+      if (name == "." || name == "..") continue;
+      FolderEntry entry;
+      entry.name = name;
+      entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+      entry.attributes = data.dwFileAttributes;
+      entry.created = time(data.ftCreationTime);
+      entry.accessed = time(data.ftLastAccessTime);
+      entry.modified = time(data.ftLastWriteTime);
+      entries.push_back(std::move(entry));
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return true;
+  }
+
   bool CreateFolder(const std::string& path) override {
     if (CreateDirectoryA(path.c_str(), nullptr)) return true;
     const DWORD attributes = GetFileAttributesA(path.c_str());

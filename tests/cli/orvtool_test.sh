@@ -195,5 +195,31 @@ tr -d '\r' < err.txt | grep -qx 'error: ../evil.txt: unsafe name' || fail "zip e
 [ ! -e evil.txt ] || fail "zip extract wrote outside its folder"
 expect_exit 1 zip list sample.src
 
+# Disk scan of a planted tree: a listed file, a listed folder and a zip
+# holding a listed file, with archives on (mode 4 runs in depth by default).
+cat > disk.src <<'EOF'
+reference "ORV-DISK-CHECK"
+stamp 20261213
+family "Quillbar Search Assistant"
+object type=3 category=0 vendor="Quillbar Search Assistant" match="QBarHelp.EXE" comment="Quillbar updater"
+object type=4 category=0 vendor="Quillbar Search Assistant" location="Quillbar" comment="Quillbar folder"
+EOF
+expect_exit 0 ref build disk.src disk.ref
+mkdir -p tree/a/Quillbar tree/b
+echo planted > tree/a/QBarHelp.exe
+echo other > tree/b/readme.txt
+python3 -c "import zipfile; zipfile.ZipFile('tree/b/pack.zip', 'w').writestr('inner/qbarhelp.exe', 'x')"
+printf '[UserPrefChain]\r\nc9=1\r\n' > archives.ini
+expect_exit 1 scan --mode 4 --ref disk.ref --prefs archives.ini --target tree
+tr -d '\r' < out.txt | tr -s ' ' > log.txt  # label padding squeezed
+for want in 'Scanning and examining files' ' Object : tree\a\Quillbar' \
+            ' Data : qbarhelp.exe' ' Object : tree\a\' \
+            ' Data : pack.zip' 'Object "qbarhelp.exe" found in this archive.' \
+            'Disk scan result for tree\' 'New objects : 3' 'Objects found so far: 3'; do
+  grep -qxF "$want" log.txt || fail "disk scan: no line '$want'"
+done
+expect_exit 0 scan --mode 4 --ref disk.ref --target tree/b
+tr -d '\r' < out.txt | grep -qxF 'New objects : 0' || fail "disk scan without archives found something"
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "orvtool: all checks passed"
