@@ -113,7 +113,8 @@ int Run(HINSTANCE instance) {
 
   StartupFacts facts{FolderOf(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
   ImportedHelperLibrary helper;
-  ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper};
+  ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper,
+                         &MachineWinsockCatalog()};
   Scanner scanner(machine, facts, app.view, app.messages);
   app.scanner = &scanner;
   scanner.ApplyCommandLine(params);

@@ -10,6 +10,8 @@
 #include "core/steplabel.h"
 #include "core/text.h"
 #include "report/scanlog.h"
+#include "scan/conditional.h"
+#include "scan/deepregistry.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 
@@ -71,6 +73,8 @@ class Scanner::Host : public DriverHost {
   void Heading(const std::string& t) override { v_.Heading(t); }
   void HintLine(const std::string& t) override { v_.HintLine(t); }
   void ShowCounters(const ScanCounters& c) override { v_.ShowCounters(c); }
+  void ProgressBarStart(int parts) override { v_.ProgressBarStart(parts); }
+  void ProgressBarStep() override { v_.ProgressBarStep(); }
   void ProcessEvents(RunState& run) override { v_.ProcessEvents(run); }
   void SetBackgroundPriority(bool idle) override { v_.SetBackgroundPriority(idle); }
   void SendMonitorEvent(const std::string& t) override { v_.SendMonitorEvent(t); }
@@ -128,6 +132,19 @@ class Scanner::Sections : public ScanSections {
     MemoryScan(session, s_.machine_.processes, s_.finder_, options);
   }
   void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
+  void DeepRegistry(ScanSession& session) override {
+    DeepRegistryEnv env{s_.machine_.registry, s_.finder_,
+                        [this](const std::string& text) { return s_.vars_.ResolvePath(text); },
+                        [this](const std::string& text) { return s_.vars_.PathFileExists(text); },
+                        s_.machine_.winsock};
+    DeepRegistryScan(session, env);
+  }
+  void Conditional(ScanSession& session) override {
+    // Until the disk scan offers a folder listing, a pattern yields its first
+    // entry only and deep folder targets are not walked.
+    ConditionalEnv env{s_.machine_.registry, FirstEntryLister(s_.machine_.system), nullptr};
+    ConditionalScans(session, env);
+  }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
