@@ -396,3 +396,24 @@ TEST_F(DeepRegistryTest, StopDuringClassServers) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(WinsockCatalogText, ProviderIdAndWildcards) {
+  const ProviderId id{{0xE7, 0x0F, 0x1A, 0x9D, 0xAB, 0xB6, 0xD0, 0x11, 0x8C, 0x5C, 0x00, 0xC0, 0x4F, 0xAD, 0x34, 0xF2}};
+  EXPECT_EQ("{9D1A0FE7-B6AB-11D0-8C5C-00C04FAD34F2}", ProviderIdText(id));
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"badlsp2.dll", "BADLSP*.DLL", true}, {"badlsp.dll", "badlsp?.dll", false}, {"ns1.dll", "ns?.dll", true},
+      {"a.dll", "*", true},                 {"", "*", true},                      {"abc", "a*c*", true},
+      {"abd", "a*c", false},                {"mswsock.dll", "ms*sock.exe", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.match, WildcardMatch(c.name, c.mask)) << c.name << " " << c.mask;
+}
+
+}  // namespace
+}  // namespace orv
