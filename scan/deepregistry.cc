@@ -6,6 +6,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "platform/system.h"
 #include "scan/registryscan.h"
 
 namespace orv {
@@ -90,13 +91,7 @@ bool ContentPattern(const tbot& target, std::string& pattern) {
   return true;
 }
 
-std::vector<std::string> SubKeys(const RegistryKey* key) {
-  std::vector<std::string> names;
-  if (key == nullptr) return names;
-  std::string name;
-  for (uint32_t i = 0; key->EnumKey(i, name) == kRegOk; ++i) names.push_back(name);
-  return names;
-}
+std::vector<std::string> SubKeys(const RegistryKey* key) { return SubKeyNames(key); }
 
 struct ValueEntry {
   std::string name;
@@ -901,7 +896,7 @@ class Deep {
     };
     const std::string name = FileNameOf(path);
     for (const auto& entry : s_.lists.providers) {
-      if (!WildcardMatch(name, LowerCase(entry->Match)) || !PatternFound(*entry, path)) continue;
+      if (!MatchesWildcard(name, entry->Match) || !PatternFound(*entry, path)) continue;
       record(*entry);
       break;
     }
@@ -968,27 +963,6 @@ class Deep {
 const std::vector<BrowserDefault>& BrowserDefaultTable() {
   static const std::vector<BrowserDefault> table = BuildTable();
   return table;
-}
-
-bool WildcardMatch(const std::string& name, const std::string& mask) {
-  size_t n = 0, m = 0, starM = std::string::npos, starN = 0;
-  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && fold(mask[m]) == fold(name[n])))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 std::string CleanCommandPath(const std::string& command) {

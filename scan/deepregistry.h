@@ -34,10 +34,6 @@ struct BrowserDefault {
 // The rows in the order they are checked: current user, local machine, users.
 const std::vector<BrowserDefault>& BrowserDefaultTable();
 
-// True when `name` matches the wildcard `mask` ("*" any run, "?" one
-// character), letters A to Z compared without regard to case.
-bool WildcardMatch(const std::string& name, const std::string& mask);
-
 // The program path of a command line: double quotes to blanks, lower case,
 // trimmed, cut after the first ".reg", then ".exe", then ".dll".
 std::string CleanCommandPath(const std::string& command);

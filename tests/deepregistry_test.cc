@@ -7,6 +7,7 @@
 #include "core/steplabel.h"
 #include "core/text.h"
 #include "platform/memory_registry.h"
+#include "platform/system.h"
 #include "remedy/exregistry.h"
 #include "scan/fingerprint.h"
 #include "tests/scan_fixture.h"
@@ -412,7 +413,7 @@ TEST(WinsockCatalogText, ProviderIdAndWildcards) {
       {"a.dll", "*", true},                 {"", "*", true},                      {"abc", "a*c*", true},
       {"abd", "a*c", false},                {"mswsock.dll", "ms*sock.exe", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.match, WildcardMatch(c.name, c.mask)) << c.name << " " << c.mask;
+  for (const auto& c : cases) EXPECT_EQ(c.match, MatchesWildcard(c.name, c.mask)) << c.name << " " << c.mask;
 }
 
 }  // namespace

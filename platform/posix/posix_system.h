@@ -59,8 +59,4 @@ class PosixSystem : public System {
   std::vector<std::string> restartDeletions_;
 };
 
-// True when `name` matches the wildcard `mask` ("*" any run, "?" one
-// character), letters A to Z compared without regard to case.
-bool MatchesWildcard(const std::string& name, const std::string& mask);
-
 }  // namespace orv
