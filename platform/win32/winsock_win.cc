@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <ws2spi.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/winsock.h"
@@ -27,7 +28,10 @@ std::string Narrow(const wchar_t* text, size_t maxChars) {
 class MachineCatalog : public WinsockCatalog {
  public:
   MachineCatalog() {
-    module_ = LoadLibraryA("ws2_32.dll");
+    // From the system folder by full path, never through the search order.
+    char folder[MAX_PATH + 1] = {0};
+    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) module_ = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
     if (module_ != nullptr) {
       enum_ = reinterpret_cast<EnumProtocolsFn>(reinterpret_cast<void*>(GetProcAddress(module_, "WSCEnumProtocols")));
       path_ = reinterpret_cast<ProviderPathFn>(reinterpret_cast<void*>(GetProcAddress(module_, "WSCGetProviderPath")));
