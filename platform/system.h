@@ -151,6 +151,10 @@ class System {
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
 };
 
+// True when `name` matches the wildcard `mask` ("*" any run, "?" one
+// character), letters A to Z compared without regard to case.
+bool MatchesWildcard(const std::string& name, const std::string& mask);
+
 // The machine the program runs on. On POSIX systems this is a PosixSystem
 // over MachineFileSystem() with its default values.
 System& MachineSystem();

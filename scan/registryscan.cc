@@ -11,14 +11,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return !part.empty() && LowerCase(text).find(LowerCase(part)) != std::string::npos;
 }
 
-std::vector<std::string> SubKeyNames(const RegistryKey* key) {
-  std::vector<std::string> names;
-  if (key == nullptr) return names;
-  std::string name;
-  for (uint32_t i = 0; key->EnumKey(i, name) == kRegOk; ++i) names.push_back(name);
-  return names;
-}
-
 std::vector<std::string> ValueNames(const RegistryKey* key) {
   std::vector<std::string> names;
   if (key == nullptr) return names;
@@ -165,6 +157,14 @@ class Scan {
 };
 
 }  // namespace
+
+std::vector<std::string> SubKeyNames(const RegistryKey* key) {
+  std::vector<std::string> names;
+  if (key == nullptr) return names;
+  std::string name;
+  for (uint32_t i = 0; key->EnumKey(i, name) == kRegOk; ++i) names.push_back(name);
+  return names;
+}
 
 RegRoot RootOfCode(int32_t rootCode) {
   switch (rootCode) {

@@ -2,6 +2,9 @@
 // reference file looked up in the registry.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/registry.h"
 #include "scan/session.h"
 
@@ -10,6 +13,9 @@ namespace orv {
 // The registry root of a record's root code: 0 classes root, 1 current user,
 // 2 local machine, anything else users.
 RegRoot RootOfCode(int32_t rootCode);
+
+// The names of a key's sub-keys in the registry's order; none for a null key.
+std::vector<std::string> SubKeyNames(const RegistryKey* key);
 
 void RegistryScan(ScanSession& session, Registry& registry);
 

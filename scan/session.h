@@ -36,6 +36,9 @@ class ScanHost {
   virtual void Heading(const std::string& text) {}
   virtual void HintLine(const std::string& text) {}
   virtual void ShowCounters(const ScanCounters& counters) {}
+  // The main window's progress bar: `parts` steps from 0, shown; one step on.
+  virtual void ProgressBarStart(int parts) {}
+  virtual void ProgressBarStep() {}
   // Processes pending window messages. The host may set `run.StopFlag` (the
   // abort button, closing the window).
   virtual void ProcessEvents(RunState& run) {}
@@ -65,6 +68,7 @@ struct ScanDriverState {
   bool InDepth = false;
   int AutoCleanPass = 0;
   bool hostsFlag = false;  // set by the hosts-file check, read by removal
+  bool proxyFlag = false;  // set by the deep registry scan's proxy check, read by removal
   DateTime startTime, endTime;
 };
 

@@ -307,7 +307,9 @@ int CmdScan(const Args& args) {
   if (!ref.empty() && !fs.FileExists(ref)) return Error(kUsage, "cannot read " + ref);
 
   InProcessHelper helper(MachineSystem(), fs, *registry);
-  ScannerMachine machine{fs, *registry, MachineSystem(), MachineProcesses(), helper};
+  // A fixture registry goes with an empty Winsock catalog.
+  ScannerMachine machine{fs, *registry, MachineSystem(), MachineProcesses(), helper,
+                         registryFiles.empty() ? &MachineWinsockCatalog() : nullptr};
   UnattendedView view;
   NullMessageSink messages;
   Scanner scanner(machine, facts, view, messages);

@@ -114,7 +114,8 @@ int Run(HINSTANCE instance) {
 
   StartupFacts facts{FolderOfPath(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
   ImportedHelperLibrary helper;
-  ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper};
+  ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper,
+                         &MachineWinsockCatalog()};
   Scanner scanner(machine, facts, app.view, app.messages);
   app.scanner = &scanner;
   scanner.ApplyCommandLine(params);

@@ -9,6 +9,8 @@
 #include "core/text.h"
 #include "report/scanlog.h"
 #include "scan/diskscan.h"
+#include "scan/conditional.h"
+#include "scan/deepregistry.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 #include "ui/systemtools.h"
@@ -49,6 +51,8 @@ class Scanner::Host : public DriverHost {
   void Heading(const std::string& t) override { v_.Heading(t); }
   void HintLine(const std::string& t) override { v_.HintLine(t); }
   void ShowCounters(const ScanCounters& c) override { v_.ShowCounters(c); }
+  void ProgressBarStart(int parts) override { v_.ProgressBarStart(parts); }
+  void ProgressBarStep() override { v_.ProgressBarStep(); }
   void ProcessEvents(RunState& run) override { v_.ProcessEvents(run); }
   void SetBackgroundPriority(bool idle) override { v_.SetBackgroundPriority(idle); }
   void SendMonitorEvent(const std::string& t) override { v_.SendMonitorEvent(t); }
@@ -116,6 +120,22 @@ class Scanner::Sections : public ScanSections {
   void Favorites(ScanSession& session) override {
     const std::string folder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
     if (!folder.empty()) DiskChecks(session).FavoritesScan(folder);
+  }
+  void DeepRegistry(ScanSession& session) override {
+    DeepRegistryEnv env{s_.machine_.registry, s_.finder_,
+                        [this](const std::string& text) { return s_.vars_.ResolvePath(text); },
+                        [this](const std::string& text) { return s_.vars_.PathFileExists(text); },
+                        s_.machine_.winsock};
+    DeepRegistryScan(session, env);
+  }
+  void Conditional(ScanSession& session) override {
+    const System& system = s_.machine_.system;
+    ConditionalEnv env{s_.machine_.registry,
+                       [&system](const std::string& pattern) { return system.FindAll(pattern); },
+                       [this](ScanSession& walked, const std::string& folder) {
+                         DiskChecks(walked).FolderScan(folder);
+                       }};
+    ConditionalScans(session, env);
   }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }

@@ -17,6 +17,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "platform/winsock.h"
 #include "scan/driver.h"
 #include "scan/findinfile.h"
 
@@ -28,6 +29,7 @@ struct ScannerMachine {
   System& system;
   Processes& processes;
   HelperLibrary& helper;
+  WinsockCatalog* winsock;  // null: the Winsock checks find nothing
 };
 
 // Identifier of a command line forwarded by a second scanner instance.

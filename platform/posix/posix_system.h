@@ -93,8 +93,4 @@ class PosixSystem : public System {
   std::map<std::string, uint32_t> attributes_;  // upper-case full path
 };
 
-// True when `name` matches the wildcard `mask` ("*" any run, "?" one
-// character), letters A to Z compared without regard to case.
-bool MatchesWildcard(const std::string& name, const std::string& mask);
-
 }  // namespace orv

@@ -71,27 +71,6 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-bool MatchesWildcard(const std::string& name, const std::string& mask) {
-  // Iterative matching with one back-tracking point for the last "*".
-  size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || AsciiLower(mask[m]) == AsciiLower(name[n]))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starMask = m++;
-      starName = n;
-    } else if (starMask != std::string::npos) {
-      m = starMask + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
-}
-
 PosixSystem::PosixSystem(const PosixFileSystem& fs) : fs_(fs) {
   const std::string profile = "C:\\Documents and Settings\\Owner";
   const std::string programFiles = "C:\\Program Files";

@@ -63,6 +63,15 @@ grep -q '^ Drovecast Dialer Object recognized!' out.txt || fail "scan: the plant
 grep -q '^New objects : 1' out.txt || fail "scan: summary"
 expect_exit 0 scan --mode 5 --ref a.ref --registry clean.reg
 grep -q '^Objects identified : 0' out.txt || fail "scan: clean summary"
+# The deep registry scan judges browser values and zones by the site list.
+printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main]\r\n"Start Page"="http://Search.Quillbar.test/start"\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\ads.tallowmark.test]\r\n"*"=dword:00000002\r\n' > hijack.reg
+expect_exit 1 scan --mode 5 --ref a.ref --registry hijack.reg
+grep -qx 'Started deep registry scan' out.txt || fail "deep scan: no heading"
+grep -qxF 'Possible browser hijack attempt : Software\Microsoft\Internet Explorer\MainStart Pagesearch.quillbar.test' out.txt ||
+  fail "deep scan: start page line"
+grep -qxF 'Trusted zone presumably compromised : ads.tallowmark.test' out.txt || fail "deep scan: zone line"
+grep -qx 'Deep registry scan result :' out.txt || fail "deep scan: result heading"
+grep -qx 'Performing conditional scans..' out.txt || fail "conditional scans: heading"
 expect_exit 2 scan --mode 9 --ref a.ref
 expect_exit 2 scan --mode 5 --ref missing.ref
 

@@ -65,7 +65,16 @@ else
     "    Object             : Software\\Microsoft\\Internet Explorer\\Main" \
     "    Value              : Start Page" "    Data               : search.quillbar.test" "" ||
     fail "the planted value data is not in the log"
-  has_block "$log" "Objects identified : 3" || fail "the summary does not count three finds"
+  # The deep registry scan judges the same start page by the site list.
+  has_block "$log" "Started deep registry scan" || fail "no deep registry scan"
+  has_block "$log" 'Possible browser hijack attempt : Software\Microsoft\Internet Explorer\MainStart Pagesearch.quillbar.test' ||
+    fail "the deep registry scan missed the start page"
+  # The dialer's family brings in its conditional target, the hosts folder.
+  has_block "$log" "Performing conditional scans.." || fail "no conditional scans"
+  has_block "$log" "" " Drovecast Dialer Object recognized!" "    Type               : Folder" \
+    "    Object             : c:\\windows\\system32\\drivers\\etc" "" || fail "the conditional folder is not in the log"
+  has_block "$log" "Objects identified : 5" ||
+    fail "the summary does not count five finds: $(grep -a "Objects identified" "$log")"
 fi
 [ -f "$prog/prefs.ini" ] || fail "the defaults were not created"
 
