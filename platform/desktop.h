@@ -31,6 +31,9 @@ class Desktop {
   // Gives other programs the processor for a while (a started program its
   // time to create its windows).
   virtual void Pause(uint32_t milliseconds) = 0;
+  // Sends a message without parameters (WM_QUIT, WM_DESTROY ...) and waits
+  // until the window has handled it. False when there is no such window.
+  virtual bool SendPlainMessage(WindowHandle target, uint32_t message) { return false; }
   // The primary screen's width and height.
   virtual int32_t ScreenWidth() const = 0;
   virtual int32_t ScreenHeight() const = 0;

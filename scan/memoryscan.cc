@@ -180,4 +180,21 @@ int StopShellProcesses(Processes& processes) {
   return terminated;
 }
 
+void StopShell(Processes& processes, Desktop& desktop, bool ntFamily) {
+  if (ntFamily) {
+    StopShellProcesses(processes);
+    return;
+  }
+  constexpr uint32_t kQuit = 0x0012, kDestroy = 0x0002;
+  if (const WindowHandle tray = desktop.FindTopLevelWindow("Shell_TrayWnd")) {
+    desktop.SendPlainMessage(tray, kQuit);
+    desktop.SendPlainMessage(tray, kDestroy);
+  }
+}
+
+void StartShell(Processes& processes, Desktop& desktop) {
+  desktop.Pause(255);
+  processes.Run("explorer.exe");
+}
+
 }  // namespace orv

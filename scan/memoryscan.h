@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/desktop.h"
 #include "platform/processes.h"
 #include "scan/fileid.h"
 #include "scan/session.h"
@@ -37,5 +38,12 @@ int TerminateByPath(Processes& processes, bool ntFamily, const std::string& path
 // On the NT family, terminates every "explorer.exe" and "rundll32.exe".
 // Returns the number terminated.
 int StopShellProcesses(Processes& processes);
+
+// Stops the shell before shell extensions are deleted: on the NT family its
+// processes are terminated; otherwise its task bar window is sent WM_QUIT,
+// then WM_DESTROY.
+void StopShell(Processes& processes, Desktop& desktop, bool ntFamily);
+// Starts the shell again after a pause of 255 milliseconds.
+void StartShell(Processes& processes, Desktop& desktop);
 
 }  // namespace orv

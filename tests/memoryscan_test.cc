@@ -171,6 +171,28 @@ TEST_F(MemoryScanTest, TerminateByPathAndShell) {
   EXPECT_EQ(2, StopShellProcesses(processes));
   EXPECT_EQ((std::vector<uint32_t>{20, 30, 10, 40}), processes.terminated);
   EXPECT_STREQ("Realtime", PriorityName(256));
+
+  // The other family's shell is asked to quit through its task bar window.
+  struct TrayDesktop : Desktop {
+    WindowHandle FindTopLevelWindow(const std::string& c) override { return c == "Shell_TrayWnd" ? 7 : 0; }
+    bool SendCopyData(WindowHandle, WindowHandle, uintptr_t, const std::string&) override { return false; }
+    bool WorkArea(ScreenRect&) const override { return false; }
+    void Pause(uint32_t ms) override { paused += ms; }
+    int32_t ScreenWidth() const override { return 0; }
+    int32_t ScreenHeight() const override { return 0; }
+    bool SendPlainMessage(WindowHandle target, uint32_t message) override {
+      sent.push_back(message);
+      return target == 7;
+    }
+    std::vector<uint32_t> sent;
+    uint32_t paused = 0;
+  } desktop;
+  processes.terminated.clear();
+  StopShell(processes, desktop, false);
+  EXPECT_EQ((std::vector<uint32_t>{0x12, 0x02}), desktop.sent);
+  EXPECT_TRUE(processes.terminated.empty());
+  StartShell(processes, desktop);
+  EXPECT_EQ(255u, desktop.paused);
   EXPECT_STREQ("?", PriorityName(5));
 }
 

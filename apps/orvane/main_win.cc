@@ -40,9 +40,19 @@ bool SentByOurProgram(HWND window, const std::string& ownPath) {
          SameText(details.exePath, ownPath);
 }
 
+// The scanner's view while it has no wizard: unattended, plus the process
+// priority that "Run scan as background process" lowers.
+class OrvaneView : public UnattendedView {
+ public:
+  void SetBackgroundPriority(bool idle) override {
+    SetPriorityClass(GetCurrentProcess(), idle ? IDLE_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
+    if (!idle) SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+  }
+};
+
 struct App {
   std::string programPath;
-  UnattendedView view;
+  OrvaneView view;
   NullMessageSink messages;
   Scanner* scanner = nullptr;
   HWND window = nullptr;

@@ -33,6 +33,13 @@ class Win32Desktop : public Desktop {
     return true;
   }
 
+  bool SendPlainMessage(WindowHandle target, uint32_t message) override {
+    HWND window = reinterpret_cast<HWND>(target);
+    if (!IsWindow(window)) return false;
+    SendMessageA(window, message, 0, 0);
+    return true;
+  }
+
   void Pause(uint32_t milliseconds) override { Sleep(milliseconds); }
   int32_t ScreenWidth() const override { return GetSystemMetrics(SM_CXSCREEN); }
   int32_t ScreenHeight() const override { return GetSystemMetrics(SM_CYSCREEN); }
