@@ -313,6 +313,8 @@ int CmdScan(const Args& args) {
   UnattendedView view;
   NullMessageSink messages;
   Scanner scanner(machine, facts, view, messages);
+  // orvtool only looks: the automatic ends of modes 7 and 8 remove nothing.
+  scanner.removeAfterScan = false;
   std::vector<std::string> params = {target.empty() ? folder.path : target, "+s"};
   if (!prefs.empty()) params.push_back("+p:" + prefs);
   if (!ref.empty()) params.push_back("+r:" + ref);

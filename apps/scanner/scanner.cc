@@ -137,6 +137,10 @@ class Scanner::Sections : public ScanSections {
                        }};
     ConditionalScans(session, env);
   }
+  bool RemoveAll(ScanSession& session) override {
+    static const ScanDriverState none;
+    return s_.RemoveAllResults(session.state != nullptr ? *session.state : none);
+  }
   void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
@@ -338,6 +342,67 @@ void Scanner::StartScan() {
   settings.lastScanMode = statistics.lastScanMode;
   settings.lastDeepScan = statistics.lastDeepScan;
   settings.lastScan = host.DateTimeText(statistics.lastScan);
+}
+
+namespace {
+
+// What an unattended removal shows: nothing but the monitor event; every
+// result counts as checked.
+class UnattendedRemovalHost : public RemovalHost {
+ public:
+  UnattendedRemovalHost(DriverHost& view, RunState& run) : view_(view), run_(run) {}
+  bool IsChecked(int) override { return true; }
+  void ProcessEvents() override { view_.ProcessEvents(run_); }
+  void SendMonitorEvent(const std::string& text) override { view_.SendMonitorEvent(text); }
+
+ private:
+  DriverHost& view_;
+  RunState& run_;
+};
+
+}  // namespace
+
+bool Scanner::RemoveAllResults(const ScanDriverState& state) {
+  if (!removeAfterScan) return false;
+  const Options& o = settings.options;
+  RemovalOptions options;
+  options.safeMode = o.Pref(kPrefSafeMode);
+  options.autoQuarantine = o.Pref(kPrefAutoQuarantine);
+  options.recycleBin = o.Pref(kPrefRecycleBin);
+  options.unregister = o.Tweak(kTweakUnregister);
+  options.unloadExplorer = o.Tweak(kTweakUnloadExplorer);
+  options.removeAtReboot = o.Tweak(kTweakRemoveAtReboot);
+  options.noRemovalWarning = o.Tweak(kTweakNoRemovalWarning);
+  options.noProgressBar = o.Tweak(kTweakNoProgressBar);
+  options.logEvents = o.Tweak(kTweakLogEvents);
+  options.ntFamily = vars_.IsNt();
+  options.allResults = true;
+  options.hostsFlag = state.hostsFlag;
+  options.proxyFlag = state.proxyFlag;
+  options.hostsFile = vars_.HostsFile();
+  options.programPath = facts_.programPath;
+  RemovalMachine machine{machine_.registry,
+                         machine_.fs,
+                         machine_.system,
+                         machine_.shell ? *machine_.shell : MachineShell(),
+                         machine_.processes,
+                         machine_.desktop ? *machine_.desktop : MachineDesktop(),
+                         machine_.remedyOps ? *machine_.remedyOps : MachineRemedyOps(),
+                         vars_};
+  UnattendedRemovalHost host(view_, run);
+  // An unattended removal is an automatic one: nothing is asked.
+  const bool autoRun = run.AutoRun;
+  run.AutoRun = true;
+  Removal removal(machine, host, lists, run, texts, options, quarantine, settings.objectsRemoved);
+  bool done = false;
+  try {
+    done = removal.RunListOperation(kOperationRemove);
+  } catch (...) {
+    run.AutoRun = autoRun;
+    throw;
+  }
+  run.AutoRun = autoRun;
+  return done;
 }
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {

@@ -17,7 +17,11 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "platform/desktop.h"
+#include "platform/remedyops.h"
+#include "platform/shell.h"
 #include "platform/winsock.h"
+#include "remedy/removal.h"
 #include "scan/driver.h"
 #include "scan/findinfile.h"
 
@@ -30,6 +34,10 @@ struct ScannerMachine {
   Processes& processes;
   HelperLibrary& helper;
   WinsockCatalog* winsock;  // null: the Winsock checks find nothing
+  // Removal's shell, desktop and own operations; null: the machine's.
+  Shell* shell = nullptr;
+  Desktop* desktop = nullptr;
+  RemedyOps* remedyOps = nullptr;
 };
 
 // Identifier of a command line forwarded by a second scanner instance.
@@ -65,6 +73,11 @@ class Scanner {
   TextTable texts;
   LogLines log;
   std::vector<std::string> referenceReport;  // the status lines of the last reference load
+  // The quarantine archive writer and the automatic archive name. Without a
+  // writer, a removal that must quarantine first raises and deletes nothing.
+  QuarantineSeam quarantine;
+  // Whether the automatic ends of unattended scans remove what was found.
+  bool removeAfterScan = true;
   bool scanBusy() const { return driverState_.ScanBusy; }
 
  private:
@@ -76,6 +89,8 @@ class Scanner {
   void LoadIgnore();
   SettingsEnv Env();
   ScanOptions MakeScanOptions() const;
+  // Removes every result without asking, as unattended runs do.
+  bool RemoveAllResults(const ScanDriverState& state);
   ScanLogHeader MakeLogHeader();
 
   ScannerMachine machine_;

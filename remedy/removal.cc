@@ -1,0 +1,481 @@
+#include "remedy/removal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+#include "core/ignorelist.h"
+#include "core/text.h"
+#include "scan/memoryscan.h"
+
+namespace orv {
+
+namespace {
+
+// Keys are opened for reading and writing values; full access would fail
+// needlessly on keys whose security a user may not change.
+constexpr uint32_t kValueAccess = kKeyRead | kKeyWrite;
+
+std::string WithBackslash(const std::string& path) {
+  return !path.empty() && path.back() == '\\' ? path : path + "\\";
+}
+
+std::string WithoutBackslash(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  return path;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The names of the sub-keys of an open key, in the registry's order.
+std::vector<std::string> SubKeyNames(const RegistryKey& key) {
+  std::vector<std::string> names;
+  std::string name;
+  for (uint32_t i = 0; key.EnumKey(i, name) == kRegOk; ++i) names.push_back(name);
+  return names;
+}
+
+// Copies every value and every key below `from` to `to` (created as needed).
+// False when anything could not be copied.
+bool CopyKeyTree(Registry& registry, RegRoot root, const std::string& from, const std::string& to) {
+  auto source = registry.OpenKey(root, from, kKeyRead, false);
+  if (!source) return false;
+  auto target = registry.OpenKey(root, to, kValueAccess, true);
+  if (!target) return false;
+  bool copied = true;
+  std::string name, data;
+  uint32_t kind = 0;
+  for (uint32_t i = 0; source->EnumValue(i, name, kind, &data) == kRegOk; ++i)
+    if (target->SetValue(name, kind, data) != kRegOk) copied = false;
+  for (const std::string& sub : SubKeyNames(*source))
+    if (!CopyKeyTree(registry, root, from + "\\" + sub, to + "\\" + sub)) copied = false;
+  return copied;
+}
+
+// The name of a catalog entry at sorted position `index`: index + 1 padded
+// with zeros to 12 characters.
+std::string CatalogEntryName(size_t index) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%012zu", index + 1);
+  return name;
+}
+
+bool TextLess(const std::string& a, const std::string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned char x = static_cast<unsigned char>(AsciiUpper(a[i]));
+    const unsigned char y = static_cast<unsigned char>(AsciiUpper(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// Closes the progress window also when the operation ends by an exception.
+class ProgressWindow {
+ public:
+  ProgressWindow(RemovalHost& host, int parts, bool visible) : host_(host) { host_.ProgressOpen(parts, visible); }
+  ~ProgressWindow() { host_.ProgressClose(); }
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+ private:
+  RemovalHost& host_;
+};
+
+}  // namespace
+
+RegRoot RemovalRoot(int32_t rootKey) {
+  switch (rootKey) {
+    case kClassesRoot: return RegRoot::ClassesRoot;
+    case kCurrentUser: return RegRoot::CurrentUser;
+    case kLocalMachine: return RegRoot::LocalMachine;
+    default: return RegRoot::Users;
+  }
+}
+
+bool ProviderIdFromText(const std::string& text, ProviderId& id) {
+  // Byte positions of the 32 digits' pairs, as ProviderIdText writes them.
+  static const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+  if (text.size() != 38 || text.front() != '{' || text.back() != '}') return false;
+  ProviderId parsed{};
+  size_t pos = 1;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) {
+      if (text[pos] != '-') return false;
+      ++pos;
+    }
+    const int high = HexDigit(text[pos]), low = HexDigit(text[pos + 1]);
+    if (high < 0 || low < 0) return false;
+    parsed[static_cast<size_t>(order[i])] = static_cast<uint8_t>(high * 16 + low);
+    pos += 2;
+  }
+  id = parsed;
+  return true;
+}
+
+void RenumberCatalog(Registry& registry, const std::string& entriesKey, const std::string& parentKey) {
+  const RegRoot root = RegRoot::LocalMachine;
+  std::vector<std::string> names;
+  {
+    auto entries = registry.OpenKey(root, entriesKey, kKeyRead, false);
+    if (!entries) return;
+    names = SubKeyNames(*entries);
+  }
+  std::sort(names.begin(), names.end(), TextLess);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].size() != 12) continue;
+    const std::string target = entriesKey + "\\" + CatalogEntryName(i);
+    if (!registry.KeyExists(root, target)) {
+      // The old entry goes only once its copy is complete: a failed copy
+      // must not lose the provider's entry.
+      const std::string source = entriesKey + "\\" + names[i];
+      if (CopyKeyTree(registry, root, source, target)) registry.DeleteKeyTree(root, source);
+    }
+    if (auto key = registry.OpenKey(root, target, kValueAccess, false)) key->DeleteValue("");
+  }
+  if (auto parent = registry.OpenKey(root, parentKey, kValueAccess, false))
+    parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
+}
+
+Removal::Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& lists, RunState& run,
+                 const TextTable& texts, const RemovalOptions& options, const QuarantineSeam& quarantine,
+                 int32_t& objectsRemoved)
+    : machine_(machine),
+      host_(host),
+      lists_(lists),
+      run_(run),
+      texts_(texts),
+      options_(options),
+      quarantine_(quarantine),
+      objectsRemoved_(objectsRemoved) {}
+
+bool Removal::Finish(bool result) {
+  host_.EnableListButtons(true);
+  host_.ResultCounterLabel(std::to_string(lists_.result.Count()) + " " + texts_.Get(TextSection::Core, 1100));
+  return result;
+}
+
+bool Removal::RunListOperation(int code) {
+  archiveName_.clear();
+  if (code == kOperationQuarantine) {
+    if (run_.AutoRun)
+      archiveName_ = quarantine_.autoArchiveName ? quarantine_.autoArchiveName() : std::string();
+    else
+      archiveName_ = host_.AskArchiveName();
+    if (archiveName_.empty()) return false;
+  }
+
+  tbotlist main, files;
+  const tbotlist& result = lists_.result;
+  for (int i = 0; i < result.Count(); ++i) {
+    if (!Selected(i)) continue;
+    const tbot& object = *result.Items(i);
+    if (code != kOperationQuarantine && object.ObjType == kFile)
+      files.AddCopy(object);
+    else
+      main.AddCopy(object);
+  }
+  const int collected = main.Count() + files.Count();
+  host_.EnableListButtons(false);
+
+  if (run_.AutoRun && code == kOperationRemove && collected == 0) return true;
+  if (code == kOperationRemove && collected == 0 && options_.safeMode && !result.Empty() && !Unattended()) {
+    if (host_.Confirm(texts_.Get(TextSection::Core, 1230))) return true;
+    return Finish(false);
+  }
+  if (options_.safeMode && !Unattended()) {
+    if (collected == 0) return Finish(true);
+    const int id = code == kOperationRemove ? 1231 : code == kOperationQuarantine ? 1233 : 1232;
+    if (!host_.Confirm(std::to_string(collected) + " " + texts_.Get(TextSection::Core, id))) return Finish(false);
+  }
+
+  {
+    ProgressWindow progress(host_, collected, !(options_.noProgressBar || run_.Silent));
+    if (collected > 0) {
+      if (code == kOperationRemove && options_.autoQuarantine) {
+        // The archive of everything selected is written before anything is
+        // deleted; a writer that fails raises and nothing is removed.
+        archiveName_ = quarantine_.autoArchiveName ? quarantine_.autoArchiveName() : std::string();
+        if (archiveName_.empty())
+          throw std::runtime_error("no name for the automatic quarantine archive; nothing was removed");
+        tbotlist combined;
+        for (const auto& object : main) combined.AddCopy(*object);
+        for (const auto& object : files) combined.AddCopy(*object);
+        RemoveObjects(combined, kOperationQuarantine);
+        RemoveObjects(combined, kOperationRemove);
+      } else {
+        if (code != kOperationQuarantine) RemoveObjects(files, code);
+        RemoveObjects(main, code);
+      }
+    }
+  }
+
+  if (code == kOperationRemove) {
+    for (const auto& object : main)
+      if (object->ObjType == kRegKey) machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
+    RepairWinsockCatalogs();
+    AskSecondPass(main, files);
+  }
+  if (options_.proxyFlag) RepairProxy();
+  if (code == kOperationQuarantine) return true;
+
+  tbotlist kept;
+  for (int i = 0; i < result.Count(); ++i)
+    if (!Selected(i)) kept.AddCopy(*result.Items(i));
+  lists_.result = std::move(kept);
+  host_.RefreshResultView();
+
+  statusWord_ = texts_.Get(TextSection::InternalEvents, code == kOperationRemove ? 105 : 106);
+  if (options_.logEvents)
+    host_.SendMonitorEvent(texts_.Get(TextSection::Core, 1136) + " : " + std::to_string(collected) + "^^^^^" +
+                           "Orvane event " + statusWord_ + "^");
+  return true;
+}
+
+void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
+  survivors_.clear();
+  for (const tbotlist* list : {&main, &files})
+    for (const auto& object : *list) {
+      if (object->ObjType != kFile) continue;
+      const std::string path = WithBackslash(object->Location) + object->Match;
+      if (machine_.fs.FileExists(path)) survivors_.push_back(path);
+    }
+  if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
+  if (!host_.ConfirmList(texts_.Get(TextSection::Core, 1317), survivors_)) return;
+  // The scanner runs once more at the next start, with +b1.
+  if (auto key = machine_.registry.OpenKey(RegRoot::LocalMachine, kRunOnceKey, kValueAccess, false))
+    key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
+}
+
+void Removal::RepairProxy() {
+  Registry& registry = machine_.registry;
+  const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings, kValueAccess, false)) {
+    key->SetValue("ProxyEnable", kRegDword, RegDwordData(0));
+    key->SetValue("ProxyHttp1.1", kRegDword, RegDwordData(0));
+    key->DeleteValue("EnableAutoproxyResultCache");
+  }
+  if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings + "\\ZoneMap", kValueAccess, false))
+    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+  if (auto key = registry.OpenKey(RegRoot::CurrentUser, "Software\\Microsoft\\Internet Explorer\\International",
+                                  kValueAccess, false))
+    key->SetValue("AcceptLanguage", kRegSz, RegStringData("en-us"));
+  if (auto key = registry.OpenKey(RegRoot::LocalMachine, settings + "\\ZoneMap", kValueAccess, false))
+    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+}
+
+void Removal::WriteArchive(const tbotlist& objects) {
+  if (!quarantine_.writeArchive)
+    throw std::runtime_error("no quarantine archive writer; nothing was removed");
+  quarantine_.writeArchive(archiveName_, objects);
+}
+
+void Removal::RemoveObjects(const tbotlist& objects, int code) {
+  if (objects.Empty()) return;
+  if (code == kOperationQuarantine) {
+    host_.ProgressCaption(texts_.Get(TextSection::Core, 1124));
+    WriteArchive(objects);
+    return;
+  }
+  if (code == kOperationIgnore) {
+    host_.ProgressCaption(texts_.Get(TextSection::Core, 1125));
+    for (const auto& object : objects) {
+      tbot entry = *object;
+      entry.Comment = kIgnoredComment;
+      lists_.ignore.AddCopy(entry);
+      host_.ProgressStep();
+    }
+    return;
+  }
+
+  FileSystem& fs = machine_.fs;
+  std::vector<std::string> delayed;
+  hostsLines_.clear();
+  hostsLoaded_ = false;
+  if (options_.hostsFlag && !options_.hostsFile.empty()) {
+    std::string text;
+    // An unreadable hosts file is left as it is rather than replaced by an
+    // empty one.
+    if (fs.ReadWholeFile(options_.hostsFile, text)) {
+      hostsLines_ = SplitLines(text);
+      hostsLoaded_ = true;
+    }
+    SetArchiveOnly(options_.hostsFile);
+  }
+  host_.ProgressCaption(texts_.Get(TextSection::Core, 1123));
+  for (const auto& object : objects) {
+    RemoveOne(*object, delayed);
+    host_.ProgressStep();
+  }
+  if (hostsLoaded_) {
+    fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_));
+    machine_.system.SetAttributes(options_.hostsFile, kFileAttributeReadOnly);
+  }
+  RepairWinsockCatalogs();
+  if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);
+}
+
+void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
+  Registry& registry = machine_.registry;
+  const RegRoot root = RemovalRoot(object.RootKey);
+  switch (object.ObjType) {
+    case kRegKey:
+      registry.DeleteKeyTree(root, object.Location);
+      Count(1);
+      break;
+    case kRegValue: {
+      Count(1);
+      auto key = registry.OpenKey(root, object.Location, kValueAccess, false);
+      uint32_t kind = 0;
+      std::string data;
+      if (key && key->QueryValue(object.ValueName, kind, data) == kRegOk) key->DeleteValue(object.ValueName);
+      break;
+    }
+    case kRegData: {
+      Count(1);
+      auto key = registry.OpenKey(root, object.Location, kValueAccess, false);
+      uint32_t kind = 0;
+      std::string data;
+      if (!key || key->QueryValue(object.ValueName, kind, data) != kRegOk) break;
+      if (object.DataType == kDataString) {
+        key->SetValue(object.ValueName, kRegSz, RegStringData(object.Expected));
+      } else if (object.DataType == kDataExpandString) {
+        key->SetValue(object.ValueName, kRegExpandSz, RegStringData(object.Expected));
+      } else if (object.DataType == kDataDword) {
+        int32_t number = 0;
+        if (!TryStrToInt(object.Expected, number)) number = 0;
+        key->SetValue(object.ValueName, kRegDword, RegDwordData(static_cast<uint32_t>(number)));
+      }
+      break;
+    }
+    case kFolder:
+      Count(1);
+      RemoveFolder(object.Location);
+      break;
+    case kLsp:
+      Count(1);
+      UninstallLayeredProvider(object.ValueName);
+      break;
+    case kNsp:
+      Count(1);
+      registry.DeleteKeyTree(root, object.Location);
+      break;
+    case kCssHijack:
+      RemoveCssHijack(object);
+      break;
+    case kHostsFile: {
+      auto line = std::find(hostsLines_.begin(), hostsLines_.end(), object.Location);
+      if (line != hostsLines_.end()) hostsLines_.erase(line);
+      break;
+    }
+    case kFile:
+    case kProcess:
+      RemoveFile(object, delayed);
+      break;
+    default:
+      break;
+  }
+}
+
+void Removal::RemoveFolder(const std::string& folder) {
+  const std::string path = WithoutBackslash(folder);
+  SetArchiveBelow(WithBackslash(path));
+  machine_.shell.DeletePath(path, options_.recycleBin);
+  if (machine_.fs.DirectoryExists(path)) machine_.ops.RemoveFolder(path);
+}
+
+void Removal::SetArchiveBelow(const std::string& folder) {
+  for (const FoundEntry& entry : machine_.system.FindAll(folder + "*")) {
+    const std::string path = folder + entry.name;
+    SetArchiveOnly(path);
+    if (entry.folder) SetArchiveBelow(path + "\\");
+  }
+}
+
+void Removal::RemoveCssHijack(const tbot& object) {
+  auto key = machine_.registry.OpenKey(RemovalRoot(object.RootKey), object.Location, kValueAccess, false);
+  if (!key) return;
+  Count(3);
+  key->DeleteValue(object.ValueName);
+  SetArchiveOnly(object.Match);
+  machine_.fs.RemoveFile(object.Match);
+  uint32_t kind = 0;
+  std::string data;
+  if (key->QueryValue("Use My Stylesheet", kind, data) == kRegOk && kind == kRegDword)
+    key->SetValue("Use My Stylesheet", kRegDword, RegDwordData(0));
+}
+
+void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) {
+  Count(1);
+  const std::string& folder = object.Location;
+  if (folder.size() < 3) return;
+  FileSystem& fs = machine_.fs;
+  Shell& shell = machine_.shell;
+  Processes& processes = machine_.processes;
+  const std::string path = WithBackslash(folder) + object.Match;
+
+  TerminateByPath(processes, options_.ntFamily, path);
+  SetArchiveOnly(path);
+  if (LowerCase(object.Match) == "cnsmin.dll") {
+    // This library unregisters only through RunDll32; its short path has no
+    // blanks, and a long path is quoted when the short one is unknown.
+    const std::string shortFolder = machine_.ops.ShortPathName(folder);
+    const std::string library = shortFolder.empty() ? "\"" + WithBackslash(folder) + "CnSmin.dll\""
+                                                    : WithBackslash(shortFolder) + "CnSmin.dll";
+    machine_.ops.RunHidden("RunDll32.exe " + library + ",DllUnregisterServer");
+    fs.RemoveFile(path);
+    shell.DeletePath(path, options_.recycleBin);
+    delayed.push_back(path);
+  }
+  if (options_.unregister) UnregisterLibrary(path);
+  shell.DeletePath(path, options_.recycleBin);
+  if (object.ObjType == kFile) fs.RemoveFile(path);
+  fs.RemoveFile(path);
+  if (fs.FileExists(path)) host_.ProcessEvents();
+  if (options_.removeAtReboot) delayed.push_back(path);
+
+  if (fs.FileExists(path) && options_.ntFamily && options_.unloadExplorer) {
+    // A shell extension in use: the second attempt with the shell stopped.
+    StopShell(processes, machine_.desktop, true);
+    fs.RemoveFile(path);
+    SetArchiveOnly(path);
+    TerminateByPath(processes, options_.ntFamily, path);
+    SetArchiveOnly(path);
+    if (options_.unregister) UnregisterLibrary(path);
+    shell.DeletePath(path, options_.recycleBin);
+    fs.RemoveFile(path);
+    StartShell(processes, machine_.desktop);
+  }
+}
+
+void Removal::UnregisterLibrary(const std::string& path) {
+  if (!machine_.fs.FileExists(path)) return;
+  const std::string name = NameOfPath(path);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return;
+  const std::string extension = LowerCase(name.substr(dot));
+  if (extension == ".dll" || extension == ".ocx" || extension == ".cpl") machine_.ops.CallUnregisterServer(path);
+}
+
+void Removal::UninstallLayeredProvider(const std::string& guidText) {
+  ProviderId id;
+  if (ProviderIdFromText(guidText, id)) machine_.ops.DeinstallProvider(id);
+}
+
+void Removal::RepairWinsockCatalogs() {
+  const std::string parameters = kWinsockParameters;
+  const std::string catalog = machine_.vars.ProtocolCatalog();
+  if (!catalog.empty())
+    RenumberCatalog(machine_.registry, parameters + "\\" + catalog + "\\Catalog_Entries",
+                    parameters + "\\" + catalog);
+  RenumberCatalog(machine_.registry, parameters + "\\NameSpace_Catalog5\\Catalog_Entries",
+                  parameters + "\\NameSpace_Catalog5");
+}
+
+}  // namespace orv

@@ -1,0 +1,185 @@
+// Removal: the three list operations on the selected results (remove,
+// quarantine, move to the ignore list), the removal of each object type, the
+// Winsock catalog repair, the second pass after a restart and the proxy
+// repair. Everything a window would show or ask goes through RemovalHost;
+// the machine is reached through the interfaces of RemovalMachine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/objectlists.h"
+#include "core/pathvars.h"
+#include "core/runstate.h"
+#include "core/tbot.h"
+#include "core/texttable.h"
+#include "platform/desktop.h"
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/remedyops.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "platform/winsock.h"
+
+namespace orv {
+
+// List operation codes.
+constexpr int kOperationRemove = 0;
+constexpr int kOperationQuarantine = 1;
+constexpr int kOperationIgnore = 2;
+
+constexpr const char* kWinsockParameters = "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters";
+constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+
+// What the scanner's windows show and ask during a list operation. The
+// defaults are those of a run nobody watches: nothing shown, every question
+// answered with Cancel, no node checked.
+class RemovalHost {
+ public:
+  virtual ~RemovalHost() = default;
+  // Whether the result view's node of result `index` carries a check mark.
+  virtual bool IsChecked(int index) { return false; }
+  // The file-name dialog of a quarantine: the name typed, empty when cancelled.
+  virtual std::string AskArchiveName() { return std::string(); }
+  // The message window as a question ("<br>" already a line break). True on OK.
+  virtual bool Confirm(const std::string& text) { return false; }
+  // The message window as a list question: `text`, then `items` one per line,
+  // then its question line. True on OK.
+  virtual bool ConfirmList(const std::string& text, const std::vector<std::string>& items) { return false; }
+  // The main window's Next button and the two result buttons.
+  virtual void EnableListButtons(bool enabled) {}
+  // The progress window: `parts` bar parts, shown when `visible`; its caption;
+  // one part on; closed.
+  virtual void ProgressOpen(int parts, bool visible) {}
+  virtual void ProgressCaption(const std::string& text) {}
+  virtual void ProgressStep() {}
+  virtual void ProgressClose() {}
+  // Processes pending window messages.
+  virtual void ProcessEvents() {}
+  // The result view after the result list was rebuilt.
+  virtual void RefreshResultView() {}
+  // The result counter label ("3 items.").
+  virtual void ResultCounterLabel(const std::string& text) {}
+  // An event of kind 3 for the monitor.
+  virtual void SendMonitorEvent(const std::string& text) {}
+};
+
+struct RemovalMachine {
+  Registry& registry;
+  FileSystem& fs;
+  System& system;  // attributes
+  Shell& shell;
+  Processes& processes;
+  Desktop& desktop;
+  RemedyOps& ops;
+  PathVariables& vars;  // the protocol catalog's name, deletion at the next restart
+};
+
+// The settings and run-wide facts a list operation obeys.
+struct RemovalOptions {
+  bool safeMode = false;          // "Safe mode (always request confirmation)"
+  bool autoQuarantine = false;    // "Automatically quarantine objects prior to removal"
+  bool recycleBin = false;        // "Move deleted files to recycle bin"
+  bool unregister = false;        // "Automatically try to unregister objects prior to deletion"
+  bool unloadExplorer = false;    // "XP/2000: Allow unloading explorer ..."
+  bool removeAtReboot = false;    // "Let windows remove files in use at next reboot"
+  bool noRemovalWarning = false;  // "Suppress warning if objects cannot be removed"
+  bool noProgressBar = false;     // "Suppress progessbar during list operations"
+  bool logEvents = false;         // "Log Orvane events"
+  bool ntFamily = true;           // the Windows-family flag
+  bool allResults = false;        // the unattended scan asked for every result
+  bool hostsFlag = false;         // the hosts-file check found entries
+  bool proxyFlag = false;         // the deep registry scan found a proxy hijack
+  std::string hostsFile;          // empty when unknown
+  std::string programPath;        // the scanner's executable, for the RunOnce value
+};
+
+// The quarantine archive writer and the automatic archive name, supplied by
+// the caller. The writer raises on any failure; a removal that quarantines
+// first then deletes nothing.
+struct QuarantineSeam {
+  std::function<void(const std::string& name, const tbotlist& objects)> writeArchive;
+  std::function<std::string()> autoArchiveName;
+};
+
+// The registry root of an object's root key index: 0 HKEY_CLASSES_ROOT,
+// 1 HKEY_CURRENT_USER, 2 HKEY_LOCAL_MACHINE, anything else HKEY_USERS.
+RegRoot RemovalRoot(int32_t rootKey);
+
+// The provider id of "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (hex digits in
+// either case), the inverse of ProviderIdText. False, `id` unchanged, for any
+// other text.
+bool ProviderIdFromText(const std::string& text, ProviderId& id);
+
+// Renumbers one Winsock catalog: the sub-keys of `entriesKey` (below
+// HKEY_LOCAL_MACHINE) sorted as text; the one at sorted position i whose name
+// has 12 characters is moved to i + 1 padded with zeros to 12 characters
+// unless that key exists, and loses its default value. The number of all
+// sub-keys goes to "Num_Catalog_Entries" of `parentKey`. Nothing happens when
+// the entries key does not open.
+void RenumberCatalog(Registry& registry, const std::string& entriesKey, const std::string& parentKey);
+
+class Removal {
+ public:
+  // Every reference must outlive this object. `objectsRemoved` is the
+  // statistic EngineStats/ObjectsRemoved; each removed object adds to it as
+  // the object is worked.
+  Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& lists, RunState& run,
+          const TextTable& texts, const RemovalOptions& options, const QuarantineSeam& quarantine,
+          int32_t& objectsRemoved);
+
+  // Acts on the selected results with operation `code`. True when the caller
+  // may go on, false when the user cancelled. A quarantine archive that
+  // cannot be written raises, before anything is deleted.
+  bool RunListOperation(int code);
+  // Works through `objects` with `code`.
+  void RemoveObjects(const tbotlist& objects, int code);
+  // Calls the unregistration entry of a ".dll", ".ocx" or ".cpl" file that exists.
+  void UnregisterLibrary(const std::string& path);
+  // Uninstalls the Winsock provider of a GUID text; other texts do nothing.
+  void UninstallLayeredProvider(const std::string& guidText);
+  // Renumbers the protocol catalog and the namespace catalog.
+  void RepairWinsockCatalogs();
+
+  // The archive name of the running quarantine and the status word of the
+  // last operation.
+  const std::string& ArchiveName() const { return archiveName_; }
+  const std::string& StatusWord() const { return statusWord_; }
+  // The File objects that survived the last removal, by full path.
+  const std::vector<std::string>& Survivors() const { return survivors_; }
+
+ private:
+  bool Selected(int index) { return options_.allResults || host_.IsChecked(index); }
+  bool Unattended() const { return run_.AutoRun || run_.Silent; }
+  bool Finish(bool result);
+  void WriteArchive(const tbotlist& objects);
+  void RemoveOne(const tbot& object, std::vector<std::string>& delayed);
+  void RemoveFile(const tbot& object, std::vector<std::string>& delayed);
+  void RemoveFolder(const std::string& folder);
+  void RemoveCssHijack(const tbot& object);
+  void SetArchiveOnly(const std::string& path) { machine_.system.SetAttributes(path, kFileAttributeArchive); }
+  void SetArchiveBelow(const std::string& folder);
+  void AskSecondPass(const tbotlist& main, const tbotlist& files);
+  void RepairProxy();
+  void Count(int n) { objectsRemoved_ += n; }
+
+  RemovalMachine machine_;
+  RemovalHost& host_;
+  ObjectLists& lists_;
+  RunState& run_;
+  const TextTable& texts_;
+  RemovalOptions options_;
+  QuarantineSeam quarantine_;
+  int32_t& objectsRemoved_;
+
+  std::string archiveName_;
+  std::string statusWord_;
+  std::vector<std::string> survivors_;
+  std::vector<std::string> hostsLines_;
+  bool hostsLoaded_ = false;
+};
+
+}  // namespace orv
