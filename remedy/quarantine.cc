@@ -555,7 +555,9 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
       if ((m.madeBy >> 8) == 0) fs.SetAttributes(target, m.externalAttributes & kFileAttributeBits);
     }
 
-    if (hasHosts && !ctx.hostsPath.empty() && !AppendHostsLines(fs, ctx.hostsPath, hostsText))
+    // Without a known hosts file the saved lines cannot go back: the archive
+    // is then not restored completely and is kept.
+    if (hasHosts && (ctx.hostsPath.empty() || !AppendHostsLines(fs, ctx.hostsPath, hostsText)))
       complete = false;
     if (hasRegistry) {
       try {
