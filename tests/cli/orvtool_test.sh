@@ -269,6 +269,23 @@ expect_exit 0 archive restore q/prog/Quarantine/first.bckp "${drive[@]}" --progr
 [ "$(cat q/data/sub/deep/b.bin 2>/dev/null)" = beta ] || fail "archive restore: the folder did not come back"
 printf '127.0.0.1       localhost\r\n1.2.3.4      bad.test\r\n' | cmp -s - q/hosts ||
   fail "archive restore: hosts file $(od -c q/hosts | head -3)"
+# Under Wine the registry is the real one: a key with values of three kinds
+# goes into an archive, is deleted with the system's own tool, and comes back.
+if [ ${#runner[@]} -gt 0 ]; then
+  regkey='HKEY_CURRENT_USER\Software\OrvaneCliTest'
+  printf 'REGEDIT4\r\n\r\n[%s]\r\n"Exp"=hex(2):25,54,45,4d,50,25,00\r\n"Bin"=hex:00,ff\r\n"Num"=dword:0000002a\r\n' \
+    "$regkey" > regplant.reg
+  expect_exit 0 reg import regplant.reg
+  expect_exit 0 reg export "$regkey"; cp out.txt regbefore.txt
+  expect_exit 0 archive write registry --program-folder "$root\\prog" --key "$regkey"
+  "${runner[@]}" reg delete 'HKCU\Software\OrvaneCliTest' /f >/dev/null 2>&1
+  expect_exit 1 reg export "$regkey"
+  expect_exit 0 archive restore q/prog/Quarantine/registry.bckp --program-folder "$root\\prog"
+  expect_exit 0 reg export "$regkey"
+  cmp -s out.txt regbefore.txt || fail "archive restore: the registry key came back as $(cat out.txt)"
+  grep -qF '"Num"=dword:0000002a' out.txt || fail "archive restore: no number value"
+  "${runner[@]}" reg delete 'HKCU\Software\OrvaneCliTest' /f >/dev/null 2>&1
+fi
 expect_exit 2 archive write second --file "$root\\data\\a.txt"
 expect_exit 1 archive write 'bad\name' "${drive[@]}" --program-folder "$root\\prog"
 
