@@ -112,7 +112,7 @@ PY
   mkdir -p "$corpus/snapshot"
   build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
   # Quarantine archives: one with a file and a hosts line, one with an empty zip.
-  mkdir -p "$corpus/archive" "$corpus/archive-machine/data"
+  mkdir -p "$corpus/archive" "$corpus/archive-machine/data" "$corpus/archive-machine/prog"
   printf 'planted\r\n' > "$corpus/archive-machine/data/a.txt"
   build/fuzz/tools/orvtool archive write files --drive "C=$corpus/archive-machine" \
     --program-folder 'C:\prog' --file 'C:\data\a.txt' --hosts-entry 1.2.3.4 bad.test >/dev/null
