@@ -38,10 +38,6 @@ RegRoot RootOfCode(int32_t code) {
   }
 }
 
-std::string TypeName(const std::vector<std::string>& typeNames, int code) {
-  return TypeDisplayName(typeNames, code);
-}
-
 // The archive name becomes a file name as it is: a name that would leave the
 // quarantine folder or that no file may carry is refused.
 void CheckArchiveName(const std::string& name) {
@@ -58,14 +54,11 @@ void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
   if (!fs.CreateFolder(cache)) throw FileError("Cannot create the folder \"" + cache + "\"");
 }
 
-// The file list of the zip part: single files and folders taken with every
-// file below them.
-struct ZipList {
-  struct Item {
-    std::string path;
-    bool folder;
-  };
-  std::vector<Item> items;
+// An entry of the zip part's file list: a single file, or a folder taken
+// with every file below it.
+struct ZipListItem {
+  std::string path;
+  bool folder;
 };
 
 class ArchiveZip {
@@ -150,7 +143,7 @@ bool ArchiveReadsBack(const FileSystem& fs, const std::string& path, const std::
 void AddHistoryEntries(IniFile& ini, const tbot& t, int index, const std::string& section,
                        const std::vector<std::string>& typeNames) {
   const std::string key = "obj[" + std::to_string(index);
-  const std::string type = TypeName(typeNames, t.ObjType);
+  const std::string type = TypeDisplayName(typeNames, t.ObjType);
   switch (t.ObjType) {
     case kRegKey:
     case kRegValue:
@@ -168,11 +161,11 @@ void AddHistoryEntries(IniFile& ini, const tbot& t, int index, const std::string
       ini.WriteString(section, key + "]", type + " : " + t.Location + " (" + t.ValueName + ")");
       break;
     case kCssHijack: {
-      const std::string data = TypeName(typeNames, kRegData);
+      const std::string data = TypeDisplayName(typeNames, kRegData);
       ini.WriteString(section, key + "1/3]",
                       data + " : " + t.Location + " (" + t.ValueName + " = " + t.Match + ")");
       ini.WriteString(section, key + "2/3]", data + " : " + t.Location + " (Use My Stylesheet = 1)");
-      ini.WriteString(section, key + "3/3]", TypeName(typeNames, kFile) + " : " + t.Match);
+      ini.WriteString(section, key + "3/3]", TypeDisplayName(typeNames, kFile) + " : " + t.Match);
       break;
     }
     case kHostsFile:
@@ -329,7 +322,7 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
   ctx.host.ProgressStep();
 
   std::vector<std::string> registryLines, hostsLines;
-  ZipList files;
+  std::vector<ZipListItem> files;
   int registryObjects = 0, hostsObjects = 0;
   TExRegistry ex(ctx.registry, kKeyRead);
   for (const auto& entry : objects) {
@@ -348,10 +341,10 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
         ++registryObjects;
         break;
       case kFile:
-        files.items.push_back({t.Location + t.Match, false});
+        files.push_back({t.Location + t.Match, false});
         break;
       case kFolder:
-        files.items.push_back({t.Location, true});
+        files.push_back({t.Location, true});
         break;
       case kLsp: {
         // The whole protocol catalog: removing a provider renumbers it.
@@ -372,7 +365,7 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
           ex.ExportValue(kUseMyStylesheet, registryLines);
         }
         ex.CloseKey();
-        files.items.push_back({t.Match, false});
+        files.push_back({t.Match, false});
         ++registryObjects;
         break;
       case kHostsFile:
@@ -385,7 +378,7 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
   }
 
   ArchiveZip zip(fs);
-  for (const ZipList::Item& item : files.items) {
+  for (const ZipListItem& item : files) {
     ctx.host.ProcessEvents();
     if (item.folder)
       zip.AddFolder(item.path);
