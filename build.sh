@@ -111,7 +111,15 @@ zipfile.ZipFile(out + "/empty.zip", "w").close()
 PY
   mkdir -p "$corpus/snapshot"
   build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
-  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot; do
+  # Quarantine archives: one with a file and a hosts line, one with an empty zip.
+  mkdir -p "$corpus/archive" "$corpus/archive-machine/data" "$corpus/archive-machine/prog"
+  printf 'planted\r\n' > "$corpus/archive-machine/data/a.txt"
+  build/fuzz/tools/orvtool archive write files --drive "C=$corpus/archive-machine" \
+    --program-folder 'C:\prog' --file 'C:\data\a.txt' --hosts-entry 1.2.3.4 bad.test >/dev/null
+  build/fuzz/tools/orvtool archive write empty --drive "C=$corpus/archive-machine" \
+    --program-folder 'C:\prog' >/dev/null
+  cp "$corpus/archive-machine/prog/Quarantine/"*.bckp "$corpus/archive/"
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

@@ -16,6 +16,7 @@ constexpr uint32_t kAttrSystem = 0x04;
 constexpr uint32_t kAttrVolumeLabel = 0x08;
 constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
+constexpr uint32_t kAttrReparsePoint = 0x400;  // a link to another folder
 
 // One entry of a folder listing.
 struct FolderEntry {
@@ -74,6 +75,32 @@ class FileSystem {
     entries.clear();
     return false;
   }
+
+  // The attribute bits (kAttr...) of the file or folder. False when it does
+  // not exist; `attributes` is then unchanged. Without a machine that keeps
+  // attributes, a file has the archive bit and a folder the folder bit.
+  virtual bool GetAttributes(const std::string& path, uint32_t& attributes) const {
+    if (FileExists(path)) {
+      attributes = kAttrArchive;
+      return true;
+    }
+    if (!DirectoryExists(path)) return false;
+    attributes = kAttrDirectory;
+    return true;
+  }
+  // Gives the file or folder exactly the read-only, hidden, system and
+  // archive bits of `attributes`. True when done.
+  virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
+  // Renames the file `from` to `to` in one step, replacing a file `to`: a
+  // reader sees the old `to` or the new one, never a part. Both must lie on
+  // one volume. False, with both files as they were, when it fails.
+  virtual bool RenameFile(const std::string& from, const std::string& to) { return false; }
+  // Removes an empty folder. True when no folder is there afterwards.
+  virtual bool RemoveFolder(const std::string& path) { return !DirectoryExists(path); }
+  // Deletes the folder with everything below it for good (never to a
+  // recycle bin); read-only files are deleted too. Folder links are removed,
+  // never followed. True when the folder is gone (also when it never existed).
+  virtual bool RemoveFolderTree(const std::string& path);
 };
 
 // The file system of the machine the program runs on.

@@ -1,6 +1,7 @@
 // orvtool: builds and inspects the suite's files from the command line.
 // Prints to standard output, one-line "error: ..." messages to standard error;
 // exits 0 on success, 1 when the input was rejected, 2 on a usage error.
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -29,6 +30,10 @@
 #include "scan/fingerprint.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
+#include "remedy/quarantine.h"
+#ifndef _WIN32
+#include "platform/posix/posix_filesystem.h"
+#endif
 #include "tools/objlistsource.h"
 #include "tools/refsource.h"
 
@@ -382,6 +387,191 @@ int CmdZipExtract(const Args& args) {
   return result;
 }
 
+// The command line as a quarantine host: nothing to show, every question
+// answered with OK, today's date in the machine's short date format.
+class ToolQuarantineHost : public QuarantineHost {
+ public:
+  std::string ShortDateNow() override {
+    return MachineSystem().ShortDateText(MachineSystem().LocalNow());
+  }
+};
+
+// --drive L=DIR: on POSIX systems, drive L: is the native folder DIR, so
+// that archives can be written and restored with full Windows paths.
+bool MapDriveOption(const std::string& value) {
+#ifdef _WIN32
+  return false;
+#else
+  if (value.size() < 3 || value[1] != '=' || !std::isalpha(static_cast<unsigned char>(value[0])))
+    return false;
+  static_cast<PosixFileSystem&>(MachineFileSystem()).MapDrive(value[0], value.substr(2));
+  return true;
+#endif
+}
+
+bool ReadArchiveParts(const std::string& path, std::string& history, std::string& zip) {
+  std::string bytes;
+  if (!ReadInput(path, bytes)) {
+    Error(kRejected, "cannot read " + path);
+    return false;
+  }
+  if (!SplitArchiveImage(bytes, history, zip)) {
+    Error(kRejected, path + ": not a quarantine archive (the zip offset is below 8 or past the end)");
+    return false;
+  }
+  return true;
+}
+
+// One line per archive: file name, size text, created, objects; then the total.
+int CmdArchiveList(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool archive list FOLDER");
+  if (!MachineFileSystem().DirectoryExists(args[0])) return Error(kRejected, "cannot list " + args[0]);
+  const ArchiveListing listing = ListArchives(MachineFileSystem(), args[0]);
+  for (const ArchiveEntry& e : listing.entries)
+    std::cout << EscapeForListing(e.fileName) << '\t' << e.sizeText << '\t' << EscapeForListing(e.created)
+              << '\t' << EscapeForListing(e.objects) << '\n';
+  std::cout << "total\t" << listing.total << '\n';
+  return kOk;
+}
+
+int CmdArchiveHistory(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool archive history FILE.bckp");
+  std::string history, zip;
+  if (!ReadArchiveParts(args[0], history, zip)) return kRejected;
+  std::cout << history;
+  return kOk;
+}
+
+// Name and size of each member of the zip part, as its directory records them.
+int CmdArchiveMembers(const Args& args) {
+  if (args.size() != 1) return Error(kUsage, "usage: orvtool archive members FILE.bckp");
+  std::string history, bytes;
+  if (!ReadArchiveParts(args[0], history, bytes)) return kRejected;
+  ZipReader zip;
+  const ZipOpenStatus status = zip.Open(std::move(bytes));
+  if (status != ZipOpenStatus::kOk) return Error(kRejected, args[0] + ": " + OpenStatusText(status));
+  for (const ZipMember& m : zip.Members()) std::cout << EscapeForListing(m.name) << '\t' << m.size << '\n';
+  return kOk;
+}
+
+// Writes an archive of files, folders, registry keys and values and hosts
+// entries of this machine into PROGRAM\Quarantine, as the removal does.
+int CmdArchiveWrite(const Args& args) {
+  const char* usage =
+      "usage: orvtool archive write NAME --program-folder DIR [--file PATH]... [--folder PATH]... "
+      "[--key ROOT\\PATH]... [--value ROOT\\PATH NAME]... [--hosts-entry ADDRESS HOST]... [--drive L=DIR]...";
+  if (args.empty() || args[0].compare(0, 2, "--") == 0) return Error(kUsage, usage);
+  const std::string name = args[0];
+  std::string program;
+  tbotlist objects;
+  auto keyObject = [&](int32_t type, const std::string& key, const std::string& value) {
+    const size_t slash = key.find('\\');
+    RegRoot root;
+    if (slash == std::string::npos || !RootKeyFromName(key.substr(0, slash), root)) return false;
+    tbot t;
+    t.ObjType = type;
+    t.RootKey = root == RegRoot::ClassesRoot    ? kClassesRoot
+                : root == RegRoot::CurrentUser  ? kCurrentUser
+                : root == RegRoot::LocalMachine ? kLocalMachine
+                                                : kUsers;
+    t.Location = key.substr(slash + 1);
+    t.ValueName = value;
+    objects.AddCopy(t);
+    return true;
+  };
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& option = args[i];
+    const bool two = option == "--value" || option == "--hosts-entry";
+    if (i + (two ? 2 : 1) >= args.size()) return Error(kUsage, usage);
+    const std::string& value = args[++i];
+    tbot t;
+    if (option == "--program-folder") {
+      program = value;
+    } else if (option == "--drive") {
+      if (!MapDriveOption(value)) return Error(kUsage, "--drive takes L=DIR, and only on POSIX systems");
+    } else if (option == "--file") {
+      t.ObjType = kFile;
+      t.Location = FolderOfPath(value);
+      t.Match = NameOfPath(value);
+      objects.AddCopy(t);
+    } else if (option == "--folder") {
+      t.ObjType = kFolder;
+      t.Location = value;
+      objects.AddCopy(t);
+    } else if (option == "--key") {
+      if (!keyObject(kRegKey, value, "")) return Error(kUsage, "unknown root key in " + value);
+    } else if (option == "--value") {
+      if (!keyObject(kRegValue, value, args[++i])) return Error(kUsage, "unknown root key in " + value);
+    } else if (option == "--hosts-entry") {
+      t.ObjType = kHostsFile;
+      t.Match = value;
+      t.ValueName = args[++i];
+      t.Location = t.Match + " " + t.ValueName;
+      objects.AddCopy(t);
+    } else {
+      return Error(kUsage, usage);
+    }
+  }
+  if (program.empty() || name.empty()) return Error(kUsage, usage);
+  InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
+  ToolQuarantineHost host;
+  TextTable texts;
+  QuarantineContext ctx{MachineFileSystem(), MachineRegistry(), helper, texts, host, program, "", false,
+                        {"Unknown"}};
+  try {
+    WriteQuarantineArchive(ctx, name, objects);
+  } catch (const std::exception& e) {
+    return Error(kRejected, e.what());
+  }
+  std::cout << QuarantineFolder(ctx) << name << kArchiveExtension << '\n';
+  return kOk;
+}
+
+// Restores an archive into this machine: files to their full paths, the
+// registry data into the machine's registry, the hosts lines appended.
+int CmdArchiveRestore(const Args& args) {
+  const char* usage =
+      "usage: orvtool archive restore FILE.bckp [--program-folder DIR] [--hosts PATH] [--drive L=DIR]...";
+  if (args.empty() || args[0].compare(0, 2, "--") == 0) return Error(kUsage, usage);
+  std::string program, hosts;
+  bool hostsGiven = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (i + 1 >= args.size()) return Error(kUsage, usage);
+    const std::string& option = args[i];
+    const std::string& value = args[++i];
+    if (option == "--program-folder") {
+      program = value;
+    } else if (option == "--hosts") {
+      hosts = value;
+      hostsGiven = true;
+    } else if (option == "--drive") {
+      if (!MapDriveOption(value)) return Error(kUsage, "--drive takes L=DIR, and only on POSIX systems");
+    } else {
+      return Error(kUsage, usage);
+    }
+  }
+  FileSystem& fs = MachineFileSystem();
+  if (!fs.FileExists(args[0])) return Error(kRejected, "cannot read " + args[0]);
+  InProcessHelper helper(MachineSystem(), fs, MachineRegistry());
+  if (!hostsGiven) {
+    PathVariables vars(helper, MachineSystem(), fs);
+    vars.ResolveStartupFolders();
+    hosts = vars.HostsFile();
+  }
+  ScratchFolder scratch;
+  if (program.empty()) program = scratch.path;
+  if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
+  ToolQuarantineHost host;
+  TextTable texts;
+  QuarantineContext ctx{fs, MachineRegistry(), helper, texts, host, program, hosts, false, {"Unknown"}};
+  std::string created = "-";
+  ArchiveEntry entry;
+  if (ReadArchiveHeader(fs, args[0], entry)) created = entry.created;
+  if (!RestoreArchive(ctx, args[0], created))
+    return Error(kRejected, args[0] + ": not everything could be restored");
+  return kOk;
+}
+
 struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
@@ -403,6 +593,11 @@ const std::vector<Command>& Commands() {
       {"objlist", "build", CmdObjlistBuild},
       {"zip", "list", CmdZipList},
       {"zip", "extract", CmdZipExtract},
+      {"archive", "list", CmdArchiveList},
+      {"archive", "history", CmdArchiveHistory},
+      {"archive", "members", CmdArchiveMembers},
+      {"archive", "write", CmdArchiveWrite},
+      {"archive", "restore", CmdArchiveRestore},
   };
   return kCommands;
 }

@@ -146,6 +146,8 @@ ZipOpenStatus ZipReader::Open(std::string bytes) {
     const uint64_t recordSize = kCentralHeaderSize + nameLength + extraLength + commentLength;
     if (pos + recordSize > directoryEnd) return ZipOpenStatus::kDamaged;
     ZipMember m;
+    m.madeBy = Le16(c + 4);
+    m.externalAttributes = Le32(c + 38);
     m.flags = Le16(c + 8);
     m.method = Le16(c + 10);
     m.dosTime = Le16(c + 12);

@@ -52,6 +52,8 @@ struct ZipMember {
   uint16_t dosTime = 0;
   uint16_t dosDate = 0;
   bool folder = false;      // the name ends with a slash or backslash
+  uint16_t madeBy = 0;      // high byte: the system that made it (0 MS-DOS/FAT)
+  uint32_t externalAttributes = 0;  // low byte: MS-DOS attributes when made on FAT
 };
 
 enum class ZipPaths {

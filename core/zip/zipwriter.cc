@@ -78,10 +78,16 @@ std::string Deflate(std::string_view data) {
 }  // namespace
 
 bool ZipWriter::Add(std::string_view name, std::string_view data, const CivilTime& modified) {
+  return Add(name, data, modified, kDosArchiveAttribute);
+}
+
+bool ZipWriter::Add(std::string_view name, std::string_view data, const CivilTime& modified,
+                    uint8_t dosAttributes) {
   std::string checked;
   if (!SafeRelativeMemberPath(name, checked) && !FullMemberPath(name, checked)) return false;
   if (name.back() == '/' || name.back() == '\\') return false;
-  return AddMember(MemberNameForPath(name), data, false, modified);
+  const uint8_t fileBits = dosAttributes & 0x27;  // read-only, hidden, system, archive
+  return AddMember(MemberNameForPath(name), data, false, modified, fileBits);
 }
 
 bool ZipWriter::AddFolder(std::string_view name, const CivilTime& modified) {
@@ -89,7 +95,7 @@ bool ZipWriter::AddFolder(std::string_view name, const CivilTime& modified) {
   if (!SafeRelativeMemberPath(name, checked) && !FullMemberPath(name, checked)) return false;
   std::string stored = MemberNameForPath(name);
   if (stored.back() != '/') stored += '/';
-  return AddMember(stored, std::string_view(), true, modified);
+  return AddMember(stored, std::string_view(), true, modified, kDosFolderAttribute);
 }
 
 bool ZipWriter::AddFileWithFullPath(const FileSystem& fs, const std::string& path,
@@ -108,7 +114,7 @@ bool ZipWriter::AddFile(const FileSystem& fs, const std::string& path, std::stri
 }
 
 bool ZipWriter::AddMember(const std::string& name, std::string_view data, bool folder,
-                          const CivilTime& modified) {
+                          const CivilTime& modified, uint32_t dosAttributes) {
   if (count_ >= kZip64Marker16 || name.size() > 0xFFFF || data.size() >= kZip64Marker32)
     return false;
   std::string deflated;
@@ -152,7 +158,7 @@ bool ZipWriter::AddMember(const std::string& name, std::string_view data, bool f
   PutLe16(directory_, 0);  // comment
   PutLe16(directory_, 0);  // disk
   PutLe16(directory_, 0);  // internal attributes
-  PutLe32(directory_, folder ? kDosFolderAttribute : kDosArchiveAttribute);
+  PutLe32(directory_, dosAttributes);
   PutLe32(directory_, static_cast<uint32_t>(offset));
   directory_ += name;
   ++count_;

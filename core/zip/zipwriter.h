@@ -22,6 +22,10 @@ class ZipWriter {
   // reader would extract (zipnames.h), or the archive would outgrow the format
   // (65535 members, 4 GiB). `modified` earlier than 1980 is stored as 1980-01-01.
   bool Add(std::string_view name, std::string_view data, const CivilTime& modified = CivilTime());
+  // The same with the file's MS-DOS attributes (read-only, hidden, system,
+  // archive) recorded in the member's external attributes.
+  bool Add(std::string_view name, std::string_view data, const CivilTime& modified,
+           uint8_t dosAttributes);
   // Adds a folder member (stored with a trailing slash).
   bool AddFolder(std::string_view name, const CivilTime& modified = CivilTime());
 
@@ -42,7 +46,7 @@ class ZipWriter {
 
  private:
   bool AddMember(const std::string& name, std::string_view data, bool folder,
-                 const CivilTime& modified);
+                 const CivilTime& modified, uint32_t dosAttributes);
 
   std::string records_;    // local headers and data
   std::string directory_;  // central directory records

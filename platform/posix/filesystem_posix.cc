@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -189,6 +190,64 @@ bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEn
     return UpperCase(a.name) < UpperCase(b.name);
   });
   return true;
+}
+
+bool PosixFileSystem::GetAttributes(const std::string& path, uint32_t& attributes) const {
+  const std::string native = NativePath(path);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    attributes = kAttrDirectory;
+  } else {
+    attributes = kAttrArchive;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  }
+  return true;
+}
+
+bool PosixFileSystem::SetAttributes(const std::string& path, uint32_t attributes) {
+  const std::string native = NativePath(path);
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  if (attributes & kAttrReadOnly)
+    mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else
+    mode |= S_IWUSR;
+  return ::chmod(native.c_str(), mode) == 0;
+}
+
+bool PosixFileSystem::ClearAttributes(const std::string& path) {
+  return SetAttributes(path, kAttrArchive);
+}
+
+bool PosixFileSystem::RenameFile(const std::string& from, const std::string& to) {
+  const std::string source = NativePath(from), target = NativePath(to);
+  struct stat st;
+  if (source.empty() || target.empty() || ::lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    return false;
+  return std::rename(source.c_str(), target.c_str()) == 0;
+}
+
+bool PosixFileSystem::RemoveFolder(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  if (::rmdir(native.c_str()) == 0) return true;
+  return !DirectoryExists(path);
+}
+
+namespace {
+int RemoveTreeEntry(const char* path, const struct stat*, int, FTW*) { return ::remove(path); }
+}  // namespace
+
+bool PosixFileSystem::RemoveFolderTree(const std::string& path) {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return false;
+  // Depth first; links are removed as links and never followed.
+  return ::nftw(native.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
 }
 
 FileSystem& MachineFileSystem() {

@@ -31,6 +31,16 @@ class PosixFileSystem : public FileSystem {
   // Lists in the order of the names' upper-case forms, as the NT file system
   // does; symbolic links are left out, so a walk never loops.
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override;
+  // A file is read-only when its owner may not write it; hidden and system
+  // bits are not kept (native files have none), so setting them only checks
+  // that the file exists.
+  bool GetAttributes(const std::string& path, uint32_t& attributes) const override;
+  bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  bool ClearAttributes(const std::string& path) override;
+  bool RenameFile(const std::string& from, const std::string& to) override;
+  bool RemoveFolder(const std::string& path) override;
+  // Symbolic links below the folder are removed as links.
+  bool RemoveFolderTree(const std::string& path) override;
 
  private:
   std::map<char, std::string> drives_;

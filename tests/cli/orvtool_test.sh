@@ -230,5 +230,64 @@ done
 expect_exit 0 scan --mode 4 --ref disk.ref --target tree/b
 tr -d '\r' < out.txt | grep -qxF 'New objects : 0' || fail "disk scan without archives found something"
 
+# Quarantine archives: a file, a folder and a hosts entry go into an archive,
+# are deleted and come back. Natively drive C: is mapped onto a folder; under
+# Wine the folder is reached through drive Z:.
+if [ ${#runner[@]} -eq 0 ]; then
+  drive=(--drive "C=$work/q"); root='C:'
+else
+  drive=(); root="Z:${work//\//\\}\\q"
+fi
+members=${root//\\//}
+mkdir -p q/prog q/data/sub/deep
+printf 'alpha\r\n' > q/data/a.txt
+printf 'beta' > q/data/sub/deep/b.bin
+printf '127.0.0.1       localhost\r\n' > q/hosts
+expect_exit 0 archive write first "${drive[@]}" --program-folder "$root\\prog" --file "$root\\data\\a.txt" \
+  --folder "$root\\data\\sub" --hosts-entry 1.2.3.4 bad.test
+grep -qxF "$root\\prog\\Quarantine\\first.bckp" out.txt || fail "archive write: printed $(cat out.txt)"
+expect_exit 0 archive history q/prog/Quarantine/first.bckp
+head -c 15 out.txt | cmp -s - <(printf '[ArchiveData]\r\n') || fail "archive history: ArchiveData is not first"
+grep -qF "TotalObjects=3"$'\r' out.txt || fail "archive history: no object count"
+grep -qF "obj[0]=File : $root\\data\\a.txt"$'\r' out.txt || fail "archive history: no file entry"
+grep -qF "obj[2]=Hosts file : 1.2.3.4    bad.test"$'\r' out.txt || fail "archive history: no hosts entry"
+expect_exit 0 archive members q/prog/Quarantine/first.bckp
+printf '%s\t7\n%s\t4\n%s\t23\n' "$members/data/a.txt" "$members/data/sub/deep/b.bin" \
+  "$members/prog/Cache/orvbckhst.tmp" > want.txt
+cmp -s out.txt want.txt || fail "archive members: got $(cat out.txt)"
+printf '\x07\0\0\0\0\0\0\0' > q/prog/Quarantine/damaged.bckp
+expect_exit 0 archive list q/prog/Quarantine
+grep -qP '^first\.bckp\t\d+ bytes\t.+\t3$' out.txt || fail "archive list: $(cat out.txt)"
+grep -qP '^damaged\.bckp\t8 bytes\t-\t0$' out.txt || fail "archive list: the damaged archive"
+grep -qx 'total	3' out.txt || fail "archive list: total"
+expect_exit 1 archive history q/prog/Quarantine/damaged.bckp
+expect_exit 1 archive restore q/prog/Quarantine/damaged.bckp "${drive[@]}" --program-folder "$root\\prog"
+rm -rf q/data
+expect_exit 0 archive restore q/prog/Quarantine/first.bckp "${drive[@]}" --program-folder "$root\\prog" \
+  --hosts "$root\\hosts"
+[ "$(cat q/data/a.txt 2>/dev/null)" = $'alpha\r' ] || fail "archive restore: the file did not come back"
+[ "$(cat q/data/sub/deep/b.bin 2>/dev/null)" = beta ] || fail "archive restore: the folder did not come back"
+printf '127.0.0.1       localhost\r\n1.2.3.4      bad.test\r\n' | cmp -s - q/hosts ||
+  fail "archive restore: hosts file $(od -c q/hosts | head -3)"
+# Under Wine the registry is the real one: a key with values of three kinds
+# goes into an archive, is deleted with the system's own tool, and comes back.
+if [ ${#runner[@]} -gt 0 ]; then
+  regkey='HKEY_CURRENT_USER\Software\OrvaneCliTest'
+  printf 'REGEDIT4\r\n\r\n[%s]\r\n"Exp"=hex(2):25,54,45,4d,50,25,00\r\n"Bin"=hex:00,ff\r\n"Num"=dword:0000002a\r\n' \
+    "$regkey" > regplant.reg
+  expect_exit 0 reg import regplant.reg
+  expect_exit 0 reg export "$regkey"; cp out.txt regbefore.txt
+  expect_exit 0 archive write registry --program-folder "$root\\prog" --key "$regkey"
+  "${runner[@]}" reg delete 'HKCU\Software\OrvaneCliTest' /f >/dev/null 2>&1
+  expect_exit 1 reg export "$regkey"
+  expect_exit 0 archive restore q/prog/Quarantine/registry.bckp --program-folder "$root\\prog"
+  expect_exit 0 reg export "$regkey"
+  cmp -s out.txt regbefore.txt || fail "archive restore: the registry key came back as $(cat out.txt)"
+  grep -qF '"Num"=dword:0000002a' out.txt || fail "archive restore: no number value"
+  "${runner[@]}" reg delete 'HKCU\Software\OrvaneCliTest' /f >/dev/null 2>&1
+fi
+expect_exit 2 archive write second --file "$root\\data\\a.txt"
+expect_exit 1 archive write 'bad\name' "${drive[@]}" --program-folder "$root\\prog"
+
 if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
 echo "orvtool: all checks passed"

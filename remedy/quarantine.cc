@@ -1,0 +1,657 @@
+#include "remedy/quarantine.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/cipher.h"
+#include "core/errors.h"
+#include "core/text.h"
+#include "core/zip/zipnames.h"
+#include "core/zip/zipreader.h"
+#include "core/zip/zipwriter.h"
+#include "remedy/exregistry.h"
+
+namespace orv {
+
+namespace {
+
+constexpr uint32_t kArchiveHeadSize = 8;
+constexpr const char* kWinsockParameters = "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\";
+constexpr const char* kNameSpaceCatalog =
+    "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\NameSpace_Catalog5";
+constexpr const char* kUseMyStylesheet = "Use My Stylesheet";
+// The registry text and the hosts lines are read into memory on restore;
+// anything larger than this is not a file the writer made.
+constexpr uint64_t kWorkFileLimit = 256u << 20;
+constexpr uint32_t kFileAttributeBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+std::string WithBackslash(const std::string& folder) {
+  return !folder.empty() && folder.back() != '\\' && folder.back() != '/' ? folder + "\\" : folder;
+}
+
+RegRoot RootOfCode(int32_t code) {
+  switch (code) {
+    case kClassesRoot: return RegRoot::ClassesRoot;
+    case kCurrentUser: return RegRoot::CurrentUser;
+    case kLocalMachine: return RegRoot::LocalMachine;
+    default: return RegRoot::Users;
+  }
+}
+
+// The archive name becomes a file name as it is: a name that would leave the
+// quarantine folder or that no file may carry is refused.
+void CheckArchiveName(const std::string& name) {
+  bool ok = name != "." && name != "..";
+  for (unsigned char c : name)
+    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos)
+      ok = false;
+  if (!ok) throw FileError("\"" + name + "\" cannot be the name of a quarantine archive");
+}
+
+// Deletes the cache folder with its contents and creates it again.
+void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
+  fs.RemoveFolderTree(cache);
+  if (!fs.CreateFolder(cache)) throw FileError("Cannot create the folder \"" + cache + "\"");
+}
+
+// An entry of the zip part's file list: a single file, or a folder taken
+// with every file below it.
+struct ZipListItem {
+  std::string path;
+  bool folder;
+};
+
+class ArchiveZip {
+ public:
+  explicit ArchiveZip(const FileSystem& fs) : fs_(fs) {}
+
+  // Stores a file under its full path unless it is missing, unreadable or
+  // lacks the archive attribute. Raises FileError for a readable file that
+  // cannot be stored.
+  void AddFile(const std::string& path, uint32_t attributes) {
+    if (attributes & kAttrDirectory) return;
+    if (!(attributes & kAttrArchive)) return;
+    const std::string full = fs_.FullPath(path);
+    if (!seen_.insert(UpperCase(full)).second) return;
+    std::string data;
+    if (!fs_.ReadWholeFile(path, data)) return;
+    if (!zip_.Add(full, data, CivilTime(), static_cast<uint8_t>(attributes & kFileAttributeBits)))
+      throw FileError("\"" + full + "\" cannot be stored in the quarantine archive");
+    names_.push_back(MemberNameForPath(full));
+  }
+
+  void AddPath(const std::string& path) {
+    uint32_t attributes = 0;
+    if (fs_.GetAttributes(path, attributes)) AddFile(path, attributes);
+  }
+
+  // Every file below `folder`, at every depth; folder links are not followed.
+  void AddFolder(const std::string& folder) {
+    std::vector<FolderEntry> entries;
+    if (!fs_.ListFolder(folder, entries)) return;
+    const std::string base = WithBackslash(folder);
+    for (const FolderEntry& entry : entries) {
+      if (entry.IsFolder()) {
+        if (!(entry.attributes & kAttrReparsePoint)) AddFolder(base + entry.name);
+      } else {
+        AddFile(base + entry.name, entry.attributes);
+      }
+    }
+  }
+
+  // A working file just written to the cache folder.
+  void AddWorkFile(const std::string& path) {
+    const std::string full = fs_.FullPath(path);
+    std::string data;
+    if (!fs_.ReadWholeFile(path, data) || !zip_.Add(full, data))
+      throw FileError("\"" + full + "\" cannot be stored in the quarantine archive");
+    names_.push_back(MemberNameForPath(full));
+  }
+
+  std::string Bytes() const { return zip_.Bytes(); }
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  const FileSystem& fs_;
+  ZipWriter zip_;
+  std::set<std::string> seen_;
+  std::vector<std::string> names_;
+};
+
+// Reads the staged archive back as a reader would and compares it with what
+// was meant to be written.
+bool ArchiveReadsBack(const FileSystem& fs, const std::string& path, const std::string& image,
+                      const std::string& history, const std::vector<std::string>& names,
+                      int totalObjects) {
+  std::string stored, storedHistory, storedZip;
+  if (!fs.ReadWholeFile(path, stored) || stored != image) return false;
+  if (!SplitArchiveImage(stored, storedHistory, storedZip) || storedHistory != history) return false;
+  IniFile ini;
+  ini.Parse(storedHistory);
+  const std::vector<std::string> sections = ini.Sections();
+  if (sections.empty() || sections.front() != kArchiveDataSection ||
+      ini.ReadInteger(kArchiveDataSection, "TotalObjects", -1) != totalObjects)
+    return false;
+  ZipReader zip;
+  if (zip.Open(std::move(storedZip)) != ZipOpenStatus::kOk || zip.Members().size() != names.size())
+    return false;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (zip.Members()[i].name != names[i]) return false;
+  return true;
+}
+
+void AddHistoryEntries(IniFile& ini, const tbot& t, int index, const std::string& section,
+                       const std::vector<std::string>& typeNames) {
+  const std::string key = "obj[" + std::to_string(index);
+  const std::string type = TypeDisplayName(typeNames, t.ObjType);
+  switch (t.ObjType) {
+    case kRegKey:
+    case kRegValue:
+    case kRegData:
+    case kFolder:
+      ini.WriteString(section, key + "]", type + " : " + t.Location);
+      break;
+    case kFile:
+      ini.WriteString(section, key + "]", type + " : " + t.Location + t.Match);
+      break;
+    case kLsp:
+      ini.WriteString(section, key + "]", type + " : " + t.Location + " (" + t.Match + ")");
+      break;
+    case kNsp:
+      ini.WriteString(section, key + "]", type + " : " + t.Location + " (" + t.ValueName + ")");
+      break;
+    case kCssHijack: {
+      const std::string data = TypeDisplayName(typeNames, kRegData);
+      ini.WriteString(section, key + "1/3]",
+                      data + " : " + t.Location + " (" + t.ValueName + " = " + t.Match + ")");
+      ini.WriteString(section, key + "2/3]", data + " : " + t.Location + " (Use My Stylesheet = 1)");
+      ini.WriteString(section, key + "3/3]", TypeDisplayName(typeNames, kFile) + " : " + t.Match);
+      break;
+    }
+    case kHostsFile:
+      ini.WriteString(section, key + "]", type + " : " + t.Match + "    " + t.ValueName);
+      break;
+    default:  // processes, and codes no result carries
+      break;
+  }
+}
+
+IniFile HistoryOf(const tbotlist& objects, const std::vector<std::string>& families,
+                  const std::vector<std::string>& typeNames, const std::string& created) {
+  IniFile ini;
+  ini.WriteString(kArchiveDataSection, "Created", created);
+  ini.WriteInteger(kArchiveDataSection, "TotalObjects", objects.Count());
+  int index = 0;
+  for (const auto& t : objects) {
+    AddHistoryEntries(ini, *t, index, FamilyName(families, t->Family), typeNames);
+    ++index;
+  }
+  return ini;
+}
+
+// One empty line after each section, the last one included.
+std::string HistoryText(const IniFile& ini) {
+  std::string text = ini.Serialize();
+  if (!text.empty()) text += "\r\n";
+  return text;
+}
+
+std::string ProtocolCatalogName(HelperLibrary& helper) {
+  std::vector<char> buffer(PathVariables::kHelperBufferSize, '\0');
+  const int32_t n = helper.GetProtocolCatalog(buffer.data(), static_cast<int32_t>(buffer.size()));
+  if (n <= 0) return std::string();
+  return std::string(buffer.data(), std::min<size_t>(static_cast<size_t>(n), buffer.size() - 1));
+}
+
+void ExportTree(TExRegistry& ex, RegRoot root, const std::string& path, std::vector<std::string>& lines) {
+  ex.BindRootKey(root, "");
+  if (ex.OpenKeyReadOnly("\\" + path)) ex.ExportKeyTree(lines);
+  ex.CloseKey();
+}
+
+void Notify(QuarantineContext& ctx, const std::string& text) {
+  if (ctx.logEvents) ctx.host.SendMonitorEvent(text);
+}
+
+std::string CounterText(const QuarantineContext& ctx, size_t entries) {
+  return std::to_string(entries) + " " + ctx.texts.Get(TextSection::Core, 1100);
+}
+
+bool ReadHistory(const FileSystem& fs, const std::string& path, IniFile& history) {
+  std::string bytes, text, zip;
+  if (!fs.ReadWholeFile(path, bytes) || !SplitArchiveImage(bytes, text, zip)) return false;
+  history.Parse(text);
+  return true;
+}
+
+bool IsWorkFile(const std::string& memberName, const char* workFile) {
+  const size_t slash = memberName.find_last_of("/\\");
+  return SameText(slash == std::string::npos ? memberName : memberName.substr(slash + 1), workFile);
+}
+
+// Appends the saved lines to the hosts file, which is read-only before and after.
+bool AppendHostsLines(FileSystem& fs, const std::string& hostsPath, const std::string& saved) {
+  std::string current;
+  fs.ReadWholeFile(hostsPath, current);
+  std::vector<std::string> lines = SplitLines(current);
+  for (std::string& line : SplitLines(saved)) lines.push_back(std::move(line));
+  fs.ClearAttributes(hostsPath);
+  if (!fs.ReplaceFile(hostsPath, JoinLinesCrLf(lines))) return false;
+  uint32_t attributes = kAttrArchive;
+  fs.GetAttributes(hostsPath, attributes);
+  fs.SetAttributes(hostsPath, (attributes & kFileAttributeBits) | kAttrReadOnly);
+  return true;
+}
+
+}  // namespace
+
+std::string CacheFolder(const QuarantineContext& ctx) {
+  return WithBackslash(ctx.programFolder) + "Cache\\";
+}
+
+std::string QuarantineFolder(const QuarantineContext& ctx) {
+  return WithBackslash(ctx.programFolder) + "Quarantine\\";
+}
+
+std::string MakeAutoQuarantineName(const DateTime& now) {
+  return "auto-quarantine- " + FileNameDate(now);
+}
+
+std::string ArchiveHistoryText(const tbotlist& objects, const std::vector<std::string>& families,
+                               const std::vector<std::string>& typeNames, const std::string& created) {
+  return HistoryText(HistoryOf(objects, families, typeNames, created));
+}
+
+std::string QuarantineEventText(const TextTable& texts, const std::string& name, uint64_t size,
+                                int objects, const std::string& date) {
+  return texts.Get(TextSection::Core, 1275) + ": " + name + kArchiveExtension + "^" +
+         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
+         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(objects) + "^" +
+         texts.Get(TextSection::Core, 1135) + " : " + date + "^" + "^" + "Orvane event" + " " +
+         texts.Get(TextSection::InternalEvents, 104) + "^";
+}
+
+std::string RestoreEventText(const TextTable& texts, const std::string& fileName, uint64_t size,
+                             size_t members, const std::string& created) {
+  return texts.Get(TextSection::Core, 1275) + ": " + fileName + "^" +
+         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
+         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(members + 1) + "^" +
+         texts.Get(TextSection::Core, 1135) + " : " + created + "^" + "^" + "Orvane event" + " " +
+         texts.Get(TextSection::InternalEvents, 103) + "^";
+}
+
+std::string BuildArchiveImage(const std::string& history, const std::string& zip) {
+  const uint64_t offset = uint64_t{kArchiveHeadSize} + history.size();
+  if (offset > UINT32_MAX) throw FileError("The archive history is too large");
+  std::string image(kArchiveHeadSize, '\0');
+  for (int i = 0; i < 4; ++i) image[i] = static_cast<char>((offset >> (8 * i)) & 0xFF);
+  std::string piece = history;
+  XorBuffer(piece);
+  image += piece;
+  piece = zip;
+  XorBuffer(piece);
+  image += piece;
+  return image;
+}
+
+bool SplitArchiveImage(std::string_view image, std::string& history, std::string& zip) {
+  if (image.size() < 4) return false;
+  uint32_t offset = 0;
+  for (int i = 0; i < 4; ++i) offset |= static_cast<uint32_t>(static_cast<unsigned char>(image[i])) << (8 * i);
+  if (offset < kArchiveHeadSize || offset > image.size()) return false;
+  std::string text(image.substr(kArchiveHeadSize, offset - kArchiveHeadSize));
+  std::string rest(image.substr(offset));
+  XorBuffer(text);
+  XorBuffer(rest);
+  history.swap(text);
+  zip.swap(rest);
+  return true;
+}
+
+void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, const tbotlist& objects) {
+  if (name.empty()) return;
+  CheckArchiveName(name);
+  FileSystem& fs = ctx.fs;
+  const std::string cache = CacheFolder(ctx), quarantine = QuarantineFolder(ctx);
+  ResetCacheFolder(fs, cache);
+  if (!fs.CreateFolder(quarantine)) throw FileError("Cannot create the folder \"" + quarantine + "\"");
+
+  const std::string created = ctx.host.ShortDateNow();
+  const std::vector<std::string> typeNames = ctx.texts.TypeNames();
+  const IniFile history = HistoryOf(objects, ctx.families, typeNames, created);
+  ctx.host.ProgressStep();
+
+  std::vector<std::string> registryLines, hostsLines;
+  std::vector<ZipListItem> files;
+  int registryObjects = 0, hostsObjects = 0;
+  TExRegistry ex(ctx.registry, kKeyRead);
+  for (const auto& entry : objects) {
+    ctx.host.ProcessEvents();
+    const tbot& t = *entry;
+    switch (t.ObjType) {
+      case kRegKey:
+        ExportTree(ex, RootOfCode(t.RootKey), t.Location, registryLines);
+        ++registryObjects;
+        break;
+      case kRegValue:
+      case kRegData:
+        ex.BindRootKey(RootOfCode(t.RootKey), "");
+        if (ex.OpenKeyReadOnly("\\" + t.Location)) ex.ExportValue(t.ValueName, registryLines);
+        ex.CloseKey();
+        ++registryObjects;
+        break;
+      case kFile:
+        files.push_back({t.Location + t.Match, false});
+        break;
+      case kFolder:
+        files.push_back({t.Location, true});
+        break;
+      case kLsp: {
+        // The whole protocol catalog: removing a provider renumbers it.
+        const std::string catalog = ProtocolCatalogName(ctx.helper);
+        if (!catalog.empty()) ExportTree(ex, RegRoot::LocalMachine, kWinsockParameters + catalog, registryLines);
+        ++registryObjects;
+        break;
+      }
+      case kNsp:
+        ExportTree(ex, RegRoot::LocalMachine, kNameSpaceCatalog, registryLines);
+        ++registryObjects;
+        break;
+      case kCssHijack:
+        ex.BindRootKey(RootOfCode(t.RootKey), "");
+        if (ex.OpenKeyReadOnly("\\" + t.Location)) {
+          ex.ExportKeyTree(registryLines);
+          ex.ExportValue(t.ValueName, registryLines);
+          ex.ExportValue(kUseMyStylesheet, registryLines);
+        }
+        ex.CloseKey();
+        files.push_back({t.Match, false});
+        ++registryObjects;
+        break;
+      case kHostsFile:
+        hostsLines.push_back(t.Match + "      " + t.ValueName);
+        ++hostsObjects;
+        break;
+      default:  // processes: their files are objects of their own
+        break;
+    }
+  }
+
+  ArchiveZip zip(fs);
+  for (const ZipListItem& item : files) {
+    ctx.host.ProcessEvents();
+    if (item.folder)
+      zip.AddFolder(item.path);
+    else
+      zip.AddPath(item.path);
+  }
+  if (hostsObjects > 0) {
+    const std::string path = cache + kHostsWorkFile;
+    if (!fs.ReplaceFile(path, JoinLinesCrLf(hostsLines)))
+      throw FileError("Cannot create file \"" + path + "\"");
+    zip.AddWorkFile(path);
+  }
+  const std::string registryFile = cache + kRegistryWorkFile;
+  if (registryObjects > 0) {
+    registryLines.insert(registryLines.begin(), "REGEDIT4");
+    if (!fs.ReplaceFile(registryFile, JoinLinesCrLf(registryLines)))
+      throw FileError("Cannot create file \"" + registryFile + "\"");
+    zip.AddWorkFile(registryFile);
+    fs.RemoveFile(registryFile);
+  }
+
+  const std::string historyText = HistoryText(history);
+  const std::string image = BuildArchiveImage(historyText, zip.Bytes());
+  const std::string staged = cache + name;
+  const std::string target = quarantine + name + kArchiveExtension;
+  if (!fs.ReplaceFile(staged, image)) throw FileError("Cannot create file \"" + staged + "\"");
+  if (!ArchiveReadsBack(fs, staged, image, historyText, zip.Names(), objects.Count())) {
+    fs.RemoveFile(staged);
+    throw FileError("The quarantine archive \"" + staged + "\" does not read back as written");
+  }
+  // An archive of the same name is replaced, also a read-only one.
+  if (fs.FileExists(target)) fs.ClearAttributes(target);
+  if (!fs.RenameFile(staged, target)) {
+    fs.RemoveFile(staged);
+    throw FileError("Cannot move the quarantine archive to \"" + target + "\"");
+  }
+
+  RefreshQuarantine(ctx);
+  Notify(ctx, QuarantineEventText(ctx.texts, name, image.size(), objects.Count(), created));
+}
+
+std::string ArchiveSizeText(uint64_t size) {
+  if (size >= 1024) return std::to_string(size / 1024) + " kb";
+  return std::to_string(size) + " bytes";
+}
+
+bool ReadArchiveHeader(const FileSystem& fs, const std::string& path, ArchiveEntry& entry) {
+  if (!fs.FileExists(path)) return false;
+  entry.created = "-";
+  entry.objects = "0";
+  IniFile history;
+  entry.damaged = !ReadHistory(fs, path, history);
+  if (!entry.damaged) {
+    entry.created = history.ReadString(kArchiveDataSection, "Created", "-");
+    entry.objects = history.ReadString(kArchiveDataSection, "TotalObjects", "0");
+  }
+  return true;
+}
+
+ArchiveListing ListArchives(const FileSystem& fs, const std::string& folder) {
+  ArchiveListing listing;
+  std::vector<FolderEntry> found;
+  fs.ListFolder(folder, found);
+  const std::string base = WithBackslash(folder);
+  for (const FolderEntry& file : found) {
+    if (file.IsFolder() || !EndsWithText(file.name, kArchiveExtension)) continue;
+    ArchiveEntry entry;
+    if (!ReadArchiveHeader(fs, base + file.name, entry)) continue;
+    entry.fileName = file.name;
+    entry.size = file.size;
+    entry.sizeText = ArchiveSizeText(file.size);
+    int32_t objects = 0;
+    if (TryStrToInt(entry.objects, objects)) listing.total += objects;
+    listing.entries.push_back(std::move(entry));
+  }
+  return listing;
+}
+
+ArchiveListing RefreshQuarantine(QuarantineContext& ctx) {
+  ArchiveListing listing = ListArchives(ctx.fs, QuarantineFolder(ctx));
+  ctx.host.QuarantineListChanged(listing);
+  return listing;
+}
+
+std::vector<std::string> RestorablePaths(const IniFile& history) {
+  std::vector<std::string> paths;
+  for (const std::string& section : history.Sections()) {
+    if (SameText(section, kArchiveDataSection)) continue;
+    for (const auto& entry : history.ReadSectionValues(section)) {
+      const size_t colon = entry.second.find(" : ");
+      if (colon == std::string::npos) continue;
+      std::string path = Trim(std::string_view(entry.second).substr(colon + 3));
+      while (path.size() > 3 && path.back() == '\\') path.pop_back();
+      // Only full paths with a drive: key paths and provider texts name no file.
+      std::string checked;
+      if (FullMemberPath(path, checked))
+        paths.push_back(UpperCase(checked));
+    }
+  }
+  return paths;
+}
+
+bool IsRestorablePath(const std::string& path, const std::vector<std::string>& allowed) {
+  const std::string upper = UpperCase(path);
+  for (const std::string& a : allowed) {
+    if (upper == a) return true;
+    const std::string folder = a.back() == '\\' ? a : a + "\\";
+    if (upper.size() > folder.size() && upper.compare(0, folder.size(), folder) == 0) return true;
+  }
+  return false;
+}
+
+bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::string& created) {
+  FileSystem& fs = ctx.fs;
+  if (!fs.FileExists(path)) return false;
+  const std::string cache = CacheFolder(ctx);
+  bool result = false;
+  uint64_t size = 0;
+  size_t members = 0;
+  try {
+    std::string bytes, historyText, zipBytes;
+    if (!fs.ReadWholeFile(path, bytes)) throw FileError("Cannot read \"" + path + "\"");
+    size = bytes.size();
+    if (!SplitArchiveImage(bytes, historyText, zipBytes))
+      throw FileError("\"" + path + "\" is no quarantine archive");
+    bytes.clear();
+    ResetCacheFolder(fs, cache);
+    IniFile history;
+    history.Parse(historyText);
+    const std::vector<std::string> allowed = RestorablePaths(history);
+
+    ZipReader zip;
+    bool complete = zip.Open(std::move(zipBytes)) == ZipOpenStatus::kOk;
+    members = zip.Members().size();
+    std::string registryText, hostsText;
+    bool hasRegistry = false, hasHosts = false;
+    for (size_t i = 0; i < members; ++i) {
+      ctx.host.ProcessEvents();
+      const ZipMember& m = zip.Members()[i];
+      if (m.folder) continue;
+      // The working files are read where they lie in the archive, never
+      // written back to the folder they were made in.
+      if (IsWorkFile(m.name, kRegistryWorkFile) || IsWorkFile(m.name, kHostsWorkFile)) {
+        const bool registry = IsWorkFile(m.name, kRegistryWorkFile);
+        std::string data;
+        if (zip.ExtractToMemory(i, kWorkFileLimit, data) != ZipMemberStatus::kOk) {
+          complete = false;
+          continue;
+        }
+        (registry ? registryText : hostsText) += data;
+        (registry ? hasRegistry : hasHosts) = true;
+        continue;
+      }
+      std::string target;
+      if (!FullMemberPath(m.name, target) || !IsRestorablePath(target, allowed)) {
+        complete = false;
+        continue;
+      }
+      if (fs.FileExists(target)) fs.ClearAttributes(target);
+      ZipExtractOptions options(m.size);
+      options.paths = ZipPaths::kFullPaths;
+      const ZipExtracted written = zip.ExtractMember(i, fs, std::string(), options);
+      if (written.status != ZipMemberStatus::kOk) {
+        complete = false;
+        continue;
+      }
+      if ((m.madeBy >> 8) == 0) fs.SetAttributes(target, m.externalAttributes & kFileAttributeBits);
+    }
+
+    // Without a known hosts file the saved lines cannot go back: the archive
+    // is then not restored completely and is kept.
+    if (hasHosts && (ctx.hostsPath.empty() || !AppendHostsLines(fs, ctx.hostsPath, hostsText)))
+      complete = false;
+    if (hasRegistry) {
+      try {
+        TExRegistry ex(ctx.registry, kKeyAllAccess);
+        ex.ImportRegText(registryText);
+      } catch (const std::exception&) {
+        complete = false;
+      }
+    }
+    result = complete;
+  } catch (const std::exception&) {
+    result = false;
+  }
+  try {
+    ResetCacheFolder(fs, cache);
+  } catch (const std::exception&) {
+  }
+  Notify(ctx, RestoreEventText(ctx.texts, NameOfPath(path), size, members, created));
+  return result;
+}
+
+bool DeleteArchive(FileSystem& fs, const std::string& path) {
+  if (!fs.FileExists(path)) return false;
+  fs.RemoveFile(path);
+  return true;
+}
+
+bool DeleteAllArchives(QuarantineContext& ctx) {
+  if (ctx.safeMode && !ctx.host.Confirm(ctx.texts.Get(TextSection::Core, 1239))) return false;
+  const std::string folder = QuarantineFolder(ctx);
+  ctx.fs.RemoveFolderTree(folder);
+  ctx.fs.CreateFolder(folder);
+  RefreshQuarantine(ctx);
+  return true;
+}
+
+std::vector<std::string> ArchiveViewText(const IniFile& history, const std::string& fileName) {
+  std::vector<std::string> lines;
+  for (const std::string& section : history.Sections()) {
+    if (SameText(section, kArchiveDataSection)) {
+      lines.push_back(section + "(" + fileName + ")");
+      lines.push_back(std::string(54, '='));
+    } else {
+      lines.push_back(UpperCase(section));
+      lines.push_back(std::string(38, '\xAF'));
+      for (const auto& entry : history.ReadSectionValues(section))
+        lines.push_back(entry.first + "=" + entry.second);
+    }
+    lines.push_back(std::string());
+  }
+  return lines;
+}
+
+bool ViewArchive(QuarantineContext& ctx, const std::string& path) {
+  if (!ctx.fs.FileExists(path)) return false;
+  try {
+    IniFile history;
+    if (!ReadHistory(ctx.fs, path, history)) return false;
+    const std::string fileName = NameOfPath(path);
+    ctx.host.ShowLog(ctx.texts.Get(TextSection::Core, 1313), fileName, ArchiveViewText(history, fileName));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand command,
+                                       const ArchiveListing& listing, int selected) {
+  if (selected < 0 || static_cast<size_t>(selected) >= listing.entries.size()) return listing;
+  const ArchiveEntry& entry = listing.entries[static_cast<size_t>(selected)];
+  const std::string path = QuarantineFolder(ctx) + entry.fileName;
+  switch (command) {
+    case QuarantineCommand::kView:
+      ViewArchive(ctx, path);
+      ctx.host.SetItemCounter(CounterText(ctx, listing.entries.size()));
+      return listing;
+    case QuarantineCommand::kDelete: {
+      if (ctx.safeMode &&
+          !ctx.host.Confirm(entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1238))) {
+        ctx.host.SetItemCounter(CounterText(ctx, listing.entries.size()));
+        return listing;
+      }
+      DeleteArchive(ctx.fs, path);
+      ArchiveListing now = RefreshQuarantine(ctx);
+      ctx.host.SetItemCounter(CounterText(ctx, now.entries.size()));
+      return now;
+    }
+    case QuarantineCommand::kRestore: {
+      if (ctx.safeMode &&
+          !ctx.host.Confirm(entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1236)))
+        return listing;
+      // Copied: the refresh below replaces the listing the entry lives in.
+      const std::string created = entry.created;
+      if (RestoreArchive(ctx, path, created)) {
+        if (ctx.deleteAfterRestore) DeleteArchive(ctx.fs, path);
+        if (ctx.safeMode) ctx.host.Inform(ctx.texts.Get(TextSection::Core, 1237));
+      }
+      return RefreshQuarantine(ctx);
+    }
+  }
+  return listing;
+}
+
+}  // namespace orv
