@@ -54,6 +54,34 @@ void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
   if (!fs.CreateFolder(cache)) throw FileError("Cannot create the folder \"" + cache + "\"");
 }
 
+// The path as the file system spells it: every existing part takes the
+// letter case of its folder entry. Finds are recorded in lower case; the
+// archive keeps the names the user had, so that a restore recreates them.
+std::string StoredCase(const FileSystem& fs, const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
+  std::string result = path.substr(0, 2);
+  if (result[0] >= 'a' && result[0] <= 'z') result[0] = static_cast<char>(result[0] - 'a' + 'A');
+  size_t pos = 3;
+  while (pos < path.size()) {
+    size_t end = path.find('\\', pos);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(pos, end - pos);
+    std::vector<FolderEntry> entries;
+    if (!part.empty() && fs.ListFolder(result + "\\", entries)) {
+      for (const FolderEntry& entry : entries) {
+        if (SameText(entry.name, part)) {
+          part = entry.name;
+          break;
+        }
+      }
+    }
+    result += "\\" + part;
+    pos = end + 1;
+  }
+  if (path.back() == '\\') result += '\\';
+  return result;
+}
+
 // An entry of the zip part's file list: a single file, or a folder taken
 // with every file below it.
 struct ZipListItem {
@@ -381,9 +409,9 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
   for (const ZipListItem& item : files) {
     ctx.host.ProcessEvents();
     if (item.folder)
-      zip.AddFolder(item.path);
+      zip.AddFolder(StoredCase(ctx.fs, item.path));
     else
-      zip.AddPath(item.path);
+      zip.AddPath(StoredCase(ctx.fs, item.path));
   }
   if (hostsObjects > 0) {
     const std::string path = cache + kHostsWorkFile;

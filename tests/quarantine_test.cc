@@ -118,8 +118,9 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
   tbotlist objects;
   objects.AddCopy(Object(kRegKey, 0, "Software\\Foo"));
   objects.AddCopy(Object(kProcess, 0, "C:\\Data\\", "", "foo.exe"));
-  objects.AddCopy(Object(kFile, 1, "C:\\Data\\", "", "foo.dll"));
-  objects.AddCopy(Object(kFolder, 1, "C:\\Data\\Sub"));
+  // Finds are recorded in lower case; members keep the names on disk.
+  objects.AddCopy(Object(kFile, 1, "c:\\data\\", "", "foo.dll"));
+  objects.AddCopy(Object(kFolder, 1, "c:\\data\\sub"));
   objects.AddCopy(Object(kRegValue, 0, "Software\\Foo", "Run"));
   objects.AddCopy(Object(kCssHijack, 0, "Software\\Microsoft\\Internet Explorer\\Styles", "User Stylesheet",
                          "C:\\Data\\evil.css"));
@@ -138,7 +139,7 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
       "obj[52/3]=RegData : Software\\Microsoft\\Internet Explorer\\Styles (Use My Stylesheet = 1)\r\n"
       "obj[53/3]=File : C:\\Data\\evil.css\r\n"
       "obj[8]=Hosts file : 1.2.3.4    bad.test\r\n\r\n"
-      "[Bar]\r\nobj[2]=File : C:\\Data\\foo.dll\r\nobj[3]=Folder : C:\\Data\\Sub\r\n"
+      "[Bar]\r\nobj[2]=File : c:\\data\\foo.dll\r\nobj[3]=Folder : c:\\data\\sub\r\n"
       "obj[6]=LSP : MSAFD Tcpip [TCP/IP] (C:\\lsp.dll)\r\nobj[7]=NSP : SYSTEM\\NS\\000000000001 (Bad Provider)\r\n\r\n"
       "[Unknown]\r\nobj[9]=File : C:\\Data\\missing.exe\r\n\r\n";
   const uint32_t offset = 8 + static_cast<uint32_t>(history.size());

@@ -95,8 +95,13 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     }
   } catch (...) {
-    // Nothing escapes a window procedure; the exception log reports it.
+    // Nothing escapes a window procedure; the exception log reports it. An
+    // unattended run has nobody to go on with it: it ends.
     HandleCurrentException(MachineFileSystem(), MachineSystem(), FolderOfPath(g_app->programPath));
+    if (g_app->scanner != nullptr && g_app->scanner->Unattended() && g_app->window != nullptr) {
+      DestroyWindow(g_app->window);
+      return 0;
+    }
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -157,6 +162,7 @@ int Run(HINSTANCE instance) {
       DispatchMessageA(&msg);
     } catch (...) {
       HandleCurrentException(MachineFileSystem(), MachineSystem(), facts.programFolder);
+      if (scanner.Unattended() && app.window != nullptr) DestroyWindow(app.window);
     }
   }
   scanner.Close();

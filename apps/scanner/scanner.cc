@@ -7,6 +7,7 @@
 #include "core/refloader.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "remedy/quarantine.h"
 #include "report/scanlog.h"
 #include "scan/diskscan.h"
 #include "scan/conditional.h"
@@ -180,7 +181,13 @@ Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, Drive
       vars_(machine.helper, machine.system, machine.fs),
       placeholders_(vars_, machine.registry),
       finder_(machine.fs, machine.system, [this] { view_.ProcessEvents(run); },
-              [this] { return run.StopFlag != 0; }) {}
+              [this] { return run.StopFlag != 0; }) {
+  // Removals quarantine into the program's own "Quarantine" folder.
+  quarantine.writeArchive = [this](const std::string& name, const tbotlist& objects) {
+    WriteArchive(name, objects);
+  };
+  quarantine.autoArchiveName = [this] { return MakeAutoQuarantineName(machine_.system.LocalNow()); };
+}
 
 Scanner::~Scanner() = default;
 
@@ -360,7 +367,31 @@ class UnattendedRemovalHost : public RemovalHost {
   RunState& run_;
 };
 
+// What writing a quarantine archive shows: the monitor event; the window's
+// messages keep being processed.
+class ScannerQuarantineHost : public QuarantineHost {
+ public:
+  ScannerQuarantineHost(DriverHost& view, RunState& run, const System& system)
+      : view_(view), run_(run), system_(system) {}
+  void ProcessEvents() override { view_.ProcessEvents(run_); }
+  void SendMonitorEvent(const std::string& text) override { view_.SendMonitorEvent(text); }
+  std::string ShortDateNow() override { return system_.ShortDateText(system_.LocalNow()); }
+
+ private:
+  DriverHost& view_;
+  RunState& run_;
+  const System& system_;
+};
+
 }  // namespace
+
+void Scanner::WriteArchive(const std::string& name, const tbotlist& objects) {
+  ScannerQuarantineHost host(view_, run, machine_.system);
+  QuarantineContext ctx{machine_.fs,  machine_.registry,  machine_.helper,
+                        texts,        host,               facts_.programFolder,
+                        vars_.HostsFile(), settings.options.Tweak(kTweakLogEvents), lists.families};
+  WriteQuarantineArchive(ctx, name, objects);
+}
 
 bool Scanner::RemoveAllResults(const ScanDriverState& state) {
   if (!removeAfterScan) return false;

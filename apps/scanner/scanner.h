@@ -73,12 +73,15 @@ class Scanner {
   TextTable texts;
   LogLines log;
   std::vector<std::string> referenceReport;  // the status lines of the last reference load
-  // The quarantine archive writer and the automatic archive name. Without a
+  // The quarantine archive writer and the automatic archive name: the
+  // program's "Quarantine" folder unless the caller sets others. Without a
   // writer, a removal that must quarantine first raises and deletes nothing.
   QuarantineSeam quarantine;
   // Whether the automatic ends of unattended scans remove what was found.
   bool removeAfterScan = true;
   bool scanBusy() const { return driverState_.ScanBusy; }
+  // True while the run is unattended: nobody is there to act on a window.
+  bool Unattended() const { return run.Silent || run.AutoRun; }
 
  private:
   class Host;
@@ -89,6 +92,8 @@ class Scanner {
   void LoadIgnore();
   SettingsEnv Env();
   ScanOptions MakeScanOptions() const;
+  // Writes the quarantine archive `name` of `objects`; raises when it cannot.
+  void WriteArchive(const std::string& name, const tbotlist& objects);
   // Removes every result without asking, as unattended runs do.
   bool RemoveAllResults(const ScanDriverState& state);
   ScanLogHeader MakeLogHeader();

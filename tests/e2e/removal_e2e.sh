@@ -41,7 +41,7 @@ object type=4 category=0 vendor="Removal Test Family" location="EvilFolder" comm
 object type=12 category=1 vendor="Removal Test Family" match="*" value="ads.removal.test" expected="hosts" comment="Planted hosts entry"
 SRC
 orvtool ref build "$work/removal.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
-# No automatic quarantine (its writer is not part of this program yet), no
+# No automatic quarantine (the quarantine has a test of its own), no
 # recycle bin, no safe mode; registry and hosts checks on, the rest off.
 printf '[UserPrefChain]\r\nc4=0\r\nc5=1\r\nc6=0\r\nc12=0\r\nc13=0\r\nc14=0\r\nc33=1\r\n' > "$prog/prefs.ini"
 printf '[StartupPrefs]\r\nDoAutoClean=1\r\n' >> "$prog/prefs.ini"
