@@ -313,15 +313,20 @@ int main(int argc, char** argv) {
   double listMs = 1e30, floorMs = 1e30;
   uint64_t listed = 0;
   Run small, large, deepSmall, deepLarge;
+  // The cheap runs (listing, ordinary scans) go three times a round, in
+  // alternating order, since their differences are the smallest.
   for (int round = 0; round < rounds; ++round) {
-    auto t0 = Clock::now();
-    listed = ListTree(fs, top);
-    listMs = std::min(listMs, Ms(Clock::now() - t0));
-    small.Keep(Scan(tree, kFewTargets, 0, false, real));
-    large.Keep(Scan(tree, kManyTargets, 0, false, real));
+    for (int turn = 0; turn < 3; ++turn) {
+      const auto t0 = Clock::now();
+      listed = ListTree(fs, top);
+      listMs = std::min(listMs, Ms(Clock::now() - t0));
+      if (turn % 2 == 0) small.Keep(Scan(tree, kFewTargets, 0, false, real));
+      large.Keep(Scan(tree, kManyTargets, 0, false, real));
+      if (turn % 2 == 1) small.Keep(Scan(tree, kFewTargets, 0, false, real));
+    }
     deepLarge.Keep(Scan(tree, kManyTargets, kManyTargets, true, real));
     deepSmall.Keep(Scan(tree, kFewTargets, kFewTargets, true, real));
-    t0 = Clock::now();
+    const auto t0 = Clock::now();
     ReadTreeHeads(fs, top);
     floorMs = std::min(floorMs, Ms(Clock::now() - t0));
   }
