@@ -165,8 +165,6 @@ sed -i 's/$/\r/' "$e2e/prefs.ini"
 cp "$e2e/prefs.ini" "$e2e/prog/prefs.ini"
 
 # --- The runs --------------------------------------------------------------
-logs="$work/logs"
-mkdir -p "$logs"
 for m in 1 2 3 4 5 6 7 8; do mkdir -p "$e2e/logs$m"; done
 
 # Modes 1, 2 and 3 are chosen in the wizard: orvtool runs the same scanner.
