@@ -157,12 +157,14 @@ case "$cmd" in
     build bench
     log "reference file load"
     build/bench/bench/bench_refload
-    log "disk scan against a bare listing"
-    build/bench/bench/bench_diskscan
+    log "disk scan against a bare listing (${BENCH_FILES:-200000} files)"
+    build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
     build bench-win64
     with_wine_prefix build/bench-win64/wineprefix
     log "registry scan under Wine"
     "${WINELOADER}" build/bench-win64/bench/bench_regscan.exe
+    log "disk scan against a bare listing under Wine (${WINE_BENCH_FILES:-50000} files)"
+    "${WINELOADER}" build/bench-win64/bench/bench_diskscan.exe "${WINE_BENCH_FILES:-50000}"
     stop_wine
     ;;
   *)

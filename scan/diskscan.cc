@@ -78,6 +78,9 @@ struct DiskScanner::Index {
   std::unordered_map<std::string, int> hostsByHost, hostsByAddress, hostsByBoth;
 
   explicit Index(const ObjectLists& l) : lists(l) {
+    names.reserve(static_cast<size_t>(l.files.Count()));
+    folders.reserve(static_cast<size_t>(l.folders.Count()));
+    contents.reserve(static_cast<size_t>(l.contents.Count()));
     for (int i = 0; i < l.files.Count(); ++i) KeepFirst(names, l.files.Items(i)->Match, i);
     for (int i = 0; i < l.textfiles.Count(); ++i) {
       const std::string& mask = l.textfiles.Items(i)->Match;
@@ -444,7 +447,8 @@ void DiskScanner::DeepFiles(const std::string& folder, const std::vector<FolderE
     bool matched = false;
     if (file.size > kFingerprintMinimum) {
       if (++largeFiles_ % 35 == 0) s_.RefreshCounters();
-      for (const tbot* target : ContentTargets(folder + name, file.size, isFirst)) {
+      // The file is read by its name as listed: only the finding holds it in lower case.
+      for (const tbot* target : ContentTargets(folder + file.name, file.size, isFirst)) {
         matched = true;
         tbot finding = *target;
         finding.Location = folder;

@@ -193,6 +193,15 @@ TEST_F(DiskScanTest, ContentTargets) {
   Strings comments;
   for (const auto& r : f.lists.result) comments.push_back(r->Match + ":" + r->Comment);
   EXPECT_EQ(comments, (Strings{"a.bin:one", "b.bin:one", "b.bin:two"}));
+
+  // A native folder outside the mapped drives tells letter case apart: the
+  // deep check reads the file by its listed name and stores it in lower case.
+  f.lists.result.Clear();
+  MakeFolder("C:\\native");
+  PutFile("C:\\native\\Engine.EXE", data);
+  Scanner().DeepFileScan(fs.NativePath("C:\\native"));
+  ASSERT_EQ(1, f.lists.result.Count());
+  EXPECT_EQ("engine.exe", f.lists.result.Items(0)->Match);
 }
 
 TEST_F(DiskScanTest, FolderWalk) {

@@ -47,6 +47,27 @@ TEST_F(PosixFileSystemTest, ReplaceFileSwapsInTheNewContents) {
   EXPECT_EQ("keep", untouched);
 }
 
+// The head of a large file is read without the rest; the size is the whole file's.
+TEST_F(PosixFileSystemTest, ReadUnsharedReadsOnlyTheHead) {
+  std::string bytes(5000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  std::ofstream(root + "/Windows/Big.exe", std::ios::binary) << bytes;
+  std::string head = "old";
+  uint64_t size = 0;
+  ASSERT_TRUE(fs.ReadUnshared("C:\\windows\\big.EXE", 1600, head, size));
+  EXPECT_EQ(bytes.substr(0, 1600), head);
+  EXPECT_EQ(5000u, size);
+  ASSERT_TRUE(fs.ReadUnshared("C:\\Windows\\Big.exe", 9000, head, size));
+  EXPECT_EQ(bytes, head);
+  ASSERT_TRUE(fs.ReadUnshared("C:\\Windows\\Big.exe", 0, head, size));
+  EXPECT_EQ("", head);
+  EXPECT_EQ(5000u, size);
+  head = "keep";
+  EXPECT_FALSE(fs.ReadUnshared("C:\\Windows\\None.exe", 1600, head, size));
+  EXPECT_FALSE(fs.ReadUnshared("C:\\Windows", 1600, head, size));  // a folder is no file
+  EXPECT_EQ("keep", head);
+}
+
 TEST_F(PosixFileSystemTest, RemovesFilesAndCreatesFolders) {
   EXPECT_TRUE(fs.RemoveFile("C:\\windows\\WIN.INI"));
   EXPECT_FALSE(fs.FileExists("C:\\Windows\\Win.INI"));

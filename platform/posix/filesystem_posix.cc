@@ -111,6 +111,26 @@ bool PosixFileSystem::ReadWholeFile(const std::string& path, std::string& out) c
   return ok;
 }
 
+bool PosixFileSystem::ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
+                                   uint64_t& size) const {
+  const std::string native = NativePath(path);
+  if (native.empty()) return false;
+  FILE* file = std::fopen(native.c_str(), "rb");
+  if (file == nullptr) return false;
+  struct stat info;
+  bool ok = ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+  std::string data;
+  if (ok) {
+    data.resize(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(info.st_size), maxBytes)));
+    ok = data.empty() || std::fread(&data[0], 1, data.size(), file) == data.size();
+  }
+  std::fclose(file);
+  if (!ok) return false;
+  size = static_cast<uint64_t>(info.st_size);
+  out.swap(data);
+  return true;
+}
+
 bool PosixFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
   const std::string native = NativePath(path);
   if (native.empty()) return false;

@@ -24,6 +24,9 @@ class PosixFileSystem : public FileSystem {
   std::string TempFolder() const override;
   bool DirectoryExists(const std::string& path) const override;
   bool ReadWholeFile(const std::string& path, std::string& out) const override;
+  // Reads no more than `maxBytes`, however large the file.
+  bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
+                    uint64_t& size) const override;
   bool ReplaceFile(const std::string& path, const std::string& data) override;
   std::string FullPath(const std::string& path) const override;
   bool RemoveFile(const std::string& path) override;
