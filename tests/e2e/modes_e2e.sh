@@ -24,32 +24,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-run() { "${runner[@]}" "$@"; }
-orvtool() { run "$build/tools/orvtool.exe" "$@"; }
-
-# has_block LOG LINE... : the lines follow one another somewhere in the log
-# (CR LF or LF lines).
-has_block() {
-  local log=$1; shift
-  python3 - "$log" "$@" <<'PY'
-import os, sys
-text = open(sys.argv[1], 'rb').read().decode('latin-1').replace('\r\n', '\n')
-lines = text.split('\n')
-want = [os.fsencode(a).decode('latin-1') for a in sys.argv[2:]]
-sys.exit(0 if any(lines[i:i + len(want)] == want for i in range(len(lines))) else 1)
-PY
-}
-# count_line LOG LINE : how many lines of the log equal LINE.
-count_line() {
-  python3 - "$1" "$2" <<'PY'
-import os, sys
-text = open(sys.argv[1], 'rb').read().decode('latin-1').replace('\r\n', '\n')
-print(text.split('\n').count(os.fsencode(sys.argv[2]).decode('latin-1')))
-PY
-}
-first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
+source "$src/tests/e2e/common.sh"
 
 # The prefix, with the null graphics driver: windows and messages work headless.
 run wineboot -i >/dev/null 2>&1
@@ -323,5 +298,4 @@ for m in 1 2 3 4 5 6 7 8; do
   [ "$(count_line "${log[$m]}" "Summary of this scan")" = 1 ] || fail "mode $m: not one summary"
 done
 
-if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "Scan modes end to end: all checks passed"
+finish "Scan modes end to end"

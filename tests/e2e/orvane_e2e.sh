@@ -9,22 +9,7 @@ runner=("$@")
 work=$(mktemp -d)
 sleeper=""
 trap '[ -n "$sleeper" ] && kill $sleeper 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-win() { printf 'Z:%s' "${1//\//\\}"; }   # the Windows name of a native path
-run() { "${runner[@]}" "$@"; }
-orvtool() { run "$build/tools/orvtool.exe" "$@"; }
-# has_block LOG LINE... : the lines follow one another somewhere in the log.
-has_block() {
-  local log=$1; shift
-  python3 - "$log" "$@" <<'PY'
-import sys
-lines = open(sys.argv[1], 'rb').read().decode('latin-1').split('\r\n')
-want = sys.argv[2:]
-sys.exit(0 if any(lines[i:i + len(want)] == want for i in range(len(lines))) else 1)
-PY
-}
-first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
+source "$src/tests/e2e/common.sh"
 
 prog="$work/Orvane"
 mkdir -p "$prog" "$work/logs1" "$work/logs2" "$work/scanme"
@@ -122,5 +107,4 @@ run "$build/tests/e2e/orv_wintool.exe" close-window TORVCORE || fail "no scanner
 for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.2; done
 if kill -0 $first 2>/dev/null; then fail "the first scanner did not close"; kill $first; fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "Orvane end to end: all checks passed"
+finish "Orvane end to end"

@@ -9,21 +9,8 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-prefix=${WINEPREFIX:-$HOME/.wine}
-hosts="$prefix/drive_c/windows/system32/drivers/etc/hosts"
-hosts_saved="$work/hosts.saved"
-restore_hosts() {
-  [ -f "$hosts_saved" ] || return 0
-  chmod u+w "$hosts" 2>/dev/null
-  cp "$hosts_saved" "$hosts"
-}
+source "$src/tests/e2e/common.sh"
 trap 'restore_hosts; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-win() { printf 'Z:%s' "${1//\//\\}"; }   # the Windows name of a native path
-run() { "${runner[@]}" "$@"; }
-orvtool() { run "$build/tools/orvtool.exe" "$@"; }
-first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
 # attributes PATH: the attribute letters Windows reports for the file.
 attributes() { run attrib "$(win "$1")" 2>/dev/null | tr -d '\r' | sed 's/ *[A-Z]:\\.*$//' | tr -d ' '; }
 
@@ -82,13 +69,7 @@ REG
 orvtool reg import "$work/plant.reg" || fail "cannot plant the registry objects"
 orvtool reg export 'HKEY_LOCAL_MACHINE\Software\OrvQBad' > "$work/key.before"
 orvtool reg export 'HKEY_CURRENT_USER\Software\OrvQ' > "$work/values.before"
-if [ -f "$hosts" ]; then
-  cp "$hosts" "$hosts_saved"
-  chmod u+w "$hosts"
-  printf '127.0.0.1 ads.quarantine.test\r\n10.0.0.1 clean.quarantine.test\r\n' >> "$hosts"
-else
-  fail "the prefix has no hosts file at $hosts"
-fi
+save_hosts && printf '127.0.0.1 ads.quarantine.test\r\n10.0.0.1 clean.quarantine.test\r\n' >> "$hosts"
 
 # 1. Mode 7 (a target with +a) removes the files and the folder after
 #    quarantining them; mode 5 (+s with DoAutoClean) the registry objects and
@@ -147,5 +128,4 @@ status=$?
 [ -f "$work/target2/evilbar.dll" ] || fail "the file was removed although its archive could not be written"
 [ -n "$(first_log "$work/logs3")" ] || fail "the run whose archive failed saved no log"
 
-if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "Quarantine end to end: all checks passed"
+finish "Quarantine end to end"

@@ -7,23 +7,8 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-prefix=${WINEPREFIX:-$HOME/.wine}
-hosts="$prefix/drive_c/windows/system32/drivers/etc/hosts"
-hosts_saved="$work/hosts.saved"
-restore_hosts() {
-  [ -f "$hosts_saved" ] || return 0
-  chmod u+w "$hosts" 2>/dev/null
-  cp "$hosts_saved" "$hosts"
-}
+source "$src/tests/e2e/common.sh"
 trap 'restore_hosts; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-win() { printf 'Z:%s' "${1//\//\\}"; }   # the Windows name of a native path
-run() { "${runner[@]}" "$@"; }
-orvtool() { run "$build/tools/orvtool.exe" "$@"; }
-first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
-# in_log LOG TEXT: a line of the log holds TEXT.
-in_log() { grep -aqF -- "$2" "$1"; }
 
 prog="$work/Orvane"
 mkdir -p "$prog" "$work/logs1" "$work/logs2"
@@ -91,13 +76,7 @@ REGEDIT4
 "Clean"="stays"
 REG
 orvtool reg import "$work/plant.reg" || fail "cannot plant the registry objects"
-if [ -f "$hosts" ]; then
-  cp "$hosts" "$hosts_saved"
-  chmod u+w "$hosts"
-  printf '127.0.0.1 ads.removal.test\r\n10.0.0.1 clean.removal.test\r\n' >> "$hosts"
-else
-  fail "the prefix has no hosts file at $hosts"
-fi
+save_hosts && printf '127.0.0.1 ads.removal.test\r\n10.0.0.1 clean.removal.test\r\n' >> "$hosts"
 timeout 120 "${runner[@]}" "$prog/Orvane.exe" +s "+p:$(win "$work/autoclean.ini")" "+l:$(win "$work/logs2")"
 status=$?
 [ $status -eq 0 ] || fail "the mode 5 run ended with $status"
@@ -116,12 +95,11 @@ orvtool reg export 'HKEY_CURRENT_USER\Software\OrvE2E' > "$work/values.txt" 2>/d
 grep -q '"BadValue"' "$work/values.txt" && fail "the planted value is still there"
 grep -q '"Home"="about:blank"' "$work/values.txt" || fail "the planted data was not replaced: $(grep -a Home "$work/values.txt")"
 grep -q '"Clean"="stays"' "$work/values.txt" || fail "a clean value was touched"
-if [ -f "$hosts_saved" ]; then
+if [ -f "$work/hosts.saved" ]; then
   grep -aq 'ads.removal.test' "$hosts" && fail "the hosts entry is still there"
   grep -aq 'clean.removal.test' "$hosts" || fail "a clean hosts line was dropped"
   # Wine keeps the read-only attribute as the file's missing write permission.
   [ $(( 0$(stat -c %a "$hosts") & 0222 )) -eq 0 ] || fail "the hosts file was not left read-only"
 fi
 
-if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
-echo "Removal end to end: all checks passed"
+finish "Removal end to end"

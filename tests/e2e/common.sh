@@ -1,0 +1,49 @@
+# What the end-to-end scripts share. Sourced once `build`, `runner` and
+# `work` are set (and WINEPREFIX, for a script with a prefix of its own).
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+# The end: the count of failures, or the all-clear for `$1`.
+finish() {
+  if [ "$failures" -ne 0 ]; then echo "$failures failure(s)"; exit 1; fi
+  echo "$1: all checks passed"
+}
+win() { printf 'Z:%s' "${1//\//\\}"; }   # the Windows name of a native path
+run() { "${runner[@]}" "$@"; }
+orvtool() { run "$build/tools/orvtool.exe" "$@"; }
+first_log() { ls "$1"/Orvane-log*.txt 2>/dev/null | head -1; }
+# in_log LOG TEXT: a line of the log holds TEXT.
+in_log() { grep -aqF -- "$2" "$1"; }
+# has_block LOG LINE... : the lines follow one another somewhere in the log
+# (CR LF or LF lines).
+has_block() {
+  local log=$1; shift
+  python3 - "$log" "$@" <<'PY'
+import os, sys
+text = open(sys.argv[1], 'rb').read().decode('latin-1').replace('\r\n', '\n')
+lines = text.split('\n')
+want = [os.fsencode(a).decode('latin-1') for a in sys.argv[2:]]
+sys.exit(0 if any(lines[i:i + len(want)] == want for i in range(len(lines))) else 1)
+PY
+}
+# count_line LOG LINE : how many lines of the log equal LINE.
+count_line() {
+  python3 - "$1" "$2" <<'PY'
+import os, sys
+text = open(sys.argv[1], 'rb').read().decode('latin-1').replace('\r\n', '\n')
+print(text.split('\n').count(os.fsencode(sys.argv[2]).decode('latin-1')))
+PY
+}
+
+# The prefix's hosts file: save_hosts keeps a copy (and makes the file
+# writable), restore_hosts puts the copy back.
+hosts="${WINEPREFIX:-$HOME/.wine}/drive_c/windows/system32/drivers/etc/hosts"
+save_hosts() {
+  [ -f "$hosts" ] || { fail "the prefix has no hosts file at $hosts"; return 1; }
+  cp "$hosts" "$work/hosts.saved" && chmod u+w "$hosts"
+}
+restore_hosts() {
+  [ -f "$work/hosts.saved" ] || return 0
+  chmod u+w "$hosts" 2>/dev/null
+  cp "$work/hosts.saved" "$hosts"
+}
