@@ -1,7 +1,39 @@
+#include "core/cmdline.h"
+
 #include "core/runstate.h"
 #include "core/text.h"
 
 namespace orv {
+
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  const auto separator = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+  while (true) {
+    while (i < line.size() && separator(line[i]) && line[i] != '\0') ++i;
+    if (i >= line.size() || line[i] == '\0') break;
+    std::string word;
+    bool quoted = false;
+    for (; i < line.size() && line[i] != '\0'; ++i) {
+      const char c = line[i];
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (!quoted && separator(c)) {
+        break;
+      } else {
+        word += c;
+      }
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::vector<std::string> CommandLineParameters(std::string_view commandLine) {
+  std::vector<std::string> words = SplitCommandLine(commandLine);
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
 
 namespace {
 

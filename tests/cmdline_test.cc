@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cmdline.h"
+
 namespace orv {
 namespace {
 
@@ -85,6 +87,53 @@ TEST(CommandLineTest, SecondInstanceForwardsOnlyPathScans) {
   EXPECT_FALSE(ShouldForward({}, other));
   other.StopFlag = 99;
   EXPECT_FALSE(ShouldForward(pathScan, other));
+}
+
+// Command lines as the shell, the autostart entry and a user write them.
+// Quotes group and are dropped; a backslash is an ordinary character, also
+// right before a closing quote.
+TEST(CommandLineTest, SplittingTheCommandLine) {
+  using Words = std::vector<std::string>;
+  const struct {
+    const char* line;
+    Words words;
+  } cases[] = {
+      {"", {}},
+      {"   \t ", {}},
+      {"Orvane.exe", {"Orvane.exe"}},
+      // The explorer verb on a drive and on a folder.
+      {R"("C:\Program Files\Orvane\Orvane.exe" "C:\" "+SD")",
+       {R"(C:\Program Files\Orvane\Orvane.exe)", R"(C:\)", "+SD"}},
+      {R"("C:\Program Files\Orvane\Orvane.exe" "D:\My Data\" "+SD")",
+       {R"(C:\Program Files\Orvane\Orvane.exe)", R"(D:\My Data\)", "+SD"}},
+      {R"(Orvane.exe "D:\" +a)", {"Orvane.exe", R"(D:\)", "+a"}},
+      {R"(Orvane.exe +s "+l:C:\logs\")", {"Orvane.exe", "+s", R"(+l:C:\logs\)"}},
+      {R"(Orvane.exe "+p:C:\my prefs.ini")", {"Orvane.exe", R"(+p:C:\my prefs.ini)"}},
+      // A quote may open in the middle of a word; blanks and tabs in runs
+      // separate once; control characters separate like blanks.
+      {"Orvane.exe  +p:\"C:\\a b\\x.ini\"\t\t+s", {"Orvane.exe", "+p:C:\\a b\\x.ini", "+s"}},
+      {"Orvane.exe\x01+s\r\n+a", {"Orvane.exe", "+s", "+a"}},
+      // Doubled backslashes stay doubled; "\"" is no escaped quote.
+      {R"(Orvane.exe \\server\share\ "a\"b c)", {"Orvane.exe", R"(\\server\share\)", R"(a\b)", "c"}},
+      // Quotes alone make an empty word; an open quote runs to the end.
+      {R"(Orvane.exe "" +SD)", {"Orvane.exe", "", "+SD"}},
+      {R"(Orvane.exe "C:\open ended +SD)", {"Orvane.exe", R"(C:\open ended +SD)"}},
+      {"\"+p:   \" +s", {"+p:   ", "+s"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.words, SplitCommandLine(c.line)) << c.line;
+    Words parameters = c.words;
+    if (!parameters.empty()) parameters.erase(parameters.begin());
+    EXPECT_EQ(parameters, CommandLineParameters(c.line)) << c.line;
+  }
+
+  // The drive verb reaches the switches as a path scan of the drive.
+  RunState s;
+  const Words params = CommandLineParameters(R"("C:\Program Files\Orvane\Orvane.exe" "C:\" "+SD")");
+  ApplyCommandLine(params, s);
+  EXPECT_TRUE(s.PathScan);
+  EXPECT_EQ(R"(C:\)", s.ScanTarget);
+  EXPECT_EQ("@C:\\^_nil^_nil^_nil^", ForwardedCommandLine(params, s));
 }
 
 }  // namespace
