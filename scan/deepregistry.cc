@@ -75,6 +75,13 @@ std::vector<BrowserDefault> BuildTable() {
 
 bool IsText(uint32_t kind) { return kind == kRegSz || kind == kRegExpandSz; }
 
+// Whether `text` contains `part`. An empty part is contained in nothing: an
+// empty site, match or class would otherwise make every value a find, and
+// removal would then delete keys that have nothing to do with it.
+bool Contains(const std::string& text, const std::string& part) {
+  return !part.empty() && text.find(part) != std::string::npos;
+}
+
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('\\');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -319,7 +326,7 @@ class Deep {
                          const std::string& defaultText, const std::string& site) {
     std::string text;
     if (!ReadText(Open(BrowserRoot(root), key).get(), valueName, text, false)) return false;
-    if (LowerCase(text).find(site) == std::string::npos) return false;
+    if (!Contains(LowerCase(text), site)) return false;
     s_.Log(Hijack() + " : " + key + valueName + site);
     tbot f = HijackFinding(root, key);
     f.ValueName = valueName;
@@ -354,7 +361,7 @@ class Deep {
       if (!ReadText(Open(BrowserRoot(root), kStyles).get(), "User Stylesheet", text, false)) continue;
       text = LowerCase(text);
       for (const std::string& site : s_.lists.sites) {
-        if (text.find(site) == std::string::npos) continue;
+        if (!Contains(text, site)) continue;
         s_.Log(Hijack() + " : " + kStyles + " \"" + text + "\"");
         tbot f = HijackFinding(root, kStyles);
         f.ValueName = "User Stylesheet";
@@ -401,7 +408,7 @@ class Deep {
           const std::string text = RegDataText(v.data);
           const std::string lower = LowerCase(text);
           for (const std::string& site : s_.lists.sites) {
-            if (lower.find(site) == std::string::npos) continue;
+            if (!Contains(lower, site)) continue;
             tbot f = HijackFinding(root, "Software\\" + k);
             f.ObjType = kRegKey;
             f.DataType = 1;
@@ -433,7 +440,7 @@ class Deep {
       const std::string match = LowerCase(t.Match);
       for (const std::string& sub : SubKeys(Open(RootOfCode(t.RootKey), t.Location).get())) {
         for (const ValueEntry& v : Values(Open(RootOfCode(t.RootKey), t.Location + "\\" + sub).get())) {
-          if (!IsText(v.kind) || LowerCase(RegDataText(v.data)).find(match) == std::string::npos) continue;
+          if (!IsText(v.kind) || !Contains(LowerCase(RegDataText(v.data)), match)) continue;
           tbot f = t;
           f.Location = t.Location + "\\" + sub;
           f.ValueName = v.name;
@@ -599,7 +606,7 @@ class Deep {
       if (recorded) continue;
       const std::string lower = LowerCase(v.name);
       for (const auto& entry : s_.lists.files) {
-        if (entry->Match.empty() || lower.find(entry->Match) == std::string::npos) continue;
+        if (!Contains(lower, entry->Match)) continue;
         if (!PatternFound(*entry, v.name)) continue;
         const tbot f = finding(*entry);
         if (Record(f, s_.counters.ValuesFound)) Companion(f, v.name);
@@ -625,7 +632,7 @@ class Deep {
       for (const std::string& site : s_.lists.sites) {
         for (const std::string& d : domains) {
           const std::string lower = LowerCase(d);
-          if (lower.find(site) == std::string::npos && ("." + lower).find(site) == std::string::npos) continue;
+          if (!Contains(lower, site) && !Contains("." + lower, site)) continue;
           const std::string key = std::string(kDomains) + "\\" + d;
           ZoneFinding(root, key, d, d);
           for (const std::string& sub :
@@ -653,7 +660,7 @@ class Deep {
       std::string text;
       if (!ReadText(Open(RegRoot::LocalMachine, base + "\\" + i).get(), "domain", text, true)) continue;
       for (const std::string& site : s_.lists.sites) {
-        if (text.find(site) == std::string::npos) continue;
+        if (!Contains(text, site)) continue;
         s_.Log(ZoneText() + " : " + text);
         tbot f = HijackFinding(2, base + "\\" + i);
         f.Category = 3;
@@ -704,7 +711,7 @@ class Deep {
         continue;
       const std::string lower = LowerCase(text);
       for (const std::string& site : s_.lists.sites) {
-        if (lower.find(site) == std::string::npos) continue;
+        if (!Contains(lower, site)) continue;
         s_.Log(Hijack() + " : " + u + " (" + text + ")");
         tbot f = HijackFinding(2, base + "\\" + u);
         f.Category = 3;
@@ -827,8 +834,8 @@ class Deep {
   const tbot* ClassFinding(const std::string& id) const {
     for (int i = 0; i < s_.lists.result.Count(); ++i) {
       const tbot* r = s_.lists.result.Items(i);
-      if (r->ObjType == kRegKey && LowerCase(r->Location).find("clsid") != std::string::npos &&
-          r->Location.find(id) != std::string::npos)
+      if (r->ObjType == kRegKey && Contains(LowerCase(r->Location), "clsid") &&
+          Contains(r->Location, id))
         return r;
     }
     return nullptr;

@@ -233,6 +233,35 @@ TEST_F(DeepRegistryTest, SiteChecksInTheOtherPlaces) {
   EXPECT_TRUE(state.proxyFlag);
 }
 
+// An empty site, an empty "+s" match and an empty class identifier are
+// contained in nothing: each would otherwise make every value a find.
+TEST_F(DeepRegistryTest, AnEmptyTextIsContainedInNothing) {
+  lists.sites = {""};
+  lists.regdata.AddCopy(Target(2, 2, "Software\\Toolbars", "", "", "+s"));
+  lists.files.AddCopy(Target(3, 0, "", "", "named.dll"));
+  lists.files.AddCopy(Target(3, 0, "", "", ""));
+  files.files["c:\\bad\\named.dll"] = "library";
+  Reg("[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main]\n\"Start Page\"=\"http://home.test/\"\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Vendor]\n\"Home\"=\"http://home.test/\"\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings\\ZoneMap\\Domains\\home.test]\n"
+      "\"*\"=dword:00000002\n\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Toolbars\\One]\n\"b\"=\"any text at all\"\n\n"
+      "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\{I1}]\n"
+      "\"domain\"=\"home.test\"\n\n"
+      "[HKEY_CURRENT_USER\\Software\\Netscape\\Netscape Navigator\\User Trusted External Applications]\n"
+      "\"c:\\\\apps\\\\viewer.exe\"=\"\"\n\n"
+      "[HKEY_CLASSES_ROOT\\CLSID\\{AAAA}\\InprocServer32]\n@=\"C:\\\\Bad\\\\Named.dll\"\n\n"
+      "[HKEY_CLASSES_ROOT\\PROTOCOLS\\Filter\\text/plain]\n\"CLSID\"=\"\"\n\n"
+      "[HKEY_CLASSES_ROOT\\PROTOCOLS\\Handler\\about]\n\"CLSID\"=\"\"\n");
+  Run();
+  // Only the class server named by a file-name target is found.
+  const std::vector<std::string> expected = {
+      "0 0 CLSID\\{AAAA} |  |  | named.dll",
+      "3 0 c:\\bad\\ |  | named.dll | ",
+  };
+  EXPECT_EQ(expected, Found());
+}
+
 TEST_F(DeepRegistryTest, ClassServersByNameAndByFingerprint) {
   const std::string printed = Bytes(12000, 'p');
   files.files["c:\\bad\\printed.dll"] = printed;
