@@ -93,12 +93,12 @@ class ArchiveZip {
  public:
   explicit ArchiveZip(const FileSystem& fs) : fs_(fs) {}
 
-  // Stores a file under its full path unless it is missing, unreadable or
-  // lacks the archive attribute. Raises FileError for a readable file that
-  // cannot be stored.
+  // Stores a file under its full path unless it is missing or unreadable;
+  // whether it has the archive attribute does not matter, since removal
+  // deletes it either way. Raises FileError for a readable file that cannot
+  // be stored.
   void AddFile(const std::string& path, uint32_t attributes) {
     if (attributes & kAttrDirectory) return;
-    if (!(attributes & kAttrArchive)) return;
     const std::string full = fs_.FullPath(path);
     if (!seen_.insert(UpperCase(full)).second) return;
     std::string data;
@@ -106,6 +106,7 @@ class ArchiveZip {
     if (!zip_.Add(full, data, CivilTime(), static_cast<uint8_t>(attributes & kFileAttributeBits)))
       throw FileError("\"" + full + "\" cannot be stored in the quarantine archive");
     names_.push_back(MemberNameForPath(full));
+    stored_.push_back(full);
   }
 
   void AddPath(const std::string& path) {
@@ -138,12 +139,15 @@ class ArchiveZip {
 
   std::string Bytes() const { return zip_.Bytes(); }
   const std::vector<std::string>& Names() const { return names_; }
+  // The full paths of the object files stored, the working files left out.
+  const std::vector<std::string>& Stored() const { return stored_; }
 
  private:
   const FileSystem& fs_;
   ZipWriter zip_;
   std::set<std::string> seen_;
   std::vector<std::string> names_;
+  std::vector<std::string> stored_;
 };
 
 // Reads the staged archive back as a reader would and compares it with what
@@ -167,6 +171,11 @@ bool ArchiveReadsBack(const FileSystem& fs, const std::string& path, const std::
     if (zip.Members()[i].name != names[i]) return false;
   return true;
 }
+
+// A process find names its program file by folder and name; a folder of
+// fewer than three characters is unknown (removal leaves such a find alone).
+bool ProgramFolderKnown(const tbot& process) { return process.Location.size() >= 3; }
+std::string ProgramFileOf(const tbot& process) { return WithBackslash(process.Location) + process.Match; }
 
 void AddHistoryEntries(IniFile& ini, const tbot& t, int index, const std::string& section,
                        const std::vector<std::string>& typeNames) {
@@ -199,7 +208,11 @@ void AddHistoryEntries(IniFile& ini, const tbot& t, int index, const std::string
     case kHostsFile:
       ini.WriteString(section, key + "]", type + " : " + t.Match + "    " + t.ValueName);
       break;
-    default:  // processes, and codes no result carries
+    case kProcess:
+      // The program file is stored, so the history names it for the restore.
+      if (ProgramFolderKnown(t)) ini.WriteString(section, key + "]", type + " : " + ProgramFileOf(t));
+      break;
+    default:  // codes no result carries
       break;
   }
 }
@@ -336,8 +349,9 @@ bool SplitArchiveImage(std::string_view image, std::string& history, std::string
   return true;
 }
 
-void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, const tbotlist& objects) {
-  if (name.empty()) return;
+std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name,
+                                                const tbotlist& objects) {
+  if (name.empty()) return {};
   CheckArchiveName(name);
   FileSystem& fs = ctx.fs;
   const std::string cache = CacheFolder(ctx), quarantine = QuarantineFolder(ctx);
@@ -400,7 +414,11 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
         hostsLines.push_back(t.Match + "      " + t.ValueName);
         ++hostsObjects;
         break;
-      default:  // processes: their files are objects of their own
+      case kProcess:
+        // Removal deletes the program file: it is kept like a file find's.
+        if (ProgramFolderKnown(t)) files.push_back({ProgramFileOf(t), false});
+        break;
+      default:
         break;
     }
   }
@@ -446,6 +464,7 @@ void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, con
 
   RefreshQuarantine(ctx);
   Notify(ctx, QuarantineEventText(ctx.texts, name, image.size(), objects.Count(), created));
+  return zip.Stored();
 }
 
 std::string ArchiveSizeText(uint64_t size) {

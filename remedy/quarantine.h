@@ -104,9 +104,12 @@ std::string QuarantineFolder(const QuarantineContext& ctx);
 // a removal that follows deletes nothing that is not safely stored. Raises
 // FileError when the name is not a plain file name, a folder or file cannot
 // be written, a readable file cannot be stored, or the check fails; the
-// quarantine folder is then as it was. Files that are missing, unreadable or
-// without the archive attribute are not stored.
-void WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name, const tbotlist& objects);
+// quarantine folder is then as it was. The files of file, folder, process
+// and style-sheet objects are stored whatever their attributes; files that
+// are missing or unreadable are not. Returns the full paths (FileSystem::
+// FullPath) of the files stored, so that removal deletes no other.
+std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const std::string& name,
+                                                const tbotlist& objects);
 
 // "auto-quarantine- dd-mm-yyyy hh-mm-ss".
 std::string MakeAutoQuarantineName(const DateTime& now);

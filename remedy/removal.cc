@@ -163,6 +163,9 @@ bool Removal::Finish(bool result) {
 
 bool Removal::RunListOperation(int code) {
   archiveName_.clear();
+  guarded_ = false;
+  held_.clear();
+  withheld_.clear();
   if (code == kOperationQuarantine) {
     if (run_.AutoRun)
       archiveName_ = quarantine_.autoArchiveName ? quarantine_.autoArchiveName() : std::string();
@@ -208,7 +211,10 @@ bool Removal::RunListOperation(int code) {
         for (const auto& object : main) combined.AddCopy(*object);
         for (const auto& object : files) combined.AddCopy(*object);
         RemoveObjects(combined, kOperationQuarantine);
+        // Only what the archive holds may be deleted.
+        guarded_ = true;
         RemoveObjects(combined, kOperationRemove);
+        guarded_ = false;
       } else {
         if (code != kOperationQuarantine) RemoveObjects(files, code);
         RemoveObjects(main, code);
@@ -240,12 +246,18 @@ bool Removal::RunListOperation(int code) {
 
 void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
   survivors_.clear();
+  FileSystem& fs = machine_.fs;
   for (const tbotlist* list : {&main, &files})
     for (const auto& object : *list) {
       if (object->ObjType != kFile) continue;
       const std::string path = WithBackslash(object->Location) + object->Match;
-      if (machine_.fs.FileExists(path)) survivors_.push_back(path);
+      if (fs.FileExists(path)) survivors_.push_back(path);
     }
+  for (const std::string& path : withheld_) {
+    const bool listed = std::any_of(survivors_.begin(), survivors_.end(),
+                                    [&path](const std::string& s) { return SameText(s, path); });
+    if (!listed && (fs.FileExists(path) || fs.DirectoryExists(path))) survivors_.push_back(path);
+  }
   if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
   if (!host_.ConfirmList(texts_.Get(TextSection::Core, 1317), survivors_)) return;
   // The scanner runs once more at the next start, with +b1.
@@ -273,8 +285,34 @@ void Removal::RepairProxy() {
 void Removal::WriteArchive(const tbotlist& objects) {
   if (!quarantine_.writeArchive)
     throw std::runtime_error("no quarantine archive writer; nothing was removed");
-  quarantine_.writeArchive(archiveName_, objects);
+  held_.clear();
+  for (const std::string& path : quarantine_.writeArchive(archiveName_, objects)) held_.insert(UpperCase(path));
 }
+
+bool Removal::Held(const std::string& path) const {
+  return !guarded_ || held_.count(UpperCase(machine_.fs.FullPath(path))) != 0;
+}
+
+bool Removal::HeldBelow(const std::string& folder) const {
+  if (!guarded_) return true;
+  const FileSystem& fs = machine_.fs;
+  if (!fs.DirectoryExists(folder)) return true;
+  std::vector<FolderEntry> entries;
+  if (!fs.ListFolder(folder, entries)) return false;
+  const std::string base = WithBackslash(folder);
+  for (const FolderEntry& entry : entries) {
+    if (entry.IsFolder()) {
+      // The archive does not follow folder links, and a deletion through the
+      // shell may.
+      if ((entry.attributes & kAttrReparsePoint) || !HeldBelow(base + entry.name)) return false;
+    } else if (!Held(base + entry.name)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Removal::Withhold(const std::string& path) { withheld_.push_back(path); }
 
 void Removal::RemoveObjects(const tbotlist& objects, int code) {
   if (objects.Empty()) return;
@@ -343,10 +381,12 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       uint32_t kind = 0;
       std::string data;
       if (!key || key->QueryValue(object.ValueName, kind, data) != kRegOk) break;
-      if (object.DataType == kDataString) {
-        key->SetValue(object.ValueName, kRegSz, RegStringData(object.Expected));
-      } else if (object.DataType == kDataExpandString) {
-        key->SetValue(object.ValueName, kRegExpandSz, RegStringData(object.Expected));
+      if (object.DataType == kDataString || object.DataType == kDataExpandString) {
+        // The value keeps the text kind it has: a find's kind says how it was
+        // compared, not how the value is stored ("Start Page" is plain text).
+        const bool textKind = kind == kRegSz || kind == kRegExpandSz;
+        const uint32_t written = textKind ? kind : object.DataType == kDataString ? kRegSz : kRegExpandSz;
+        key->SetValue(object.ValueName, written, RegStringData(object.Expected));
       } else if (object.DataType == kDataDword) {
         int32_t number = 0;
         if (!TryStrToInt(object.Expected, number)) number = 0;
@@ -355,6 +395,10 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       break;
     }
     case kFolder:
+      if (!HeldBelow(WithoutBackslash(object.Location))) {
+        Withhold(WithoutBackslash(object.Location));
+        break;
+      }
       Count(1);
       RemoveFolder(object.Location);
       break;
@@ -403,8 +447,12 @@ void Removal::RemoveCssHijack(const tbot& object) {
   if (!key) return;
   Count(3);
   key->DeleteValue(object.ValueName);
-  SetArchiveOnly(object.Match);
-  machine_.fs.RemoveFile(object.Match);
+  if (Held(object.Match)) {
+    SetArchiveOnly(object.Match);
+    machine_.fs.RemoveFile(object.Match);
+  } else {
+    Withhold(object.Match);
+  }
   uint32_t kind = 0;
   std::string data;
   if (key->QueryValue("Use My Stylesheet", kind, data) == kRegOk && kind == kRegDword)
@@ -412,13 +460,19 @@ void Removal::RemoveCssHijack(const tbot& object) {
 }
 
 void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) {
-  Count(1);
   const std::string& folder = object.Location;
+  const std::string path = WithBackslash(folder) + object.Match;
+  if (folder.size() >= 3 && !Held(path)) {
+    // Not in the archive: left as it is, process and file, and listed as
+    // not removed.
+    Withhold(path);
+    return;
+  }
+  Count(1);
   if (folder.size() < 3) return;
   FileSystem& fs = machine_.fs;
   Shell& shell = machine_.shell;
   Processes& processes = machine_.processes;
-  const std::string path = WithBackslash(folder) + object.Match;
 
   TerminateByPath(processes, options_.ntFamily, path);
   SetArchiveOnly(path);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,10 +99,11 @@ struct RemovalOptions {
 };
 
 // The quarantine archive writer and the automatic archive name, supplied by
-// the caller. The writer raises on any failure; a removal that quarantines
-// first then deletes nothing.
+// the caller. The writer returns the full paths (FileSystem::FullPath) of the
+// files the archive holds and raises on any failure; a removal that
+// quarantines first then deletes nothing.
 struct QuarantineSeam {
-  std::function<void(const std::string& name, const tbotlist& objects)> writeArchive;
+  std::function<std::vector<std::string>(const std::string& name, const tbotlist& objects)> writeArchive;
   std::function<std::string()> autoArchiveName;
 };
 
@@ -148,7 +150,9 @@ class Removal {
   // last operation.
   const std::string& ArchiveName() const { return archiveName_; }
   const std::string& StatusWord() const { return statusWord_; }
-  // The File objects that survived the last removal, by full path.
+  // What the last removal could not remove, by full path: the File objects
+  // that survived, and the files and folders of other objects that an
+  // automatic quarantine could not store and that were therefore left.
   const std::vector<std::string>& Survivors() const { return survivors_; }
 
  private:
@@ -156,6 +160,13 @@ class Removal {
   bool Unattended() const { return run_.AutoRun || run_.Silent; }
   bool Finish(bool result);
   void WriteArchive(const tbotlist& objects);
+  // While an automatic quarantine guards the removal: whether the archive
+  // holds the file, and whether it holds every file below the folder. Both
+  // true when no archive guards the removal.
+  bool Held(const std::string& path) const;
+  bool HeldBelow(const std::string& folder) const;
+  // Leaves a file or folder the archive does not hold; it survives.
+  void Withhold(const std::string& path);
   void RemoveOne(const tbot& object, std::vector<std::string>& delayed);
   void RemoveFile(const tbot& object, std::vector<std::string>& delayed);
   void RemoveFolder(const std::string& folder);
@@ -180,6 +191,11 @@ class Removal {
   std::vector<std::string> survivors_;
   std::vector<std::string> hostsLines_;
   bool hostsLoaded_ = false;
+  // The upper-case full paths the automatic archive holds; `guarded_` while
+  // the removal that follows it runs.
+  std::set<std::string> held_;
+  bool guarded_ = false;
+  std::vector<std::string> withheld_;
 };
 
 }  // namespace orv

@@ -128,13 +128,17 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
   objects.AddCopy(Object(kNsp, 1, "SYSTEM\\NS\\000000000001", "Bad Provider", "C:\\nsp.dll", kLocalMachine));
   objects.AddCopy(Object(kHostsFile, 0, "1.2.3.4 bad.test", "bad.test", "1.2.3.4"));
   objects.AddCopy(Object(kFile, 2, "C:\\Data\\", "", "missing.exe"));
-  WriteQuarantineArchive(Ctx(), "first", objects);
+  // The files stored, by their paths on disk; working files are not named.
+  EXPECT_EQ((std::vector<std::string>{"C:\\Data\\foo.dll", "C:\\Data\\Sub\\a.txt", "C:\\Data\\Sub\\Deep\\b.txt",
+                                      "C:\\Data\\Sub\\unarchived.txt", "C:\\Data\\evil.css"}),
+            WriteQuarantineArchive(Ctx(), "first", objects));
 
   std::string bytes;
   ASSERT_TRUE(fs.ReadWholeFile("C:\\Orvane\\Quarantine\\first.bckp", bytes));
   const std::string history =
       "[ArchiveData]\r\nCreated=13.12.2026\r\nTotalObjects=10\r\n\r\n"
-      "[Foo]\r\nobj[0]=RegKey : Software\\Foo\r\nobj[4]=RegValue : Software\\Foo\r\n"
+      "[Foo]\r\nobj[0]=RegKey : Software\\Foo\r\nobj[1]=Process : C:\\Data\\foo.exe\r\n"
+      "obj[4]=RegValue : Software\\Foo\r\n"
       "obj[51/3]=RegData : Software\\Microsoft\\Internet Explorer\\Styles (User Stylesheet = C:\\Data\\evil.css)\r\n"
       "obj[52/3]=RegData : Software\\Microsoft\\Internet Explorer\\Styles (Use My Stylesheet = 1)\r\n"
       "obj[53/3]=File : C:\\Data\\evil.css\r\n"
@@ -156,15 +160,18 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
   ASSERT_EQ(ZipOpenStatus::kOk, zip.Open(zipBytes));
   std::vector<std::string> names;
   for (const ZipMember& m : zip.Members()) names.push_back(m.name);
+  // A file without the archive attribute is stored like any other: removal
+  // deletes it all the same.
   EXPECT_EQ((std::vector<std::string>{"C:/Data/foo.dll", "C:/Data/Sub/a.txt", "C:/Data/Sub/Deep/b.txt",
-                                      "C:/Data/evil.css", "C:/Orvane/Cache/orvbckhst.tmp",
-                                      "C:/Orvane/Cache/orvbckprestore.reg"}),
+                                      "C:/Data/Sub/unarchived.txt", "C:/Data/evil.css",
+                                      "C:/Orvane/Cache/orvbckhst.tmp", "C:/Orvane/Cache/orvbckprestore.reg"}),
             names);
   EXPECT_EQ(uint32_t{kAttrArchive | kAttrHidden | kAttrReadOnly}, zip.Members()[0].externalAttributes);
   std::string data;
-  ASSERT_EQ(ZipMemberStatus::kOk, zip.ExtractToMemory(4, 1000, data));
+  EXPECT_EQ(uint32_t{kAttrReadOnly}, zip.Members()[3].externalAttributes);
+  ASSERT_EQ(ZipMemberStatus::kOk, zip.ExtractToMemory(5, 1000, data));
   EXPECT_EQ("1.2.3.4      bad.test\r\n", data);
-  ASSERT_EQ(ZipMemberStatus::kOk, zip.ExtractToMemory(5, 100000, data));
+  ASSERT_EQ(ZipMemberStatus::kOk, zip.ExtractToMemory(6, 100000, data));
   EXPECT_EQ(0u, data.find("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Foo]\r\n\"Run\"=\"foo.exe\"\r\n"))
       << data;
   EXPECT_NE(std::string::npos, data.find("Protocol_Catalog9\\Catalog_Entries\\000000000001]\r\n\"Packed\"=hex:01,02"));
@@ -177,22 +184,27 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
   EXPECT_EQ(1u, host.listed);
 }
 
-TEST_F(QuarantineTest, OnlyProcessesGiveAnEmptyZipAndTheEventNamesTheArchive) {
+// A process's program file is stored, and the history names it so that a
+// restore may put it back; a file that is gone leaves the zip part empty.
+TEST_F(QuarantineTest, ProcessesWithoutTheirFilesGiveAnEmptyZipAndTheEventNamesTheArchive) {
   ctx.logEvents = true;
   tbotlist objects;
   objects.AddCopy(Object(kProcess, 0, "C:\\x\\", "", "a.exe"));
   objects.AddCopy(Object(kProcess, 1, "C:\\x\\", "", "b.exe"));
-  WriteQuarantineArchive(Ctx(), "procs", objects);
+  objects.AddCopy(Object(kProcess, 1, " ", "", "unknown.exe"));  // no folder known
+  EXPECT_TRUE(WriteQuarantineArchive(Ctx(), "procs", objects).empty());
 
   std::string history, zip;
   Read("procs.bckp", history, zip);
-  EXPECT_EQ("[ArchiveData]\r\nCreated=13.12.2026\r\nTotalObjects=2\r\n\r\n", history);
+  EXPECT_EQ("[ArchiveData]\r\nCreated=13.12.2026\r\nTotalObjects=3\r\n\r\n"
+            "[Foo]\r\nobj[0]=Process : C:\\x\\a.exe\r\n\r\n[Bar]\r\nobj[1]=Process : C:\\x\\b.exe\r\n\r\n",
+            history);
   EXPECT_EQ(ZipWriter().Bytes(), zip);
   EXPECT_FALSE(fs.FileExists("C:\\Orvane\\Cache\\orvbckhst.tmp"));
   const size_t size = 8 + history.size() + zip.size();
   ASSERT_EQ(1u, host.events.size());
   EXPECT_EQ("Name: procs.bckp^Size : " + std::to_string(size) +
-                " Bytes.^Objects Total : 2^Creation Date : 13.12.2026^^Orvane event (Objects Quarantined)^",
+                " Bytes.^Objects Total : 3^Creation Date : 13.12.2026^^Orvane event (Objects Quarantined)^",
             host.events[0]);
 }
 

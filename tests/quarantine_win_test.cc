@@ -44,7 +44,7 @@ class RealQuarantineTest : public ::testing::Test {
 TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
   const std::string file = folder + "Data\\guard.dll";
   const std::string nested = folder + "Data\\Sub\\Deep\\inner.dat";
-  const std::string skipped = folder + "Data\\Sub\\notarchived.txt";
+  const std::string unarchived = folder + "Data\\Sub\\notarchived.txt";
   const std::string hosts = folder + "hosts";
   std::string bytes;
   for (int i = 0; i < 3000; ++i) bytes += static_cast<char>((i * 7919) & 0xFF);
@@ -52,13 +52,9 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
   ASSERT_TRUE(fs.CreateFolder(folder + "Data\\Sub"));
   ASSERT_TRUE(fs.CreateFolder(folder + "Data\\Sub\\Deep"));
   ASSERT_TRUE(fs.ReplaceFile(nested, std::string("\0\x01\x02", 3)));
-  ASSERT_TRUE(fs.ReplaceFile(skipped, "never stored"));
-  ASSERT_TRUE(fs.SetAttributes(skipped, kAttrReadOnly));
-  // Wine reports the archive bit on every file, whatever was set: there the
-  // file is stored like any other.
-  uint32_t skippedAttributes = 0;
-  ASSERT_TRUE(fs.GetAttributes(skipped, skippedAttributes));
-  const bool archiveBitCleared = !(skippedAttributes & kAttrArchive);
+  // A file without the archive attribute is stored like any other.
+  ASSERT_TRUE(fs.ReplaceFile(unarchived, "stored all the same"));
+  ASSERT_TRUE(fs.SetAttributes(unarchived, kAttrReadOnly));
   ASSERT_TRUE(fs.ReplaceFile(hosts, "127.0.0.1       localhost\r\n"));
   const uint32_t attributes = kAttrArchive | kAttrHidden | kAttrSystem | kAttrReadOnly;
   ASSERT_TRUE(fs.SetAttributes(file, attributes));
@@ -103,7 +99,7 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
 
   // What removal does.
   ASSERT_TRUE(fs.ClearAttributes(file));
-  ASSERT_TRUE(fs.ClearAttributes(skipped));
+  ASSERT_TRUE(fs.ClearAttributes(unarchived));
   ASSERT_TRUE(fs.RemoveFolderTree(folder + "Data"));
   ASSERT_FALSE(fs.FileExists(file));
   ASSERT_EQ(kRegOk, registry.DeleteKeyTree(RegRoot::CurrentUser, key));
@@ -119,7 +115,8 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
   EXPECT_EQ(attributes, now & (kAttrArchive | kAttrHidden | kAttrSystem | kAttrReadOnly));
   ASSERT_TRUE(fs.ReadWholeFile(nested, back));
   EXPECT_EQ(std::string("\0\x01\x02", 3), back);
-  if (archiveBitCleared) EXPECT_FALSE(fs.FileExists(skipped));  // it had no archive attribute
+  ASSERT_TRUE(fs.ReadWholeFile(unarchived, back));
+  EXPECT_EQ("stored all the same", back);
   ASSERT_TRUE(fs.ReadWholeFile(hosts, back));
   EXPECT_EQ("127.0.0.1       localhost\r\n10.0.0.9      tracker.test\r\n", back);
   ASSERT_TRUE(fs.GetAttributes(hosts, now));

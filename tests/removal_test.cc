@@ -9,6 +9,7 @@
 #include "core/text.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
+#include "remedy/quarantine.h"
 #include "tests/fakes.h"
 
 namespace orv {
@@ -25,7 +26,11 @@ class RecordingFs : public test::MemoryFileSystem {
     if (locked.count(UpperCase(path))) return false;
     return MemoryFileSystem::RemoveFile(path);
   }
-  std::set<std::string> locked;  // upper case
+  bool ReadWholeFile(const std::string& path, std::string& out) const override {
+    return !unreadable.count(UpperCase(path)) && MemoryFileSystem::ReadWholeFile(path, out);
+  }
+  std::set<std::string> locked;      // upper case
+  std::set<std::string> unreadable;  // upper case: in use by another program
 
  private:
   Log& log_;
@@ -206,10 +211,12 @@ class RemovalTest : public ::testing::Test {
         vars(helper, system, fs),
         machine{registry, fs, system, shell, processes, desktop, ops, vars} {
     options.programPath = "C:\\Orvane\\Orvane.exe";
+    // The archive holds every planted file.
     seam.writeArchive = [this](const std::string& name, const tbotlist& objects) {
       archiveLogSize = log.size();
       archiveName = name;
       for (const auto& o : objects) archived.push_back(o->ObjType);
+      return planted;
     };
     seam.autoArchiveName = [] { return std::string("auto-quarantine- 09-02-2003 08-07-06"); };
   }
@@ -291,6 +298,54 @@ TEST_F(RemovalTest, AutomaticQuarantineArchivesEverythingBeforeTheFirstDeletion)
   EXPECT_TRUE(lists.result.Empty());
 }
 
+// With automatic quarantine, removal deletes only what the archive holds.
+// A recognised program and a file without the archive attribute are stored
+// and deleted; a file that cannot be read stays, as does a process's program
+// file or a folder holding such a file, and all three are listed as not
+// removed.
+TEST_F(RemovalTest, AutomaticQuarantineDeletesOnlyWhatTheArchiveHolds) {
+  QuarantineHost quarantineHost;
+  QuarantineContext ctx{fs, registry, helper, texts, quarantineHost, "C:\\Orvane\\", "", false, {"Unknown"}};
+  std::vector<std::string> stored;
+  seam.writeArchive = [&](const std::string& name, const tbotlist& objects) {
+    stored = WriteQuarantineArchive(ctx, name, objects);
+    return stored;
+  };
+  const char* unreadable[] = {"C:\\bad\\locked.exe", "C:\\bad\\lockedproc.exe", "C:\\badfolder\\in use.dat"};
+  for (const char* path : unreadable) {
+    Plant(path);
+    fs.unreadable.insert(UpperCase(path));
+  }
+  Plant("C:\\bad\\proc.exe");
+  Plant("C:\\bad\\hidden.dll");
+  ASSERT_TRUE(fs.SetAttributes("C:\\bad\\hidden.dll", kAttrHidden));  // no archive attribute
+  Plant("C:\\badfolder\\a.txt");
+  Plant("C:\\goodfolder\\b.txt");
+  Result(Object(kProcess, 0, "C:\\bad\\", "", "proc.exe"));
+  Result(Object(kFile, 0, "C:\\bad\\", "", "hidden.dll"));
+  Result(Object(kFile, 0, "C:\\bad\\", "", "locked.exe"));
+  Result(Object(kProcess, 0, "C:\\bad\\", "", "lockedproc.exe"));
+  Result(Object(kFolder, 0, "C:\\badfolder"));
+  Result(Object(kFolder, 0, "C:\\goodfolder\\"));
+  CheckAll();
+  options.autoQuarantine = true;
+  run.AutoRun = true;
+
+  Removal removal(machine, host, lists, run, texts, options, seam, removed);
+  ASSERT_TRUE(removal.RunListOperation(kOperationRemove));
+  EXPECT_EQ((std::vector<std::string>{"C:\\bad\\proc.exe", "C:\\badfolder\\a.txt", "C:\\goodfolder\\b.txt",
+                                      "C:\\bad\\hidden.dll"}),
+            stored);
+  for (const char* gone : {"C:\\bad\\proc.exe", "C:\\bad\\hidden.dll", "C:\\goodfolder\\b.txt"})
+    EXPECT_FALSE(fs.FileExists(gone)) << gone;
+  for (const char* kept : {"C:\\bad\\locked.exe", "C:\\bad\\lockedproc.exe", "C:\\badfolder\\in use.dat",
+                           "C:\\badfolder\\a.txt"})
+    EXPECT_TRUE(fs.FileExists(kept)) << kept;
+  EXPECT_EQ((std::vector<std::string>{"C:\\bad\\locked.exe", "C:\\bad\\lockedproc.exe", "C:\\badfolder"}),
+            removal.Survivors());
+  EXPECT_EQ(3, removed);
+}
+
 TEST_F(RemovalTest, WithoutQuarantineFilesAreDeletedBeforeEverythingElse) {
   LoadReg("[HKEY_LOCAL_MACHINE\\Software\\Bad]\r\n");
   Plant("C:\\bad\\a.exe");
@@ -318,14 +373,16 @@ TEST_F(RemovalTest, WithoutQuarantineFilesAreDeletedBeforeEverythingElse) {
 TEST_F(RemovalTest, AFailingArchiveStopsTheRemovalBeforeAnythingIsDeleted) {
   struct Case {
     const char* name;
-    std::function<void(const std::string&, const tbotlist&)> writer;
+    std::function<std::vector<std::string>(const std::string&, const tbotlist&)> writer;
     std::function<std::string()> autoName;
   };
   const Case cases[] = {
-      {"writer throws", [](const std::string&, const tbotlist&) { throw std::runtime_error("disk full"); },
+      {"writer throws",
+       [](const std::string&, const tbotlist&) -> std::vector<std::string> { throw std::runtime_error("disk full"); },
        [] { return std::string("auto"); }},
       {"no writer", nullptr, [] { return std::string("auto"); }},
-      {"no name", [](const std::string&, const tbotlist&) {}, [] { return std::string(); }},
+      {"no name", [](const std::string&, const tbotlist&) { return std::vector<std::string>(); },
+       [] { return std::string(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -350,24 +407,35 @@ TEST_F(RemovalTest, AFailingArchiveStopsTheRemovalBeforeAnythingIsDeleted) {
   }
 }
 
+// A text replacement keeps the text kind the value has: the deep registry
+// scan records every browser value with kind 1, whether it is stored as
+// plain or as expandable text. The find's kind counts only when the value
+// is no longer text.
 TEST_F(RemovalTest, RegDataGetsItsReplacementByKind) {
   struct Case {
     int32_t dataType;
     const char* replacement;
+    uint32_t stored;  // the kind of the value before the removal
     uint32_t kind;
     std::string data;
   };
   const Case cases[] = {
-      {kDataString, "about:blank", kRegSz, RegStringData("about:blank")},
-      {kDataExpandString, "%windir%\\a.css", kRegExpandSz, RegStringData("%windir%\\a.css")},
-      {kDataDword, "abc", kRegDword, RegDwordData(0)},
-      {kDataDword, "17", kRegDword, RegDwordData(17)},
-      {kDataBinary, "00", kRegSz, RegStringData("bad")},  // other kinds are left alone
+      {kDataString, "about:blank", kRegSz, kRegSz, RegStringData("about:blank")},
+      {kDataExpandString, "http://home.example.test/", kRegSz, kRegSz, RegStringData("http://home.example.test/")},
+      {kDataExpandString, "%windir%\\a.css", kRegExpandSz, kRegExpandSz, RegStringData("%windir%\\a.css")},
+      {kDataString, "%windir%\\b.css", kRegExpandSz, kRegExpandSz, RegStringData("%windir%\\b.css")},
+      {kDataExpandString, "%windir%\\c.css", kRegDword, kRegExpandSz, RegStringData("%windir%\\c.css")},
+      {kDataString, "about:home", kRegBinary, kRegSz, RegStringData("about:home")},
+      {kDataDword, "abc", kRegSz, kRegDword, RegDwordData(0)},
+      {kDataDword, "17", kRegSz, kRegDword, RegDwordData(17)},
+      {kDataBinary, "00", kRegSz, kRegSz, RegStringData("bad")},  // other kinds are left alone
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.replacement);
     lists.result.Clear();
-    LoadReg("[HKEY_CURRENT_USER\\Software\\Page]\r\n\"Start\"=\"bad\"\r\n");
+    LoadReg("[HKEY_CURRENT_USER\\Software\\Page]\r\n");
+    registry.OpenKey(RegRoot::CurrentUser, "Software\\Page", kKeyRead | kKeyWrite, false)
+        ->SetValue("Start", c.stored, c.stored == kRegDword ? RegDwordData(1) : RegStringData("bad"));
     tbot o = Object(kRegData, 1, "Software\\Page", "Start", "bad");
     o.DataType = c.dataType;
     o.Expected = c.replacement;

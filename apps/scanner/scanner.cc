@@ -184,7 +184,7 @@ Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, Drive
               [this] { return run.StopFlag != 0; }) {
   // Removals quarantine into the program's own "Quarantine" folder.
   quarantine.writeArchive = [this](const std::string& name, const tbotlist& objects) {
-    WriteArchive(name, objects);
+    return WriteArchive(name, objects);
   };
   quarantine.autoArchiveName = [this] { return MakeAutoQuarantineName(machine_.system.LocalNow()); };
 }
@@ -385,12 +385,12 @@ class ScannerQuarantineHost : public QuarantineHost {
 
 }  // namespace
 
-void Scanner::WriteArchive(const std::string& name, const tbotlist& objects) {
+std::vector<std::string> Scanner::WriteArchive(const std::string& name, const tbotlist& objects) {
   ScannerQuarantineHost host(view_, run, machine_.system);
   QuarantineContext ctx{machine_.fs,  machine_.registry,  machine_.helper,
                         texts,        host,               facts_.programFolder,
                         vars_.HostsFile(), settings.options.Tweak(kTweakLogEvents), lists.families};
-  WriteQuarantineArchive(ctx, name, objects);
+  return WriteQuarantineArchive(ctx, name, objects);
 }
 
 bool Scanner::RemoveAllResults(const ScanDriverState& state) {

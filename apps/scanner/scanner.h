@@ -92,8 +92,9 @@ class Scanner {
   void LoadIgnore();
   SettingsEnv Env();
   ScanOptions MakeScanOptions() const;
-  // Writes the quarantine archive `name` of `objects`; raises when it cannot.
-  void WriteArchive(const std::string& name, const tbotlist& objects);
+  // Writes the quarantine archive `name` of `objects` and returns the files it
+  // holds; raises when it cannot.
+  std::vector<std::string> WriteArchive(const std::string& name, const tbotlist& objects);
   // Removes every result without asking, as unattended runs do.
   bool RemoveAllResults(const ScanDriverState& state);
   ScanLogHeader MakeLogHeader();
