@@ -239,6 +239,9 @@ void DiskScanner::PathList(const std::vector<std::string>& paths, int number) {
 
 void DiskScanner::CommandLinePath(int mode) {
   const bool deep = InDepth();
+  // No target examines nothing: an empty path would otherwise name the root
+  // of the working folder's drive, and modes 7 and 8 remove what they find.
+  if (Trim(s_.run.ScanTarget).empty()) return;
   const std::string path = WithSlash(s_.run.ScanTarget);
   SetSection((deep ? "deepdiskscan" : "diskscan") + std::to_string(mode));
   s_.Log("");
@@ -666,6 +669,9 @@ void DiskScanner::HostsScan() {
   if (!env_.scanHosts || env_.hostsFile.empty()) return;
   std::string text;
   if (!env_.fs->ReadWholeFile(env_.hostsFile, text)) return;
+  const std::vector<std::string> lines = SplitLines(text);
+  // One part per line of the file; the bar advances once per entry.
+  s_.host.ProgressBarStart(static_cast<int>(lines.size()));
   const std::string& title = s_.texts.Get(TextSection::Additional, 101);
   s_.host.StatusLine(title);
   s_.Log("");
@@ -674,7 +680,7 @@ void DiskScanner::HostsScan() {
   s_.Log("__");
   int entries = 0, added = 0;
   std::string address, host;
-  for (const std::string& line : SplitLines(text)) {
+  for (const std::string& line : lines) {
     if (s_.Stopped()) break;
     if (!ParseHostsLine(line, address, host)) continue;
     ++s_.counters.ScannedCount;
@@ -697,8 +703,10 @@ void DiskScanner::HostsScan() {
         ++added;
       }
     }
+    s_.host.ProgressBarStep();
     s_.RefreshCounters();
   }
+  s_.host.ProgressBarHide();
   s_.Log("");
   s_.Log(s_.texts.Get(TextSection::Additional, 103));
   s_.Log(SeparatorLine());

@@ -36,9 +36,11 @@ class ScanHost {
   virtual void Heading(const std::string& text) {}
   virtual void HintLine(const std::string& text) {}
   virtual void ShowCounters(const ScanCounters& counters) {}
-  // The main window's progress bar: `parts` steps from 0, shown; one step on.
+  // The main window's progress bar: `parts` steps from 0, shown; one step
+  // on; hidden.
   virtual void ProgressBarStart(int parts) {}
   virtual void ProgressBarStep() {}
+  virtual void ProgressBarHide() {}
   // Processes pending window messages. The host may set `run.StopFlag` (the
   // abort button, closing the window).
   virtual void ProcessEvents(RunState& run) {}

@@ -12,6 +12,7 @@
 #include "scan/fingerprint.h"
 #include "scan/wildcard.h"
 #include "scan_fixture.h"
+#include "tests/fakes.h"
 
 namespace orv {
 namespace {
@@ -299,6 +300,8 @@ TEST_F(DiskScanTest, HostsFile) {
   EXPECT_TRUE(Logged("Bad hosts file entry:6.6.6.6:anything.test"));
   EXPECT_TRUE(Logged("6 entries scanned."));
   EXPECT_TRUE(Logged("New objects :3"));
+  // One bar part per line, one step per entry, hidden at the end.
+  EXPECT_EQ(f.host.bar, (Strings{"start 8", "step 6", "hide"}));
 }
 
 TEST_F(DiskScanTest, FavoritesAndCookies) {
@@ -368,6 +371,37 @@ TEST_F(DiskScanTest, SectionByMode) {
       state.InDepth = deep;
       Scanner().DiskScan();
       EXPECT_EQ(f.lists.result.Count(), (mode == 8) == deep ? 1 : 0);
+    }
+  }
+}
+
+// A command-line target that is empty or blank examines nothing: read as a
+// path it would name the root of the working folder's drive.
+TEST_F(DiskScanTest, NoTargetExaminesNothing) {
+  class ListingFileSystem : public test::MemoryFileSystem {
+   public:
+    bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override {
+      listed.push_back(folder);
+      return MemoryFileSystem::ListFolder(folder, entries);
+    }
+    mutable Strings listed;
+  } drive;
+  drive.Put("\\bad.exe", "x");
+  env.fs = &drive;
+  AddFile("bad.exe");
+  for (const char* target : {"", "  "}) {
+    for (int mode : {4, 7, 8}) {
+      SCOPED_TRACE("mode " + std::to_string(mode) + " target \"" + target + "\"");
+      f.log.clear();
+      f.run.ScanMode = mode;
+      f.run.ScanTarget = target;
+      state.InDepth = mode == 8;
+      Scanner().DiskScan();
+      EXPECT_TRUE(f.lists.result.Empty());
+      EXPECT_EQ(drive.listed, Strings());
+      EXPECT_EQ(std::count_if(f.log.begin(), f.log.end(),
+                              [](const std::string& line) { return line.rfind("Disk scan result for", 0) == 0; }),
+                0);
     }
   }
 }
