@@ -41,10 +41,15 @@ void ScanDriver::Begin() {
   host_.HintLine(s_.Text(1099));
   sections_.PrepareCache();
   host_.ScanControls(true);
-  state.InDepth = options_.inDepthCheckBox;
+  // Mode 7 examines its target without the deep checks, mode 8 with them;
+  // the log header names the depth the scan runs with.
+  const int mode = s_.run.ScanMode;
+  state.InDepth = mode == 8 || (mode != 7 && options_.inDepthCheckBox);
   s_.run.StopFlag = 0;
   host_.ShowResultPicture(false);
-  StartScanLog(s_.log, host_.LogHeader(), s_.texts);
+  ScanLogHeader header = host_.LogHeader();
+  header.basic.deepScan = state.InDepth;
+  StartScanLog(s_.log, header, s_.texts);
   s_.counters = ScanCounters();
   s_.lists.result.Clear();
   host_.StatusLine(s_.Text(1037));
@@ -203,8 +208,6 @@ void ScanDriver::RunScan() {
       return;
     case 7:
     case 8:
-      // Mode 7 examines the target without the deep checks, mode 8 with them.
-      state.InDepth = mode == 8;
       if (mode == 8) statistics_.lastDeepScan = true;
       state.AutoCleanPass = 1;
       run.AutoRun = true;

@@ -60,7 +60,8 @@ class DriverHost : public ScanHost {
   virtual void PlayResultSound() {}
   virtual void BuildResultView() {}
   virtual void CloseProgram() {}
-  // The header of the scan log, filled from the settings and the machine.
+  // The header of the scan log, filled from the settings and the machine;
+  // the driver fills in the scan's in-depth flag.
   virtual ScanLogHeader LogHeader() { return ScanLogHeader(); }
   // Saves the scan log as the settings and the command line say.
   virtual void SaveLog(const LogLines& log) {}

@@ -154,6 +154,16 @@ void MemoryScan(ScanSession& session, Processes& processes, FileIdentifier& file
   Scan(session, processes, files, options).Run();
 }
 
+std::string ProcessProgramPath(Processes& processes, bool ntFamily, uint32_t processId) {
+  if (ntFamily) {
+    ProcessDetails details;
+    return processes.Details(processId, details) ? details.exePath : std::string();
+  }
+  for (const ProcessEntry& e : processes.Snapshot())
+    if (e.processId == processId) return e.exePath;
+  return std::string();
+}
+
 int TerminateByPath(Processes& processes, bool ntFamily, const std::string& path) {
   int terminated = 0;
   if (ntFamily) {

@@ -31,6 +31,11 @@ const char* PriorityName(uint32_t value);
 void MemoryScan(ScanSession& session, Processes& processes, FileIdentifier& files,
                 const MemoryScanOptions& options);
 
+// The program file of the running process `processId`: on the NT family
+// its first module, on the other family its tool-help entry. Empty when the
+// process is not found or cannot be read.
+std::string ProcessProgramPath(Processes& processes, bool ntFamily, uint32_t processId);
+
 // Terminates every running process whose executable path equals `path`,
 // letter case ignored. Returns the number terminated.
 int TerminateByPath(Processes& processes, bool ntFamily, const std::string& path);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/scan_fixture.h"
 
 namespace orv {
@@ -16,7 +18,7 @@ class TestDriverHost : public DriverHost {
   }
   std::string DateTimeText(const DateTime&) override { return "13.12.2026 10:00:00"; }
   std::string TimeText(const DateTime&) override { return "10:00:09"; }
-  ScanLogHeader LogHeader() override { return ScanLogHeader(); }
+  ScanLogHeader LogHeader() override { return header; }
   void ProcessEvents(RunState& run) override {}
   void Heading(const std::string& text) override { headings.push_back(text); }
   void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
@@ -27,6 +29,7 @@ class TestDriverHost : public DriverHost {
   void SendMonitorEvent(const std::string& text) override { events.push_back(text); }
   int ticks = 0;
   std::vector<std::string> calls, headings, events;
+  ScanLogHeader header;
 };
 
 // Records which sections ran; each may add a find or stop the scan.
@@ -49,6 +52,7 @@ class TestSections : public ScanSections {
   void Ran(const std::string& name, ScanSession& s) {
     ran.push_back(name);
     skipKbSeen.push_back(options.skipKb);
+    if (s.state != nullptr) inDepthSeen.push_back(s.state->InDepth);
     if (name == findIn) {
       tbot t;
       t.ObjType = 4;
@@ -60,6 +64,7 @@ class TestSections : public ScanSections {
   ScanOptions& options;
   std::vector<std::string> ran;
   std::vector<uint32_t> skipKbSeen;
+  std::vector<bool> inDepthSeen;
   std::string findIn, stopIn;
 };
 
@@ -232,6 +237,33 @@ TEST_F(DriverTest, MonitorEventsCarryTheScanFigures) {
   EXPECT_EQ("Scan-mode:2^Using reference-file :R-9^Objects scanned :-1^Objects identified :1^Objects ignored :0^"
             "Orvane event (Scan finished)^New objects :1^",
             host.events[1]);
+}
+
+// The log's in-depth line tells the depth the scan ran with, whatever the
+// stored setting says: mode 7 never, mode 8 always, the others as the scan
+// page's check box.
+TEST_F(DriverTest, TheLogNamesTheDepthTheScanUsed) {
+  struct Case {
+    int mode;
+    bool checkBox, stored, deep;
+  };
+  const Case cases[] = {
+      {7, true, true, false}, {8, false, false, true}, {4, false, true, false},
+      {4, true, false, true},  {5, true, false, true},
+  };
+  host.header.includeBasicSettings = true;
+  for (const Case& c : cases) {
+    run = RunState();
+    run.ScanMode = c.mode;
+    options.inDepthCheckBox = c.checkBox;
+    host.header.basic.deepScan = c.stored;  // what the settings hold
+    sections.inDepthSeen.clear();
+    driver.RunScan();
+    const bool logged = std::find(log.begin(), log.end(), "Set : Activate in-depth scan (Recommended)") != log.end();
+    EXPECT_EQ(c.deep, logged) << "mode " << c.mode;
+    ASSERT_FALSE(sections.inDepthSeen.empty());
+    EXPECT_EQ(c.deep, sections.inDepthSeen.front()) << "mode " << c.mode;
+  }
 }
 
 }  // namespace

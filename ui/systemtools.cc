@@ -70,6 +70,26 @@ void SnapToWorkArea(const ScreenRect& area, int32_t width, int32_t height, int32
   if (int64_t(y) + height >= int64_t(area.bottom) - kSnapDistance) y = area.bottom - height;
 }
 
+std::string LongPathName(const System& system, const std::string& path) {
+  if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
+  std::string result = path.substr(0, 2);
+  size_t pos = 3;
+  while (pos <= path.size()) {
+    size_t end = path.find('\\', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(pos, end - pos);
+    FoundEntry entry;
+    // A wildcard would find some other entry; "." and ".." name no entry of their own.
+    const bool plain = !part.empty() && part != "." && part != ".." &&
+                       part.find_first_of("*?") == std::string::npos;
+    if (!plain || !system.FindFirst(result + "\\" + part, entry) || entry.name.empty())
+      return result + path.substr(pos - 1);
+    result += "\\" + entry.name;
+    pos = end + 1;
+  }
+  return result;
+}
+
 SystemTools::SystemTools(System& system, FileSystem& fs, Registry& registry, Shell& shell,
                          Desktop& desktop, Processes& processes, const TextTable& texts)
     : system_(system),

@@ -56,6 +56,12 @@ uint64_t MemoryFigure(const MemoryStatus& memory, int selector);
 void SnapToWorkArea(const ScreenRect& area, int32_t width, int32_t height, int32_t& x,
                     int32_t& y);
 
+// The long form of a path with a drive ("C:\PROGRA~1\x" becomes
+// "C:\Program Files\x"): each part takes the name the file system gives its
+// entry. From the first part that cannot be found on, the path is kept as
+// given; a path without a drive is returned unchanged.
+std::string LongPathName(const System& system, const std::string& path);
+
 class SystemTools {
  public:
   // Every interface must outlive this object.

@@ -9,6 +9,7 @@
 
 #include "apps/scanner/scanner.h"
 #include "apps/scanner/unattended.h"
+#include "core/cmdline.h"
 #include "core/text.h"
 #include "helper/imported_helper.h"
 #include "platform/filesystem.h"
@@ -31,13 +32,11 @@ std::string ModulePath() {
 
 // True when `window` belongs to a process started from our own executable.
 // Commands are taken only from our own programs.
-bool SentByOurProgram(HWND window, const std::string& ownPath) {
+bool SentByOurProgram(HWND window, Scanner& scanner) {
   if (window == nullptr || !IsWindow(window)) return false;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  ProcessDetails details;
-  return processId != 0 && MachineProcesses().Details(processId, details) &&
-         SameText(details.exePath, ownPath);
+  return processId != 0 && scanner.IsOwnProgram(processId);
 }
 
 // The scanner's view while it has no wizard: unattended, plus the process
@@ -76,7 +75,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
       case WM_COPYDATA: {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data == nullptr || !SentByOurProgram(reinterpret_cast<HWND>(wParam), g_app->programPath))
+        if (data == nullptr || !SentByOurProgram(reinterpret_cast<HWND>(wParam), *g_app->scanner))
           return 1;
         std::string text(static_cast<const char*>(data->lpData), data->cbData);
         text = text.substr(0, text.find('\0'));
@@ -125,7 +124,9 @@ int Run(HINSTANCE instance) {
   App app;
   g_app = &app;
   app.programPath = ModulePath();
-  const std::vector<std::string> params(__argv + 1, __argv + __argc);
+  // Our own reading of the command line: the C run-time's takes a backslash
+  // before a quote as an escape, which breaks the explorer verb's "C:\".
+  const std::vector<std::string> params = CommandLineParameters(GetCommandLineA());
 
   StartupFacts facts{FolderOfPath(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
   ImportedHelperLibrary helper;

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/autostartsnapshot.h"
 #include "core/errors.h"
 #include "core/ignorelist.h"
 #include "core/refloader.h"
@@ -54,6 +55,7 @@ class Scanner::Host : public DriverHost {
   void ShowCounters(const ScanCounters& c) override { v_.ShowCounters(c); }
   void ProgressBarStart(int parts) override { v_.ProgressBarStart(parts); }
   void ProgressBarStep() override { v_.ProgressBarStep(); }
+  void ProgressBarHide() override { v_.ProgressBarHide(); }
   void ProcessEvents(RunState& run) override { v_.ProcessEvents(run); }
   void SetBackgroundPriority(bool idle) override { v_.SetBackgroundPriority(idle); }
   void SendMonitorEvent(const std::string& t) override { v_.SendMonitorEvent(t); }
@@ -204,6 +206,9 @@ bool Scanner::StartUp() {
   ApplyFirstInstanceSwitches(params_, run);
   SetSection("createmainwindow");
   vars_.ResolveStartupFolders();
+  // The monitor compares the guarded keys with the snapshot the scanner
+  // writes on its first start.
+  PrepareAutostartSnapshot(machine_.registry, machine_.fs, facts_.programFolder, snapshot);
   const bool loaded = LoadReference();
   if (!loaded) {
     // A run without windows that does not scan by itself has nothing to do.
@@ -212,7 +217,8 @@ bool Scanner::StartUp() {
     lists.families.push_back("Unknown");
   }
   LoadIgnore();
-  scanPending_ = run.AutoRun || run.StartupScan;
+  // Mode 0 scans nothing ("+c" with start-up mode 0): no scan session runs.
+  scanPending_ = (run.AutoRun || run.StartupScan) && run.ScanMode != 0;
   SetSection("-");
   return true;
 }
@@ -229,12 +235,21 @@ bool Scanner::LoadReference() {
   referenceReport.clear();
   StatusCapture status(referenceReport);
   ReferenceLoadEnv env{machine_.fs, status, texts, &placeholders_};
+  bool loaded = false;
   try {
-    return LoadReferenceFile(ChooseReferenceFile(), lists, env);
+    loaded = LoadReferenceFile(ChooseReferenceFile(), lists, env);
   } catch (const ConversionError&) {
     lists.referenceFailed = 1;
-    return false;
   }
+  if (!loaded) {
+    // The status details, and so the log's reference block, say it failed.
+    const System& system = machine_.system;
+    const DateTime now = system.LocalNow();
+    referenceReport.push_back(system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " +
+                              texts.Get(TextSection::Core, 1018));
+    referenceReport.push_back(std::string());
+  }
+  return loaded;
 }
 
 void Scanner::LoadIgnore() {
@@ -296,7 +311,7 @@ ScanLogHeader Scanner::MakeLogHeader() {
   h.arguments = params_;
   h.includeBasicSettings = o.Tweak(kTweakLogBasicSettings);
   BasicScanSettings& b = h.basic;
-  b.deepScan = settings.lastDeepScan;
+  // The in-depth line follows the depth of the scan, which the driver sets.
   b.recycleBin = o.Pref(kPrefRecycleBin);
   b.safeMode = o.Pref(kPrefSafeMode);
   b.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
@@ -434,6 +449,13 @@ bool Scanner::RemoveAllResults(const ScanDriverState& state) {
   }
   run.AutoRun = autoRun;
   return done;
+}
+
+bool Scanner::IsOwnProgram(uint32_t processId) {
+  const std::string path = ProcessProgramPath(machine_.processes, vars_.IsNt(), processId);
+  if (path.empty()) return false;
+  // One file may be named by its short or its long form.
+  return SameText(LongPathName(machine_.system, path), LongPathName(machine_.system, facts_.programPath));
 }
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/autostartsnapshot.h"
 #include "core/messages.h"
 #include "core/objectlists.h"
 #include "core/pathvars.h"
@@ -61,6 +62,10 @@ class Scanner {
   bool ScanPending() const { return scanPending_; }
   // The start timer's tick: starts the scan of the current mode.
   void StartScan();
+  // True when process `processId` runs our own program file: the program
+  // takes commands only from itself. The Windows family decides how the
+  // process is read; paths are compared by their long form.
+  bool IsOwnProgram(uint32_t processId);
   // A copy-data command sent to the main window; always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
   // The program closes: statistics and settings saved as the run allows,
@@ -73,6 +78,7 @@ class Scanner {
   TextTable texts;
   LogLines log;
   std::vector<std::string> referenceReport;  // the status lines of the last reference load
+  SnapshotDocument snapshot;                 // the autostart snapshot "mp"
   // The quarantine archive writer and the automatic archive name: the
   // program's "Quarantine" folder unless the caller sets others. Without a
   // writer, a removal that must quarantine first raises and deletes nothing.

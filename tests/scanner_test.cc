@@ -1,0 +1,184 @@
+#include "apps/scanner/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "apps/scanner/unattended.h"
+#include "core/autostartsnapshot.h"
+#include "core/text.h"
+#include "helper/inprocess_helper.h"
+#include "platform/memory_registry.h"
+#include "posix_machine.h"
+#include "remedy/exregistry.h"
+#include "tests/forced_family.h"
+#include "ui/systemtools.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kProgram = "C:\\Program Files\\Orvane\\Orvane.exe";
+
+// Processes by id, as the NT family's first module and as the other family's
+// tool-help entry would name their program files.
+class FakeProcesses : public Processes {
+ public:
+  std::vector<uint32_t> ProcessIds() override {
+    std::vector<uint32_t> ids;
+    for (const auto& p : nt) ids.push_back(p.first);
+    return ids;
+  }
+  bool Details(uint32_t id, ProcessDetails& out) override {
+    auto at = nt.find(id);
+    if (at == nt.end()) return false;
+    out.exePath = at->second;
+    return true;
+  }
+  std::vector<ProcessEntry> Snapshot() override { return snapshot; }
+  bool TerminateNt(uint32_t) override { return false; }
+  bool TerminateLegacy(uint32_t) override { return false; }
+  bool Run(const std::string&) override { return false; }
+  std::map<uint32_t, std::string> nt;
+  std::vector<ProcessEntry> snapshot;
+};
+
+// The machine's own system with the Windows family forced, and a directory
+// lookup that knows the short names of the program's folders.
+class ShortNames : public test::ForcedFamily {
+ public:
+  using ForcedFamily::ForcedFamily;
+  bool IsNtFamily() const override { return nt; }
+  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+    auto at = names.find(UpperCase(path));
+    if (at == names.end()) return false;
+    entry = FoundEntry();
+    entry.name = at->second;
+    return true;
+  }
+  std::map<std::string, std::string> names;  // upper-case path -> the entry's long name
+  bool nt = true;
+};
+
+class ScannerTest : public test::PosixMachine {
+ protected:
+  void SetUp() override {
+    PosixMachine::SetUp();
+    MakeFolder("C:\\Program Files\\Orvane");
+  }
+  // A scanner of this machine, started with `params`.
+  Scanner& Start(const std::vector<std::string>& params) {
+    helper = std::make_unique<InProcessHelper>(family, fs, registry);
+    ScannerMachine machine{fs, registry, family, processes, *helper, nullptr};
+    StartupFacts facts{"C:\\Program Files\\Orvane\\", kProgram, "C:\\WINDOWS"};
+    scanner = std::make_unique<Scanner>(machine, facts, view, messages);
+    scanner->ApplyCommandLine(params);
+    started = scanner->StartUp();
+    return *scanner;
+  }
+
+  MemoryRegistry registry;
+  FakeProcesses processes;
+  ShortNames family{system, true, "C:\\WINDOWS"};
+  UnattendedView view;
+  NullMessageSink messages;
+  std::unique_ptr<InProcessHelper> helper;
+  std::unique_ptr<Scanner> scanner;
+  bool started = false;
+};
+
+// The first start writes the autostart snapshot the monitor compares with; a
+// later start reads it back and writes it again.
+TEST_F(ScannerTest, TheFirstStartWritesTheAutostartSnapshot) {
+  LoadRegistryText(registry,
+                   "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
+                   "\"Tray\"=\"C:\\\\tray.exe\"\r\n");
+  const std::string mp = "C:\\Program Files\\Orvane\\mp";
+  Start({});
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadWholeFile(mp, bytes));
+  SnapshotDocument written;
+  written.Parse(DecodeSnapshotFile(bytes));
+  const std::string* tray =
+      written.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Tray");
+  ASSERT_NE(nullptr, tray);
+  EXPECT_EQ("C:\\tray.exe", *tray);
+
+  // The next start keeps what the file holds, not what the registry holds now.
+  registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
+      ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe"));
+  Start({});
+  EXPECT_NE(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                            "Tray"));
+  EXPECT_EQ(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                            "Other"));
+}
+
+// "+c" with the start-up mode 0 scans nothing: no scan session runs, no scan
+// is counted. The switches that do scan still start one.
+TEST_F(ScannerTest, OnlyAStartThatScansStartsAScanSession) {
+  const struct {
+    std::vector<std::string> params;
+    bool pending;
+  } cases[] = {
+      {{}, false},
+      {{"+c"}, false},
+      {{"+b1"}, true},
+      {{"C:\\x", "+a"}, true},
+  };
+  for (const auto& c : cases) {
+    Start(c.params);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(c.pending, scanner->ScanPending()) << (c.params.empty() ? "no switch" : c.params[0]);
+  }
+}
+
+// A reference file that does not load leaves its mark in the status lines,
+// which the log's reference block repeats.
+TEST_F(ScannerTest, AFailedReferenceLoadIsNamedInTheLog) {
+  Scanner& s = Start({"+p:C:\\none.ini", "+r:C:\\missing.ref"});
+  ASSERT_TRUE(started);
+  ASSERT_EQ(2u, s.referenceReport.size());
+  EXPECT_TRUE(EndsWithText(s.referenceReport[0], " - Reference-file not loaded or invalid!")) << s.referenceReport[0];
+  EXPECT_EQ("", s.referenceReport[1]);
+
+  s.settings.options.pref[kPrefEnvironmentInfo] = true;
+  s.run.ScanTarget.clear();
+  s.StartScan();
+  const auto block = std::find(s.log.begin(), s.log.end(), "Reffile status:");
+  ASSERT_NE(s.log.end(), block);
+  ASSERT_LT(block + 2, s.log.end());
+  EXPECT_EQ(s.referenceReport[0], *(block + 2));
+}
+
+// Commands are taken only from our own program: on the NT family the
+// sender's first module names it, on the other family its tool-help entry;
+// a short and a long form of the path are the same program.
+TEST_F(ScannerTest, TheSenderIsKnownByItsProgramFileOnBothFamilies) {
+  family.names = {{"C:\\PROGRAM FILES", "Program Files"},
+                  {"C:\\PROGRA~1", "Program Files"},
+                  {"C:\\PROGRAM FILES\\ORVANE", "Orvane"},
+                  {"C:\\PROGRAM FILES\\ORVANE\\ORVANE.EXE", "Orvane.exe"}};
+  EXPECT_EQ("c:\\Program Files\\Orvane\\Orvane.exe", LongPathName(family, "c:\\PROGRA~1\\orvane\\ORVANE.EXE"));
+  EXPECT_EQ("C:\\Program Files\\missing\\x.exe", LongPathName(family, "C:\\PROGRA~1\\missing\\x.exe"));
+  EXPECT_EQ("relative\\x.exe", LongPathName(family, "relative\\x.exe"));
+
+  processes.nt = {{10, kProgram}, {11, "C:\\PROGRA~1\\ORVANE\\ORVANE.EXE"}, {12, "C:\\Other\\Orvane.exe"}};
+  processes.snapshot = {{20, 0, 1, 8, "C:\\PROGRA~1\\ORVANE\\ORVANE.EXE"}, {21, 0, 1, 8, "C:\\Other\\Orvane.exe"}};
+  const struct {
+    bool nt;
+    uint32_t id;
+    bool own;
+  } cases[] = {
+      {true, 10, true},   {true, 11, true},  {true, 12, false}, {true, 20, false},
+      {false, 20, true},  {false, 21, false}, {false, 10, false},
+  };
+  for (const auto& c : cases) {
+    family.nt = c.nt;
+    Start({});
+    EXPECT_EQ(c.own, scanner->IsOwnProgram(c.id)) << (c.nt ? "NT " : "9x ") << c.id;
+  }
+}
+
+}  // namespace
+}  // namespace orv
