@@ -110,6 +110,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 void Forward(HWND running, const std::vector<std::string>& params, const RunState& run) {
   if (!ShouldForward(params, run)) return;
   HWND sender = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  // Message-only windows are new with Windows 2000; elsewhere a hidden
+  // pop-up window names the sender.
+  if (sender == nullptr)
+    sender = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   const std::string text = ForwardedCommandLine(params, run);
   COPYDATASTRUCT data;
   data.dwData = kForwardedCommandLine;

@@ -103,6 +103,17 @@ sleep 1
 [ -z "$(ls "$prog"/Logs/ 2>/dev/null)" ] || fail "a second start without +SD started a scan"
 timeout 60 "${runner[@]}" "$prog/Orvane.exe" "$(win "$work/scanme")" +SD || fail "the forwarding instance failed"
 [ -n "$(first_log "$prog/Logs")" ] || fail "the running scanner did not scan the forwarded path"
+# The explorer verb quotes the folder, whose path ends in a backslash as a
+# drive's does: "...\Orvane.exe" "D:\" "+SD". The path arrives whole.
+rm -f "$prog"/Logs/*
+verb=$(printf '"%s\\Orvane.exe" "%s\\" "+SD"' "$(win "$prog")" "$(win "$work/scanme")")
+timeout 60 "${runner[@]}" "$build/tests/e2e/orv_wintool.exe" run "$verb" || fail "the explorer verb's start failed"
+log=$(first_log "$prog/Logs")
+if [ -z "$log" ]; then
+  fail "the explorer verb's path scan did not reach the running scanner"
+else
+  in_log "$log" "Disk scan result for $(win "$work/scanme")\\" || fail "the explorer verb's path scan examined another path"
+fi
 run "$build/tests/e2e/orv_wintool.exe" close-window TORVCORE || fail "no scanner window to close"
 for _ in $(seq 1 100); do kill -0 $first 2>/dev/null || break; sleep 0.2; done
 if kill -0 $first 2>/dev/null; then fail "the first scanner did not close"; kill $first; fi
