@@ -16,6 +16,8 @@ source "$src/tests/e2e/common.sh"
 
 run wineboot -i >/dev/null 2>&1
 run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# The desktop wineboot started keeps its driver: end the prefix's processes.
+"$wineserver" -k 2>/dev/null
 version=$(run cmd /c ver 2>/dev/null | tr -d '\r' | grep -o 'Windows [0-9.]*')
 case $version in
   "Windows "[6-9].*|"Windows "[1-9][0-9].*) echo "the prefix reports $version" ;;
