@@ -58,7 +58,7 @@ printf '%s\n' "$dump" | awk -v name="$name" -v allowfile="$allow" '
   inside {
     # "vma  hint  name" for an import by name; by ordinal the name is
     # "<none>" and the hint column holds the ordinal.
-    member = ($3 == "<none>" || NF < 3) ? "#" $2 : $3
+    member = ($3 == "<none>" || NF < 3) ? "#" ($2 + 0) : $3
     imports[++count] = dll SUBSEP member
   }
   END {

@@ -12,7 +12,8 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # listing MAGIC MAJOR MINOR [DLL:FUNCTION]...: an `objdump -p` listing of a
-# program with that header and those imports (FUNCTION #N: by ordinal).
+# program with that header and those imports (FUNCTION #N: by ordinal,
+# written as the 64-bit objdump writes it).
 listing() {
   local magic=$1 major=$2 minor=$3 dll="" entry
   shift 3
@@ -28,7 +29,7 @@ listing() {
       printf '\tDLL Name: %s\n\tvma:  Hint/Ord Member-Name Bound-To\n' "$dll"
     fi
     case ${entry#*:} in
-      \#*) printf '\t3a29c\t%5d  <none>\n' "${entry#*:#}" ;;
+      \#*) printf '\t8000000000000001\t    %09d  <none>\n' "${entry#*:#}" ;;
       *) printf '\t3a29c\t  136  %s\n' "${entry#*:}" ;;
     esac
   done
