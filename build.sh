@@ -59,6 +59,10 @@ with_wine_prefix() {
   # real windows and window messages. The desktop that wineboot started keeps
   # the driver it has, so the prefix's processes are ended to take it up.
   "$WINELOADER" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || true
+  # The programs are for XP: the prefix reports XP (x64, to the 64-bit
+  # loader), so every branch that looks at the Windows version runs as it
+  # does there. The unit tests also run once on Wine's default version.
+  "$WINELOADER" reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1 || true
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
 }
 

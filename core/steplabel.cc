@@ -1,23 +1,34 @@
 #include "core/steplabel.h"
 
-#include <mutex>
+#include "platform/threads.h"
 
 namespace orv {
 
 namespace {
-// The monitor's worker threads set labels too, so reads and writes are guarded.
-std::mutex g_mutex;
-std::string g_label;
+
+// The monitor's worker threads set labels too, so reads and writes are
+// guarded. Made on first use, so a label set while other files' statics are
+// made still finds its lock.
+Lock& LabelLock() {
+  static Lock lock;
+  return lock;
+}
+
+std::string& Label() {
+  static std::string label;
+  return label;
+}
+
 }  // namespace
 
 void SetSection(const std::string& label) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_label = label;
+  LockScope hold(LabelLock());
+  Label() = label;
 }
 
 std::string CurrentSection() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_label;
+  LockScope hold(LabelLock());
+  return Label();
 }
 
 }  // namespace orv

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/autostartsnapshot.h"
 #include "core/errors.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "platform/threads.h"
 #include "report/exceptionlog.h"
 #include "ui/systemtools.h"
 
@@ -171,7 +171,8 @@ TEST_F(SystemToolsWinTest, ExceptionLogGetsTheReportOfAnErrorWithALastError) {
   const std::string log = program + "orvdebuglog.txt";
   // A thread of its own, so that this is its first error, as the first error
   // of a program's user-interface thread is.
-  std::thread([&program] {
+  WorkerThread thread;
+  ASSERT_TRUE(thread.Start([&program](Event&) {
     PrepareExceptionReports();
     SetSection("readingreffile");
     try {
@@ -181,7 +182,8 @@ TEST_F(SystemToolsWinTest, ExceptionLogGetsTheReportOfAnErrorWithALastError) {
       HandleCurrentException(MachineFileSystem(), MachineSystem(), program);
     }
     SetSection("-");
-  }).join();
+  }));
+  thread.Join();
 
   char message[512];
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,

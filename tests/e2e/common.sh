@@ -35,6 +35,17 @@ print(text.split('\n').count(os.fsencode(sys.argv[2]).decode('latin-1')))
 PY
 }
 
+# The programs are for XP: the prefix reports XP x64 (what the 64-bit loader
+# offers of XP) before anything runs, so every branch that looks at the
+# Windows version runs as it does there. build.sh's test prefix is made so;
+# a prefix of the caller's own is set here.
+xp_prefix() {
+  run reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1
+  run cmd /c ver 2>/dev/null | grep -q 'Windows 5\.2\.3790' && return 0
+  echo "FAIL: the Wine prefix does not report Windows XP: $(run cmd /c ver 2>&1 | tr -d '\r')"
+  return 1
+}
+
 # The prefix's hosts file: save_hosts keeps a copy (and makes the file
 # writable), restore_hosts puts the copy back.
 hosts="${WINEPREFIX:-$HOME/.wine}/drive_c/windows/system32/drivers/etc/hosts"

@@ -29,6 +29,7 @@ source "$src/tests/e2e/common.sh"
 # The prefix, with the null graphics driver: windows and messages work headless.
 run wineboot -i >/dev/null 2>&1
 run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+xp_prefix || exit 1
 c="$WINEPREFIX/drive_c"
 [ -d "$c/windows/system32" ] || { echo "FAIL: no Wine prefix"; exit 1; }
 

@@ -10,6 +10,7 @@ work=$(mktemp -d)
 sleeper=""
 trap '[ -n "$sleeper" ] && kill $sleeper 2>/dev/null; rm -rf "$work"' EXIT
 source "$src/tests/e2e/common.sh"
+xp_prefix || exit 1
 
 prog="$work/Orvane"
 mkdir -p "$prog" "$work/logs1" "$work/logs2" "$work/scanme"

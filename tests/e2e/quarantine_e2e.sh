@@ -11,6 +11,7 @@ runner=("$@")
 work=$(mktemp -d)
 source "$src/tests/e2e/common.sh"
 trap 'restore_hosts; rm -rf "$work"' EXIT
+xp_prefix || exit 1
 # attributes PATH: the attribute letters Windows reports for the file.
 attributes() { run attrib "$(win "$1")" 2>/dev/null | tr -d '\r' | sed 's/ *[A-Z]:\\.*$//' | tr -d ' '; }
 

@@ -9,6 +9,7 @@ runner=("$@")
 work=$(mktemp -d)
 source "$src/tests/e2e/common.sh"
 trap 'restore_hosts; rm -rf "$work"' EXIT
+xp_prefix || exit 1
 
 prog="$work/Orvane"
 mkdir -p "$prog" "$work/logs1" "$work/logs2"
