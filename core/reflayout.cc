@@ -21,6 +21,25 @@ std::string_view TextUntil(std::string_view data, size_t at, size_t max, size_t 
   return data.substr(at, n);
 }
 
+// The offset of the first `stop` byte in [at, end), or `end`. Reads eight
+// bytes at a time (the files are little-endian, and so are the machines that
+// read them): a zero byte of `word ^ pattern` marks a hit, and the lowest
+// marked byte is always a true one.
+size_t FindByte(const char* base, size_t at, size_t end, unsigned char stop) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const uint64_t pattern = kOnes * stop;
+  for (; at + 8 <= end; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, base + at, 8);
+    word ^= pattern;
+    const uint64_t hits = (word - kOnes) & ~word & kHighs;
+    if (hits != 0) return at + (static_cast<size_t>(__builtin_ctzll(hits)) >> 3);
+  }
+  while (at < end && static_cast<unsigned char>(base[at]) != stop) ++at;
+  return at;
+}
+
 }  // namespace
 
 bool ReadHeader(std::string_view data, Header& out) {
@@ -74,13 +93,12 @@ RecordStep NextRecord(std::string_view data, size_t& pos, size_t end, RawRecord&
   if (pos + 3 <= end && data[pos] == kTerminator && data[pos + 1] == kTerminator &&
       data[pos + 2] == kTerminator)
     return RecordStep::End;
-  // Fields are short, so a plain scan beats memchr's set-up cost here.
+  // Fields are short, so a word-wise scan beats memchr's set-up cost here.
   const char* const base = data.data();
   size_t at = pos;
   for (int f = 0; f < kFieldCount; ++f) {
     const char stop = f == kFieldComment ? kCommentEnd : kTerminator;
-    size_t i = at;
-    while (i < end && base[i] != stop) ++i;
+    const size_t i = FindByte(base, at, end, static_cast<unsigned char>(stop));
     if (i >= end) return RecordStep::Malformed;
     out.field[f] = std::string_view(base + at, i - at);
     at = i + 1;

@@ -232,6 +232,40 @@ TEST_F(RefLoaderTest, ReloadKeepsIgnoreListAndResult) {
   EXPECT_EQ(2, lists.result.Count());
 }
 
+// The lists' texts rest on the loaded file's bytes; every copy taken from
+// them must stand on its own.
+TEST_F(RefLoaderTest, CopiesOfLoadedRecordsStandOnTheirOwn) {
+  RefFile file;
+  file.records = {Obj("3", "C:\\Tools\\", "Tool.EXE"), Obj("0", "Software\\Bad\\Key")};
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(1, lists.files.Count());
+  ASSERT_EQ(1, lists.processes.Count());
+
+  // Changing one list's record leaves the other list's copy as it was.
+  tbot& inFiles = *lists.files.Items(0);
+  inFiles.Match[0] = 'X';
+  inFiles.Location += "sub";
+  EXPECT_EQ("Xool.exe", inFiles.Match);
+  EXPECT_EQ("C:\\Tools\\sub", inFiles.Location);
+  EXPECT_EQ("tool.exe", lists.processes.Items(0)->Match);
+  EXPECT_EQ("C:\\Tools\\", lists.processes.Items(0)->Location);
+
+  // A finding copied from a reference record, and a scratch copy, outlive the
+  // reference lists that a second load replaces.
+  lists.result.AddCopy(*lists.regkeys.Items(0));
+  const tbot scratch = *lists.processes.Items(0);
+  file.records = {Obj("1", "Software\\Other")};
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(0, lists.regkeys.Count());
+  ASSERT_EQ(1, lists.result.Count());
+  EXPECT_EQ("Software\\Bad\\Key", lists.result.Items(0)->Location);
+  EXPECT_EQ("tool.exe", scratch.Match);
+  EXPECT_EQ("C:\\Tools\\", scratch.Location);
+  EXPECT_EQ("Software\\Other", lists.regvalues.Items(0)->Location);
+}
+
 TEST_F(RefLoaderTest, MissingFileChangesNothing) {
   RefFile file;
   file.records = {Obj("0", "Software\\One")};
