@@ -94,23 +94,12 @@ RecordText& RecordText::erase(size_t pos, size_t n) {
     size_ = static_cast<uint32_t>(pos);
     return *this;
   }
-  char* own = MutableData();
+  Reserve(size_);
+  char* own = const_cast<char*>(data_);
   std::memmove(own + pos, own + pos + n, size_ - pos - n);
   size_ -= static_cast<uint32_t>(n);
   own[size_] = '\0';
   return *this;
-}
-
-char* RecordText::MutableData() {
-  if (capacity_ == 0) {
-    if (size_ == 0) {
-      // Writing into an empty text touches nothing; give it a byte of its own.
-      Reserve(1);
-    } else {
-      Reserve(size_);
-    }
-  }
-  return const_cast<char*>(data_);
 }
 
 void RecordText::swap(RecordText& other) noexcept {

@@ -79,16 +79,12 @@ class RecordText {
   void clear() noexcept { size_ = 0; }
   void resize(size_t n, char fill = '\0');
   RecordText& erase(size_t pos = 0, size_t n = npos);
-  char* begin() { return MutableData(); }
-  char* end() { return MutableData() + size_; }
-  char& operator[](size_t i) { return MutableData()[i]; }
-  char& back() { return MutableData()[size_ - 1]; }
-  char* data() { return MutableData(); }
+  // There is no writing through a byte's reference: reading a byte of a
+  // record must not cost it a copy of its text.
 
   void swap(RecordText& other) noexcept;
 
  private:
-  char* MutableData();
   void Reserve(size_t n);
   void Free() noexcept {
     if (capacity_ != 0) Release();

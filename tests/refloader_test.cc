@@ -244,9 +244,9 @@ TEST_F(RefLoaderTest, CopiesOfLoadedRecordsStandOnTheirOwn) {
 
   // Changing one list's record leaves the other list's copy as it was.
   tbot& inFiles = *lists.files.Items(0);
-  inFiles.Match[0] = 'X';
+  inFiles.Match.erase(0, 1);
   inFiles.Location += "sub";
-  EXPECT_EQ("Xool.exe", inFiles.Match);
+  EXPECT_EQ("ool.exe", inFiles.Match);
   EXPECT_EQ("C:\\Tools\\sub", inFiles.Location);
   EXPECT_EQ("tool.exe", lists.processes.Items(0)->Match);
   EXPECT_EQ("C:\\Tools\\", lists.processes.Items(0)->Location);
