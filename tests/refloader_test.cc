@@ -266,6 +266,34 @@ TEST_F(RefLoaderTest, CopiesOfLoadedRecordsStandOnTheirOwn) {
   EXPECT_EQ("Software\\Other", lists.regvalues.Items(0)->Location);
 }
 
+// Fields of every length, so that terminators fall on every position of the
+// blocks the reader looks at, right up to the end of the section.
+TEST_F(RefLoaderTest, FieldsOfEveryLengthAreReadWhole) {
+  RefFile file;
+  std::vector<Fields> want;
+  for (size_t n = 0; n < 150; ++n) {
+    Fields f = Obj("7", "K" + std::string(n, 'k'), std::string(n % 70, 'm'), "0", std::string(n % 3, 'e'));
+    f[5] = std::string((n * 7) % 90, 'v');
+    f[8] = std::string(n % 5, '9');
+    // Comments may hold 0xFF bytes; only 0xFE ends them.
+    f[11] = std::string(n % 80, 'c') + (n % 4 == 0 ? "\xFF\xFF" : "") + std::string(n % 9, 'd');
+    file.records.push_back(f);
+    want.push_back(f);
+  }
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(150, lists.type7.Count());
+  for (int i = 0; i < 150; ++i) {
+    const tbot& t = *lists.type7.Items(i);
+    const Fields& f = want[static_cast<size_t>(i)];
+    EXPECT_EQ(f[4], t.Location) << i;
+    EXPECT_EQ(f[5], t.ValueName) << i;
+    EXPECT_EQ(f[7], t.Match) << i;
+    EXPECT_EQ(f[9], t.Expected) << i;
+    EXPECT_EQ(f[11], t.Comment) << i;
+  }
+}
+
 TEST_F(RefLoaderTest, MissingFileChangesNothing) {
   RefFile file;
   file.records = {Obj("0", "Software\\One")};
