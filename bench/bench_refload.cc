@@ -1,13 +1,15 @@
 // Loading a large reference file, against the cost of only reading and
 // deciphering the same file. Prints both times, their ratio and the peak
 // resident memory; the figures are compared within one run, never asserted.
+// Times are the thread's processor time, best of several rounds, so that other
+// work on a shared machine counts as little as it can.
 #include <malloc.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+double ThreadMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // 100,000 records spread over every reference type, with texts of the lengths
 // real signatures have.
@@ -74,9 +80,9 @@ template <typename F>
 double BestMs(int rounds, F f) {
   double best = 1e100;
   for (int i = 0; i < rounds; ++i) {
-    const auto start = Clock::now();
+    const double start = ThreadMs();
     f();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    best = std::min(best, ThreadMs() - start);
   }
   return best;
 }
@@ -98,7 +104,8 @@ int main() {
   orv::FileSystem& fs = orv::MachineFileSystem();
 
   size_t size = 0;
-  const double readMs = BestMs(7, [&] {
+  const int rounds = getenv("BENCH_ROUNDS") ? atoi(getenv("BENCH_ROUNDS")) : 15;
+  const double readMs = BestMs(rounds, [&] {
     std::string data;
     fs.ReadWholeFile(path, data);
     orv::XorBuffer(data);
@@ -111,7 +118,7 @@ int main() {
   // lists of the round before are freed outside the timing.
   bool ok = true;
   double loadMs = 1e100;
-  for (int round = 0; round < (getenv("BENCH_ROUNDS") ? atoi(getenv("BENCH_ROUNDS")) : 7); ++round) {
+  for (int round = 0; round < rounds; ++round) {
     orv::ObjectLists lists;
     loadMs = std::min(loadMs, BestMs(1, [&] {
       ok = orv::LoadReferenceFile(path, lists, orv::ReferenceLoadEnv{fs, status, texts, nullptr}) && ok;

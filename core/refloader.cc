@@ -14,35 +14,41 @@ namespace {
 using reflayout::RawRecord;
 using reflayout::RecordStep;
 
-void DropTrailingBackslash(std::string& s) {
-  if (!s.empty() && s.back() == '\\') s.pop_back();
+// Most numbers of a record are a digit or two: those are read here, anything
+// else by the standard conversion, which also raises on a non-number.
+int32_t Number(std::string_view s) {
+  if (s.size() - 1 < 9) {
+    int32_t value = 0;
+    for (const char c : s) {
+      if (c < '0' || c > '9') return StrToInt(s);
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  }
+  return StrToInt(s);
 }
 
+void DropTrailingBackslash(std::string_view& s) {
+  if (!s.empty() && s.back() == '\\') s.remove_suffix(1);
+}
+
+// The loader owns the deciphered bytes while it reads them, so texts are
+// adjusted where they lie.
+char* Writable(std::string_view s) { return const_cast<char*>(s.data()); }
+
 // File names and masks: square brackets become "?" and the text is lower case.
-void NormaliseMatch(std::string& s) {
-  for (char& c : s) c = (c == '[' || c == ']') ? '?' : AsciiLower(c);
+void NormaliseMatch(std::string_view s) {
+  char* p = Writable(s);
+  for (size_t i = 0; i < s.size(); ++i) p[i] = (p[i] == '[' || p[i] == ']') ? '?' : AsciiLower(p[i]);
+}
+
+void ToLower(std::string_view s) {
+  char* p = Writable(s);
+  for (size_t i = 0; i < s.size(); ++i) p[i] = AsciiLower(p[i]);
 }
 
 void ToLower(std::string& s) {
   for (char& c : s) c = AsciiLower(c);
-}
-
-std::unique_ptr<tbot> RecordFromRaw(const RawRecord& raw) {
-  using namespace reflayout;
-  auto record = std::make_unique<tbot>();
-  tbot& t = *record;
-  t.ObjType = StrToInt(raw.field[kFieldType]);
-  t.Category = StrToInt(raw.field[kFieldCategory]);
-  t.Family = StrToInt(raw.field[kFieldFamily]);
-  t.RootKey = StrToInt(raw.field[kFieldRoot]);
-  t.Location.assign(raw.field[kFieldLocation]);
-  t.ValueName.assign(raw.field[kFieldValueName]);
-  t.DataType = StrToInt(raw.field[kFieldDataType]);
-  t.Match.assign(raw.field[kFieldMatch]);
-  t.Expected.assign(raw.field[kFieldExpected]);
-  t.Flag = StrToInt(raw.field[kFieldFlag]);
-  t.Comment.assign(raw.field[kFieldComment]);
-  return record;
 }
 
 void WriteReport(const ReferenceLoadEnv& env, const std::string& path, size_t fileSize,
@@ -65,72 +71,96 @@ void WriteReport(const ReferenceLoadEnv& env, const std::string& path, size_t fi
 
 }  // namespace
 
-void DistributeReferenceObject(std::unique_ptr<tbot> record, ObjectLists& lists,
-                               const PlaceholderResolver& placeholders) {
-  tbot& t = *record;
-  const bool longLocation = t.Location.size() >= 4;
-  switch (t.ObjType) {
+void DistributeReferenceObject(const RawRecord& raw, ObjectLists& lists,
+                               const PlaceholderResolver& placeholders, std::string& scratch) {
+  using namespace reflayout;
+  // Every number is converted before the record is filed anywhere.
+  const int32_t type = Number(raw.field[kFieldType]);
+  const int32_t category = Number(raw.field[kFieldCategory]);
+  const int32_t family = Number(raw.field[kFieldFamily]);
+  const int32_t root = Number(raw.field[kFieldRoot]);
+  const int32_t dataType = Number(raw.field[kFieldDataType]);
+  const int32_t flag = Number(raw.field[kFieldFlag]);
+  std::string_view location = raw.field[kFieldLocation];
+  const std::string_view match = raw.field[kFieldMatch];
+  const std::string_view expected = raw.field[kFieldExpected];
+  const bool longLocation = location.size() >= 4;
+
+  auto file = [&](tbotlist& target, int32_t asType) {
+    tbot* t = target.New();
+    t->ObjType = asType;
+    t->Category = category;
+    t->Family = family;
+    t->RootKey = root;
+    t->Location.Refer(location);
+    t->ValueName.Refer(raw.field[kFieldValueName]);
+    t->DataType = dataType;
+    t->Match.Refer(match);
+    t->Expected.Refer(expected);
+    t->Flag = flag;
+    t->Comment.Refer(raw.field[kFieldComment]);
+  };
+
+  switch (type) {
     case kRegKey:
     case kRegValue:
     case kProcess:
-    case kLsp: {
+    case kLsp:
       if (!longLocation) return;
-      DropTrailingBackslash(t.Location);
-      tbotlist& target = t.ObjType == kRegKey     ? lists.regkeys
-                         : t.ObjType == kRegValue ? lists.regvalues
-                         : t.ObjType == kProcess  ? lists.condkeys
-                                                  : lists.condvalues;
-      target.Add(std::move(record));
+      DropTrailingBackslash(location);
+      file(type == kRegKey     ? lists.regkeys
+           : type == kRegValue ? lists.regvalues
+           : type == kProcess  ? lists.condkeys
+                               : lists.condvalues,
+           type);
       return;
-    }
     case kRegData:
     case kNsp:
-      DropTrailingBackslash(t.Location);
-      (t.ObjType == kRegData ? lists.regdata : lists.type7).Add(std::move(record));
+      DropTrailingBackslash(location);
+      file(type == kRegData ? lists.regdata : lists.type7, type);
       return;
     case kFile:
-      NormaliseMatch(t.Match);
-      if (t.Flag == 1) {
-        lists.contents.Add(std::move(record));
+      NormaliseMatch(match);
+      if (flag == 1) {
+        file(lists.contents, type);
         return;
       }
-      if (EndsWithText(t.Match, ".exe")) {
-        auto process = std::make_unique<tbot>(t);
-        process->ObjType = kProcess;
-        lists.processes.Add(std::move(process));
-      }
-      (EndsWithText(t.Match, ".txt") ? lists.textfiles : lists.files).Add(std::move(record));
+      if (EndsWithText(match, ".exe")) file(lists.processes, kProcess);
+      file(EndsWithText(match, ".txt") ? lists.textfiles : lists.files, type);
       return;
     case kFolder:
       if (!longLocation) return;
-      ToLower(t.Location);
-      DropTrailingBackslash(t.Location);
-      lists.folders.Add(std::move(record));
+      ToLower(location);
+      DropTrailingBackslash(location);
+      file(lists.folders, type);
       return;
     case kCssHijack:
     case kHostsFile:
     case kCondDeepFolder: {
-      if (t.ObjType == kCssHijack ? t.Flag == 1 : !longLocation) return;
-      if (t.ObjType == kCssHijack)
-        NormaliseMatch(t.Match);
+      if (type == kCssHijack ? flag == 1 : !longLocation) return;
+      if (type == kCssHijack)
+        NormaliseMatch(match);
       else
-        DropTrailingBackslash(t.Location);
-      if (!placeholders.Resolve(t.Location)) return;
-      ToLower(t.Location);
-      tbotlist& target = t.ObjType == kCssHijack  ? lists.condfiles
-                         : t.ObjType == kHostsFile ? lists.condfolders
-                                                   : lists.conddeep;
-      target.Add(std::move(record));
+        DropTrailingBackslash(location);
+      scratch.assign(location);
+      if (!placeholders.Resolve(scratch)) return;
+      ToLower(scratch);
+      tbotlist& target = type == kCssHijack  ? lists.condfiles
+                         : type == kHostsFile ? lists.condfolders
+                                              : lists.conddeep;
+      // A pattern that resolved to other bytes keeps them in its list.
+      if (scratch != location) location = target.StoreText(scratch);
+      file(target, type);
       return;
     }
     case kProviderMask:
-      lists.providers.Add(std::move(record));
+      file(lists.providers, type);
       return;
     case kBrowserSetting:
-      if (SameText(t.Expected, "css"))
-        lists.stylesheets.Add(std::move(record));
-      else if (SameText(t.Expected, "hosts"))
-        lists.hostsentries.Add(std::move(record));
+      if (SameText(expected, "css"))
+        file(lists.stylesheets, type);
+      else if (SameText(expected, "hosts"))
+        file(lists.hostsentries, type);
       return;
     default:
       return;
@@ -147,10 +177,12 @@ bool LoadReferenceFile(const std::string& path, ObjectLists& lists, const Refere
   placeholders.PrepareFolders();
   lists.ClearReference();
 
-  std::string data;
-  if (!env.fs.ReadWholeFile(path, data)) return false;
-  XorBuffer(data);
-  const std::string_view bytes(data);
+  // The deciphered file stays in memory for as long as the lists hold records:
+  // their texts refer to it instead of each taking a copy.
+  auto file = std::make_shared<std::string>();
+  if (!env.fs.ReadWholeFile(path, *file)) return false;
+  XorBuffer(*file);
+  const std::string_view bytes(*file);
 
   reflayout::Header header;
   if (!reflayout::ReadHeader(bytes, header)) return false;
@@ -171,25 +203,35 @@ bool LoadReferenceFile(const std::string& path, ObjectLists& lists, const Refere
   lists.referenceNumber.assign(header.referenceNumber);
 
   SetSection("creatingobjectlist");
-  // Every record is read before any is filed, so that a bad number leaves
-  // all object lists empty.
-  std::vector<std::unique_ptr<tbot>> records;
+  // Records are filed as they are read. A bad number, or a record cut off by
+  // the section's end, empties every object list again, as if every record
+  // had been read before any was filed.
+  for (const auto& named : ObjectLists::ReferenceListNames()) (lists.*named.list).Keep(file);
+  auto emptyObjectLists = [&lists] {
+    for (const auto& named : ObjectLists::ReferenceListNames()) (lists.*named.list).Clear();
+  };
+  size_t recordCount = 0;
   size_t pos = header.b;
   RawRecord raw;
-  for (;;) {
-    const RecordStep step = reflayout::NextRecord(bytes, pos, header.c, raw);
-    if (step == RecordStep::End) break;
-    // A record cut off by the section's end, or no end marker: not our format.
-    if (step == RecordStep::Malformed) return false;
-    records.push_back(RecordFromRaw(raw));
+  std::string scratch;
+  try {
+    for (;;) {
+      const RecordStep step = reflayout::NextRecord(bytes, pos, header.c, raw);
+      if (step == RecordStep::End) break;
+      // A record cut off by the section's end, or no end marker: not our format.
+      if (step == RecordStep::Malformed) {
+        emptyObjectLists();
+        return false;
+      }
+      DistributeReferenceObject(raw, lists, placeholders, scratch);
+      ++recordCount;
+    }
+  } catch (...) {
+    emptyObjectLists();
+    throw;
   }
 
-  WriteReport(env, path, bytes.size(), header, records.size(), lists);
-
-  // Each record is filed into its list without a copy; the few that go to two
-  // lists are copied once.
-  for (auto& record : records) DistributeReferenceObject(std::move(record), lists, placeholders);
-  records.clear();
+  WriteReport(env, path, bytes.size(), header, recordCount, lists);
 
   SetSection("-");
   lists.referenceFailed = 0;

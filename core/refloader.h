@@ -39,10 +39,17 @@ struct ReferenceLoadEnv {
 // and the scan result are never touched.
 bool LoadReferenceFile(const std::string& path, ObjectLists& lists, const ReferenceLoadEnv& env);
 
-// Files a reference record, adjusted for its list, into the list that takes it
-// (a by-name ".exe" file also goes, copied as type 5, to the process targets);
-// records of no list are dropped.
-void DistributeReferenceObject(std::unique_ptr<tbot> record, ObjectLists& lists,
-                               const PlaceholderResolver& placeholders);
+namespace reflayout {
+struct RawRecord;
+}
+
+// Files a reference record as read from the deciphered file, adjusted for its
+// list, into the list that takes it (a by-name ".exe" file also goes, as type
+// 5, to the process targets); records of no list are dropped. The texts are
+// adjusted in place and the lists refer to them, so the file's bytes must be
+// writable and kept by the lists. Raises ConversionError, before filing
+// anything, when a number is not one. `scratch` is working space.
+void DistributeReferenceObject(const reflayout::RawRecord& raw, ObjectLists& lists,
+                               const PlaceholderResolver& placeholders, std::string& scratch);
 
 }  // namespace orv

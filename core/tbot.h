@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/recordtext.h"
+
 namespace orv {
 
 // Object type codes: reference types 0..12, result types 0..9.
@@ -37,13 +39,13 @@ class tbot {
   int32_t Category = 0;
   int32_t Family = 0;
   int32_t RootKey = 0;
-  std::string Location;
-  std::string ValueName;
+  RecordText Location;
+  RecordText ValueName;
   int32_t DataType = 0;
-  std::string Match;
-  std::string Expected;
+  RecordText Match;
+  RecordText Expected;
   int32_t Flag = 0;
-  std::string Comment;
+  RecordText Comment;
   int32_t Risk = 0;
 
   // Overwrites every field of `target` with this record's; nothing happens when
@@ -56,19 +58,24 @@ class tbot {
 bool SameObject(const tbot& a, const tbot& b);
 
 // An owning list of records. Indices stay stable while records are added; a
-// record in the list is never shared with another list.
+// record in the list is never shared with another list. Records the list makes
+// itself (AddCopy, New) and their texts live in the list's own storage blocks,
+// so that a long list costs a few allocations, not a few per record.
 class tbotlist {
  public:
   tbotlist() = default;
   tbotlist(const tbotlist&) = delete;
   tbotlist& operator=(const tbotlist&) = delete;
-  tbotlist(tbotlist&&) = default;
-  tbotlist& operator=(tbotlist&&) = default;
+  tbotlist(tbotlist&& other) noexcept;
+  tbotlist& operator=(tbotlist&& other) noexcept;
+  ~tbotlist() { Clear(); }
 
   // Takes ownership and returns the new index.
   int Add(std::unique_ptr<tbot> record);
   // Appends a copy of `record` and returns the new index.
   int AddCopy(const tbot& record);
+  // Appends a new empty record and returns it.
+  tbot* New();
   // The index of this very record (by identity), or -1.
   int IndexOf(const tbot* record) const;
   // The record at `index`; the index must be in range.
@@ -79,14 +86,40 @@ class tbotlist {
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
   void Delete(int index);
-  void Clear() { items_.clear(); }
+  void Clear();
   void Reserve(size_t n) { items_.reserve(n); }
+
+  // Copies `text` into the list's storage; the view stays valid until Clear.
+  std::string_view StoreText(std::string_view text);
+  // Keeps `storage` until Clear, so that texts of this list's records may
+  // refer to it (RecordText::Refer).
+  void Keep(std::shared_ptr<const void> storage);
 
   auto begin() const { return items_.begin(); }
   auto end() const { return items_.end(); }
 
  private:
-  std::vector<std::unique_ptr<tbot>> items_;
+  // Records made in the storage blocks are only destroyed; others are deleted.
+  struct Disposer {
+    bool inBlock = false;
+    void operator()(tbot* record) const noexcept;
+  };
+  void* Allocate(size_t size, size_t alignment) {
+    const size_t skip = (alignment - reinterpret_cast<uintptr_t>(free_) % alignment) % alignment;
+    if (free_ == nullptr || skip + size > room_) return AllocateInNewBlock(size, alignment);
+    char* at = free_ + skip;
+    free_ = at + size;
+    room_ -= skip + size;
+    return at;
+  }
+  void* AllocateInNewBlock(size_t size, size_t alignment);
+
+  // Declared before the records, so that they outlive them.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  size_t room_ = 0;
+  std::vector<std::shared_ptr<const void>> kept_;
+  std::vector<std::unique_ptr<tbot, Disposer>> items_;
 };
 
 // Display names of the code tables.

@@ -232,6 +232,68 @@ TEST_F(RefLoaderTest, ReloadKeepsIgnoreListAndResult) {
   EXPECT_EQ(2, lists.result.Count());
 }
 
+// The lists' texts rest on the loaded file's bytes; every copy taken from
+// them must stand on its own.
+TEST_F(RefLoaderTest, CopiesOfLoadedRecordsStandOnTheirOwn) {
+  RefFile file;
+  file.records = {Obj("3", "C:\\Tools\\", "Tool.EXE"), Obj("0", "Software\\Bad\\Key")};
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(1, lists.files.Count());
+  ASSERT_EQ(1, lists.processes.Count());
+
+  // Changing one list's record leaves the other list's copy as it was.
+  tbot& inFiles = *lists.files.Items(0);
+  inFiles.Match.erase(0, 1);
+  inFiles.Location += "sub";
+  EXPECT_EQ("ool.exe", inFiles.Match);
+  EXPECT_EQ("C:\\Tools\\sub", inFiles.Location);
+  EXPECT_EQ("tool.exe", lists.processes.Items(0)->Match);
+  EXPECT_EQ("C:\\Tools\\", lists.processes.Items(0)->Location);
+
+  // A finding copied from a reference record, and a scratch copy, outlive the
+  // reference lists that a second load replaces.
+  lists.result.AddCopy(*lists.regkeys.Items(0));
+  const tbot scratch = *lists.processes.Items(0);
+  file.records = {Obj("1", "Software\\Other")};
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  EXPECT_EQ(0, lists.regkeys.Count());
+  ASSERT_EQ(1, lists.result.Count());
+  EXPECT_EQ("Software\\Bad\\Key", lists.result.Items(0)->Location);
+  EXPECT_EQ("tool.exe", scratch.Match);
+  EXPECT_EQ("C:\\Tools\\", scratch.Location);
+  EXPECT_EQ("Software\\Other", lists.regvalues.Items(0)->Location);
+}
+
+// Fields of every length, so that terminators fall on every position of the
+// blocks the reader looks at, right up to the end of the section.
+TEST_F(RefLoaderTest, FieldsOfEveryLengthAreReadWhole) {
+  RefFile file;
+  std::vector<Fields> want;
+  for (size_t n = 0; n < 150; ++n) {
+    Fields f = Obj("7", "K" + std::string(n, 'k'), std::string(n % 70, 'm'), "0", std::string(n % 3, 'e'));
+    f[5] = std::string((n * 7) % 90, 'v');
+    f[8] = std::string(n % 5, '9');
+    // Comments may hold 0xFF bytes; only 0xFE ends them.
+    f[11] = std::string(n % 80, 'c') + (n % 4 == 0 ? "\xFF\xFF" : "") + std::string(n % 9, 'd');
+    file.records.push_back(f);
+    want.push_back(f);
+  }
+  PutPlain(file.Bytes());
+  ASSERT_TRUE(Load());
+  ASSERT_EQ(150, lists.type7.Count());
+  for (int i = 0; i < 150; ++i) {
+    const tbot& t = *lists.type7.Items(i);
+    const Fields& f = want[static_cast<size_t>(i)];
+    EXPECT_EQ(f[4], t.Location) << i;
+    EXPECT_EQ(f[5], t.ValueName) << i;
+    EXPECT_EQ(f[7], t.Match) << i;
+    EXPECT_EQ(f[9], t.Expected) << i;
+    EXPECT_EQ(f[11], t.Comment) << i;
+  }
+}
+
 TEST_F(RefLoaderTest, MissingFileChangesNothing) {
   RefFile file;
   file.records = {Obj("0", "Software\\One")};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/texttable.h"
 
 namespace orv {
@@ -99,6 +103,118 @@ TEST(TbotTest, ListOwnsRecordsAndKnowsThemByIdentity) {
   EXPECT_EQ(1, list.Count());
   list.Clear();
   EXPECT_TRUE(list.Empty());
+}
+
+// A text that refers to bytes it does not own takes a copy before it changes,
+// and every copy of it owns its bytes.
+TEST(RecordTextTest, ReferringTextCopiesBeforeItChanges) {
+  struct Case {
+    const char* name;
+    void (*change)(RecordText&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"assign", [](RecordText& t) { t = "new"; }, "new"},
+      {"append", [](RecordText& t) { t += "\\sub"; }, "Soft\\Ware\\sub"},
+      {"append a char", [](RecordText& t) { t += '!'; }, "Soft\\Ware!"},
+      {"append itself", [](RecordText& t) { t.append(t); }, "Soft\\WareSoft\\Ware"},
+      {"erase inside", [](RecordText& t) { t.erase(4, 1); }, "SoftWare"},
+      {"erase the end", [](RecordText& t) { t.erase(4); }, "Soft"},
+      {"pop the last byte", [](RecordText& t) { t.pop_back(); }, "Soft\\War"},
+      {"grow", [](RecordText& t) { t.resize(11, '.'); }, "Soft\\Ware.."},
+      {"shrink", [](RecordText& t) { t.resize(2); }, "So"},
+      {"clear", [](RecordText& t) { t.clear(); }, ""},
+  };
+  for (const Case& c : cases) {
+    char bytes[] = "Soft\\Ware";
+    RecordText text;
+    text.Refer(bytes);
+    EXPECT_TRUE(text.Referring());
+    c.change(text);
+    EXPECT_EQ(c.expected, text) << c.name;
+    EXPECT_STREQ("Soft\\Ware", bytes) << c.name;
+  }
+}
+
+TEST(RecordTextTest, CopiesAndMovesOwnTheirBytes) {
+  char bytes[] = "Software\\Vendor\\Component";
+  RecordText referring;
+  referring.Refer(bytes);
+
+  RecordText copied(referring);
+  RecordText assigned;
+  assigned = referring;
+  RecordText source;
+  source.Refer(bytes);
+  RecordText moved(std::move(source));
+  RecordText fromReferring;
+  {
+    RecordText temporary;
+    temporary.Refer(bytes);
+    fromReferring = std::move(temporary);
+  }
+  bytes[0] = 'X';  // only the referring text sees this
+  for (const RecordText* t : {&copied, &assigned, &moved, &fromReferring}) {
+    EXPECT_FALSE(t->Referring());
+    EXPECT_EQ("Software\\Vendor\\Component", *t);
+  }
+  EXPECT_EQ("Xoftware\\Vendor\\Component", referring);
+
+  RecordText owned("a long owned text of some length");
+  const char* own = owned.data();
+  RecordText stolen(std::move(owned));
+  EXPECT_EQ(own, stolen.data());  // an owned text moves its bytes
+  EXPECT_TRUE(owned.empty());
+}
+
+TEST(RecordTextTest, ReadsAndComparesAsTextsDo) {
+  tbot t = Sample();
+  const std::string asString = t.Location;
+  const std::string_view asView = t.Location;
+  EXPECT_EQ("Software\\Vendor", asString);
+  EXPECT_EQ("Software\\Vendor", asView);
+  EXPECT_EQ("Software\\Vendor\\Run", t.Location + "\\Run");
+  EXPECT_EQ("HKCU\\Software\\Vendor", "HKCU\\" + t.Location);
+  EXPECT_EQ("Software\\VendorStart Page", t.Location + t.ValueName);
+  EXPECT_TRUE(t.Location == std::string("Software\\Vendor"));
+  EXPECT_TRUE(t.Location != t.Match);
+  EXPECT_TRUE(t.Location < t.Match);
+  EXPECT_EQ(8u, t.Location.find('\\'));
+  EXPECT_EQ("Vendor", t.Location.substr(9));
+  EXPECT_EQ('S', t.Location.front());
+}
+
+// Records the list makes live in its storage blocks: many of them, with texts
+// of every length, stay where they are and keep their texts.
+TEST(TbotTest, ListStorageKeepsManyRecordsInPlace) {
+  tbotlist list;
+  std::vector<const tbot*> where;
+  for (int i = 0; i < 5000; ++i) {
+    tbot t = Sample();
+    t.Location = std::string(static_cast<size_t>(i % 300), 'k') + std::to_string(i);
+    t.Comment = std::to_string(i);
+    t.Risk = i % 3;
+    list.AddCopy(t);
+    where.push_back(list.Items(i));
+  }
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(where[static_cast<size_t>(i)], list.Items(i));
+    ASSERT_EQ(std::string(static_cast<size_t>(i % 300), 'k') + std::to_string(i), list.Items(i)->Location);
+    ASSERT_EQ(std::to_string(i), list.Items(i)->Comment);
+    ASSERT_EQ(i % 3, list.Items(i)->Risk);
+  }
+  // A copy into the same list, and copies taken out, stay after the list is cleared.
+  list.AddCopy(*list.Items(7));
+  EXPECT_EQ(list.Items(7)->Location, list.Items(5000)->Location);
+  const tbot out = *list.Items(12);
+  tbotlist other;
+  other.AddCopy(*list.Items(13));
+  tbotlist moved(std::move(list));
+  list = std::move(moved);
+  EXPECT_EQ(5001, list.Count());
+  list.Clear();
+  EXPECT_EQ(std::string(12, 'k') + "12", out.Location);
+  EXPECT_EQ(std::string(13, 'k') + "13", other.Items(0)->Location);
 }
 
 TEST(CodeTablesTest, NamesOfCodes) {

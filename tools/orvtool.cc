@@ -1,6 +1,7 @@
 // orvtool: builds and inspects the suite's files from the command line.
 // Prints to standard output, one-line "error: ..." messages to standard error;
 // exits 0 on success, 1 when the input was rejected, 2 on a usage error.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -34,6 +35,7 @@
 #ifndef _WIN32
 #include "platform/posix/posix_filesystem.h"
 #endif
+#include "tools/codepage.h"
 #include "tools/objlistsource.h"
 #include "tools/refsource.h"
 
@@ -65,6 +67,20 @@ struct ScratchFolder {
   }
   std::string path;  // with its trailing separator
 };
+
+// Texts of the system (the scan log, the status report, records, archive
+// histories) are in its code page. A Linux terminal or pipe gets them as
+// UTF-8, unless --raw asks for the bytes as stored; Windows builds print the
+// bytes. Files the system writes keep the code page either way.
+bool rawSystemTexts = false;
+
+std::string SystemText(std::string_view text) {
+#ifdef _WIN32
+  return std::string(text);
+#else
+  return rawSystemTexts ? std::string(text) : Cp1252ToUtf8(text);
+#endif
+}
 
 int Error(int code, const std::string& message) {
   std::cerr << "error: " << message << "\n";
@@ -114,7 +130,7 @@ int CmdRefDump(const Args& args) {
 class PrintingStatusSink : public StatusSink {
  public:
   void WriteStatusLine(StatusStyle, const std::string& text) override {
-    std::cout << EscapeForListing(text) << "\n";
+    std::cout << SystemText(EscapeForListing(text)) << "\n";
   }
 };
 
@@ -146,11 +162,14 @@ int CmdRefLists(const Args& args) {
   if (!LoadForTool(args[0], lists, sink)) return kRejected;
   for (const ObjectLists::NamedList& named : ObjectLists::ReferenceListNames()) {
     for (const auto& t : lists.*named.list) {
-      std::cout << named.name << '\t' << t->ObjType << '\t' << t->Category << '\t' << t->Family
-                << '\t' << t->RootKey << '\t' << EscapeForListing(t->Location) << '\t'
-                << EscapeForListing(t->ValueName) << '\t' << t->DataType << '\t'
-                << EscapeForListing(t->Match) << '\t' << EscapeForListing(t->Expected) << '\t'
-                << t->Flag << '\t' << EscapeForListing(t->Comment) << '\t' << t->Risk << '\n';
+      std::string line = named.name;
+      for (const std::string& field :
+           {std::to_string(t->ObjType), std::to_string(t->Category), std::to_string(t->Family),
+            std::to_string(t->RootKey), EscapeForListing(t->Location), EscapeForListing(t->ValueName),
+            std::to_string(t->DataType), EscapeForListing(t->Match), EscapeForListing(t->Expected),
+            std::to_string(t->Flag), EscapeForListing(t->Comment), std::to_string(t->Risk)})
+        line += '\t' + field;
+      std::cout << SystemText(line) << '\n';
     }
   }
   return kOk;
@@ -335,7 +354,7 @@ int CmdScan(const Args& args) {
   } catch (const std::exception& e) {
     return Error(kUsage, e.what());
   }
-  for (const std::string& line : scanner.log) std::cout << line << '\n';
+  for (const std::string& line : scanner.log) std::cout << SystemText(line) << '\n';
   return scanner.lists.result.Empty() ? kOk : kRejected;
 }
 
@@ -428,8 +447,9 @@ int CmdArchiveList(const Args& args) {
   if (!MachineFileSystem().DirectoryExists(args[0])) return Error(kRejected, "cannot list " + args[0]);
   const ArchiveListing listing = ListArchives(MachineFileSystem(), args[0]);
   for (const ArchiveEntry& e : listing.entries)
-    std::cout << EscapeForListing(e.fileName) << '\t' << e.sizeText << '\t' << EscapeForListing(e.created)
-              << '\t' << EscapeForListing(e.objects) << '\n';
+    std::cout << SystemText(EscapeForListing(e.fileName) + '\t' + e.sizeText + '\t' +
+                            EscapeForListing(e.created) + '\t' + EscapeForListing(e.objects))
+              << '\n';
   std::cout << "total\t" << listing.total << '\n';
   return kOk;
 }
@@ -438,7 +458,7 @@ int CmdArchiveHistory(const Args& args) {
   if (args.size() != 1) return Error(kUsage, "usage: orvtool archive history FILE.bckp");
   std::string history, zip;
   if (!ReadArchiveParts(args[0], history, zip)) return kRejected;
-  std::cout << history;
+  std::cout << SystemText(history);
   return kOk;
 }
 
@@ -450,7 +470,8 @@ int CmdArchiveMembers(const Args& args) {
   ZipReader zip;
   const ZipOpenStatus status = zip.Open(std::move(bytes));
   if (status != ZipOpenStatus::kOk) return Error(kRejected, args[0] + ": " + OpenStatusText(status));
-  for (const ZipMember& m : zip.Members()) std::cout << EscapeForListing(m.name) << '\t' << m.size << '\n';
+  for (const ZipMember& m : zip.Members())
+    std::cout << SystemText(EscapeForListing(m.name)) << '\t' << m.size << '\n';
   return kOk;
 }
 
@@ -576,26 +597,27 @@ struct Command {
   const char* group;  // empty for a command of one word
   const char* name;
   std::function<int(const Args&)> run;
+  bool systemTexts = false;  // prints texts of the system: takes --raw
 };
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"", "xor", CmdXor},
       {"", "fingerprint", CmdFingerprint},
-      {"", "scan", CmdScan},
+      {"", "scan", CmdScan, true},
       {"ref", "build", CmdRefBuild},
       {"ref", "dump", CmdRefDump},
-      {"ref", "info", CmdRefInfo},
-      {"ref", "lists", CmdRefLists},
+      {"ref", "info", CmdRefInfo, true},
+      {"ref", "lists", CmdRefLists, true},
       {"reg", "export", CmdRegExport},
       {"reg", "import", CmdRegImport},
       {"objlist", "dump", CmdObjlistDump},
       {"objlist", "build", CmdObjlistBuild},
       {"zip", "list", CmdZipList},
       {"zip", "extract", CmdZipExtract},
-      {"archive", "list", CmdArchiveList},
-      {"archive", "history", CmdArchiveHistory},
-      {"archive", "members", CmdArchiveMembers},
+      {"archive", "list", CmdArchiveList, true},
+      {"archive", "history", CmdArchiveHistory, true},
+      {"archive", "members", CmdArchiveMembers, true},
       {"archive", "write", CmdArchiveWrite},
       {"archive", "restore", CmdArchiveRestore},
   };
@@ -605,16 +627,28 @@ const std::vector<Command>& Commands() {
 int Usage() {
   std::cerr << "usage: orvtool COMMAND ...\n";
   for (const Command& c : Commands())
-    std::cerr << "  " << (*c.group ? std::string(c.group) + " " : "") << c.name << "\n";
+    std::cerr << "  " << (*c.group ? std::string(c.group) + " " : "") << c.name
+              << (c.systemTexts ? " [--raw]" : "") << "\n";
+  std::cerr << "--raw prints the system's texts in its code page instead of UTF-8 (Linux)\n";
   return kUsage;
+}
+
+// Runs the command with its own arguments; --raw is taken out of them.
+int RunCommand(const Command& c, Args args) {
+  if (c.systemTexts) {
+    const size_t before = args.size();
+    args.erase(std::remove(args.begin(), args.end(), "--raw"), args.end());
+    rawSystemTexts = args.size() != before;
+  }
+  return c.run(args);
 }
 
 int Run(const Args& argv) {
   if (argv.empty()) return Usage();
   for (const Command& c : Commands()) {
-    if (!*c.group && argv[0] == c.name) return c.run(Args(argv.begin() + 1, argv.end()));
+    if (!*c.group && argv[0] == c.name) return RunCommand(c, Args(argv.begin() + 1, argv.end()));
     if (*c.group && argv[0] == c.group && argv.size() >= 2 && argv[1] == c.name)
-      return c.run(Args(argv.begin() + 2, argv.end()));
+      return RunCommand(c, Args(argv.begin() + 2, argv.end()));
   }
   return Usage();
 }

@@ -72,6 +72,40 @@ grep -qxF 'Possible browser hijack attempt : Software\Microsoft\Internet Explore
 grep -qxF 'Trusted zone presumably compromised : ads.tallowmark.test' out.txt || fail "deep scan: zone line"
 grep -qx 'Deep registry scan result :' out.txt || fail "deep scan: result heading"
 grep -qx 'Performing conditional scans..' out.txt || fail "conditional scans: heading"
+# Texts of the system are in its code page: Linux builds print them as UTF-8
+# unless --raw asks for the bytes; Windows builds print the bytes.
+sep_raw=$(printf '\xaf%.0s' $(seq 38)); sep_utf8=$(printf '\xc2\xaf%.0s' $(seq 38))
+[ ${#runner[@]} -gt 0 ] && sep_shown=$sep_raw || sep_shown=$sep_utf8
+expect_exit 0 scan --mode 5 --ref a.ref --registry clean.reg
+grep -qxF "$sep_shown" out.txt || fail "scan: the separator line is not shown in the terminal's encoding"
+expect_exit 0 scan --mode 5 --ref a.ref --registry clean.reg --raw
+grep -qxF "$sep_raw" out.txt || fail "scan --raw: the separator line is not the stored bytes"
+cat > cp.src <<'EOF'
+reference "ORV-\xC4\x80-\x81"
+stamp 1
+family "Caf\xE9"
+site "cp.test"
+object type=0 root=2 location="Software\\Caf\xE9\\Run" comment="\xAF\x9D end"
+EOF
+expect_exit 0 ref build cp.src cp.ref
+expect_exit 0 ref dump cp.ref; cp out.txt cp.dump
+LC_ALL=C grep -q $'[\x80-\xff]' cp.dump && fail "ref dump: bytes above 0x7F are not escaped"
+expect_exit 0 ref build cp.dump cp2.ref
+cmp -s cp.ref cp2.ref || fail "ref dump then build changed a file with bytes above 0x7F"
+if [ ${#runner[@]} -gt 0 ]; then
+  number=$'ORV-\xc4\x80-\x81'; location=$'Software\\\\Caf\xe9\\\\Run'; comment=$'\xaf\x9d end'
+else
+  number=$'ORV-\xc3\x84\xe2\x82\xac-\xef\xbf\xbd'; location=$'Software\\\\Caf\xc3\xa9\\\\Run'
+  comment=$'\xc2\xaf\xef\xbf\xbd end'
+fi
+expect_exit 0 ref info cp.ref
+grep -qxF "Reference Number : $number" out.txt || fail "ref info: reference number shown as $(grep Number out.txt | od -c)"
+expect_exit 0 ref info --raw cp.ref
+grep -qxF $'Reference Number : ORV-\xc4\x80-\x81' out.txt || fail "ref info --raw: not the stored bytes"
+expect_exit 0 ref lists cp.ref
+grep -qF "regkeys	0	0	0	2	$location	" out.txt || fail "ref lists: location shown as $(od -c out.txt | head)"
+grep -qF "	$comment	0" out.txt || fail "ref lists: comment shown as $(od -c out.txt | head)"
+expect_exit 2 ref dump cp.ref --raw
 expect_exit 2 scan --mode 9 --ref a.ref
 expect_exit 2 scan --mode 5 --ref missing.ref
 
