@@ -157,6 +157,7 @@ case "$cmd" in
     build bench
     log "reference file load"
     build/bench/bench/bench_refload
+    build/bench/bench/bench_scale "${BENCH_SCALE_ITEMS:-160000}"
     log "disk scan against a bare listing (${BENCH_FILES:-200000} files)"
     build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
     build bench-win64

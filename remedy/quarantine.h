@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -144,15 +145,18 @@ ArchiveListing RefreshQuarantine(QuarantineContext& ctx);
 // The full paths the history names as object files, style-sheet files and
 // folders, in upper case. Restoring writes a file only to one of them or below
 // a folder among them.
-std::vector<std::string> RestorablePaths(const IniFile& history);
+std::set<std::string> RestorablePaths(const IniFile& history);
 // True when `path` is one of `allowed` or lies below one of them.
-bool IsRestorablePath(const std::string& path, const std::vector<std::string>& allowed);
+bool IsRestorablePath(const std::string& path, const std::set<std::string>& allowed);
 
 // Puts the archive's objects back: each file to the full path it came from
 // (read-only targets are replaced; the stored attributes come back), the
 // hosts lines appended to the hosts file, the registry data imported. Members
-// whose names are no full path with a drive, climb with "..", or name a path
-// the history does not list are not written. Returns true only when
+// whose names are no full path with a drive, climb with "..", name a path
+// the history does not list, or lie in the program's own "Cache" or
+// "Quarantine" folder are not written; hosts lines over 1 MiB and registry
+// text over 64 MiB are not restored. The archive is read a piece at a time
+// and files are written as they inflate, whatever sizes the archive declares. Returns true only when
 // everything was put back; what could be restored stays restored either way.
 // False at once, without an event, when the file does not exist.
 bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::string& created);
