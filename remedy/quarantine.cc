@@ -22,12 +22,6 @@ constexpr const char* kWinsockParameters = "SYSTEM\\CurrentControlSet\\Services\
 constexpr const char* kNameSpaceCatalog =
     "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\NameSpace_Catalog5";
 constexpr const char* kUseMyStylesheet = "Use My Stylesheet";
-// The registry text and the hosts lines are read into memory on restore.
-// A hosts member larger than this is not lines the writer saved (they are a
-// few dozen bytes an entry) and is not appended; nor is a registry text
-// larger than the other limit imported.
-constexpr uint64_t kHostsWorkFileLimit = 1u << 20;
-constexpr uint64_t kRegistryWorkFileLimit = 64u << 20;
 // A history larger than this is no writer's: the archive counts as damaged.
 constexpr uint64_t kHistoryLimit = 64u << 20;
 constexpr uint32_t kFileAttributeBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
@@ -670,7 +664,7 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
       if (IsWorkFile(m.name, kRegistryWorkFile) || IsWorkFile(m.name, kHostsWorkFile)) {
         const bool registry = IsWorkFile(m.name, kRegistryWorkFile);
         std::string& text = registry ? registryText : hostsText;
-        const uint64_t limit = registry ? kRegistryWorkFileLimit : kHostsWorkFileLimit;
+        const uint64_t limit = registry ? ctx.registryTextLimit : ctx.hostsTextLimit;
         std::string data;
         if (text.size() > limit ||
             zip.ExtractToMemory(i, limit - text.size(), data) != ZipMemberStatus::kOk) {

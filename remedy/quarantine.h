@@ -92,6 +92,11 @@ struct QuarantineContext {
   std::vector<std::string> families;  // family names, for the history's sections
   bool safeMode = false;              // "Safe mode (always request confirmation)"
   bool deleteAfterRestore = false;    // "Delete quarantined objects after restoring"
+  // The most a restore takes of the hosts lines and of the registry text of
+  // an archive (the writer's are a few dozen bytes an object); larger ones
+  // are not restored.
+  uint64_t hostsTextLimit = 1u << 20;
+  uint64_t registryTextLimit = 64u << 20;
 };
 
 // "<program folder>\Cache\" and "<program folder>\Quarantine\".
@@ -154,8 +159,8 @@ bool IsRestorablePath(const std::string& path, const std::set<std::string>& allo
 // hosts lines appended to the hosts file, the registry data imported. Members
 // whose names are no full path with a drive, climb with "..", name a path
 // the history does not list, or lie in the program's own "Cache" or
-// "Quarantine" folder are not written; hosts lines over 1 MiB and registry
-// text over 64 MiB are not restored. The archive is read a piece at a time
+// "Quarantine" folder are not written; hosts lines and registry text over
+// their limits (QuarantineContext) are not restored. The archive is read a piece at a time
 // and files are written as they inflate, whatever sizes the archive declares. Returns true only when
 // everything was put back; what could be restored stays restored either way.
 // False at once, without an event, when the file does not exist.

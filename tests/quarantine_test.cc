@@ -482,10 +482,11 @@ TEST_F(QuarantineTest, RestoreRefusesTheProgramsOwnFoldersAndOversizedWorkingFil
        {{"C:/Orvane/Cache/orvbckhst.tmp", std::string((1 << 20) + 1, '\n')}, {"C:/Data/ok.txt", "ok"}}, nullptr},
       {"registry text past its limit", listed,
        {{"C:/Orvane/Cache/orvbckprestore.reg", "REGEDIT4\r\n[HKEY_CURRENT_USER\\Big]\r\n" +
-                                                  std::string(64 << 20, '\n')},
+                                                  std::string(2000, '\n')},
         {"C:/Data/ok.txt", "ok"}},
        nullptr},
   };
+  ctx.registryTextLimit = 2000;  // a test of the default would take 64 MiB
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ZipWriter zip;

@@ -527,6 +527,8 @@ int CmdArchiveWrite(const Args& args) {
     }
   }
   if (program.empty() || name.empty()) return Error(kUsage, usage);
+  // The program folder may be new (its parent must exist).
+  MachineFileSystem().CreateFolder(program);
   InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
   ToolQuarantineHost host;
   TextTable texts;
