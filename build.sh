@@ -108,6 +108,9 @@ class Stream(io.RawIOBase):
 with open(out + "/streamed.zip", "wb") as f, zipfile.ZipFile(Stream(f), "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("s.txt", "streamed " * 10)
 zipfile.ZipFile(out + "/empty.zip", "w").close()
+# A small bomb: a megabyte of zeros in about a kilobyte.
+with zipfile.ZipFile(out + "/bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("zeros", bytes(1 << 20))
 PY
   mkdir -p "$corpus/snapshot"
   build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
