@@ -112,6 +112,9 @@ class Stream(io.RawIOBase):
 with open(out + "/streamed.zip", "wb") as f, zipfile.ZipFile(Stream(f), "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("s.txt", "streamed " * 10)
 zipfile.ZipFile(out + "/empty.zip", "w").close()
+# A small bomb: a megabyte of zeros in about a kilobyte.
+with zipfile.ZipFile(out + "/bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("zeros", bytes(1 << 20))
 PY
   mkdir -p "$corpus/snapshot"
   build/fuzz/tools/orvtool xor fuzz/corpus/snapshot/plain.txt "$corpus/snapshot/mp"
@@ -161,6 +164,7 @@ case "$cmd" in
     build bench
     log "reference file load"
     build/bench/bench/bench_refload
+    build/bench/bench/bench_scale "${BENCH_SCALE_ITEMS:-160000}"
     log "disk scan against a bare listing (${BENCH_FILES:-200000} files)"
     build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
     build bench-win64

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   orv::IniFile ini;
   ini.Parse(history);
-  const std::vector<std::string> allowed = orv::RestorablePaths(ini);
+  const std::set<std::string> allowed = orv::RestorablePaths(ini);
   fs.written.clear();
   orv::RestoreArchive(ctx, kArchive, "-");
   for (const std::string& path : fs.written)

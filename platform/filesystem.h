@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,31 @@ struct FolderEntry {
   bool IsFolder() const { return (attributes & (kAttrDirectory | kAttrVolumeLabel)) != 0; }
 };
 
+// A file open for reading at any offset, so that large files are read a
+// piece at a time.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads exactly `length` bytes from `offset` into `out`. False when the
+  // file does not hold them all (or the read fails).
+  virtual bool ReadAt(uint64_t offset, size_t length, char* out) const = 0;
+};
+
+// Bytes held in memory, read as a file.
+std::unique_ptr<ReadableFile> ReadableBytes(std::string bytes);
+
+// The new content of a file, written piece by piece to a temporary file in
+// the same folder and renamed over the file by Commit, so that a reader sees
+// the old file or the whole new one. Dropped without a successful Commit, it
+// removes the temporary file and leaves the file as it was.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  virtual bool Write(const char* data, size_t length) = 0;
+  virtual bool Commit() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -39,6 +65,15 @@ class FileSystem {
   // Writes `data` to a temporary file in the same folder and renames it over
   // `path`, so that a failed write leaves the old file intact.
   virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
+  // Opens the file for reading a piece at a time; null when it cannot be
+  // opened. The default reads the whole file at once.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const;
+  // Starts replacing `path` as ReplaceFile does; null when the temporary file
+  // cannot be created. With `durable`, Commit flushes the data to the disk
+  // before the rename (as ReplaceFile does); without, it leaves that to the
+  // system, which is much faster for many files. The default collects the
+  // data and hands it to ReplaceFile.
+  virtual std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool durable);
   // The absolute form of `path`; `path` itself when it cannot be resolved.
   virtual std::string FullPath(const std::string& path) const = 0;
   // Deletes the file. True when it is gone afterwards (also when it never existed).
@@ -95,6 +130,9 @@ class FileSystem {
   // reader sees the old `to` or the new one, never a part. Both must lie on
   // one volume. False, with both files as they were, when it fails.
   virtual bool RenameFile(const std::string& from, const std::string& to) { return false; }
+  // True when `a` and `b` are the same folder: by the folder itself where
+  // the system can tell, else by their full paths without regard to case.
+  virtual bool SameFolder(const std::string& a, const std::string& b) const;
   // Removes an empty folder. True when no folder is there afterwards.
   virtual bool RemoveFolder(const std::string& path) { return !DirectoryExists(path); }
   // Deletes the folder with everything below it for good (never to a

@@ -1,6 +1,7 @@
 #include "platform/memory_registry.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/text.h"
 
@@ -12,19 +13,62 @@ struct MemoryRegistry::Node {
     uint32_t kind;
     std::string data;
   };
+  using Children = std::map<std::string, std::shared_ptr<Node>>;  // by upper-case name
   std::string name;
   bool deleted = false;
-  std::map<std::string, std::shared_ptr<Node>> children;  // by upper-case name
-  std::vector<Value> values;                              // in creation order
+  Children children;
+  // Raised whenever a sub-key comes or goes, so that an enumeration knows
+  // whether the place it reached last is still valid.
+  uint64_t childrenVersion = 0;
+  std::vector<Value> values;                       // in creation order
+  std::unordered_map<std::string, size_t> byName;  // upper-case name -> index in values
+
+  Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+  // Keys can be nested far deeper than the stack allows recursion: the tree
+  // below is taken apart one node at a time.
+  ~Node() {
+    std::vector<std::shared_ptr<Node>> pending;
+    auto takeChildren = [&pending](Node& node) {
+      for (auto& child : node.children) pending.push_back(std::move(child.second));
+      node.children.clear();
+    };
+    takeChildren(*this);
+    while (!pending.empty()) {
+      std::shared_ptr<Node> node = std::move(pending.back());
+      pending.pop_back();
+      // A key still open elsewhere keeps its own sub-tree.
+      if (node.use_count() == 1) takeChildren(*node);
+    }
+  }
 
   Value* FindValue(const std::string& valueName) {
-    for (Value& v : values)
-      if (SameText(v.name, valueName)) return &v;
-    return nullptr;
+    auto it = byName.find(UpperCase(valueName));
+    return it == byName.end() ? nullptr : &values[it->second];
+  }
+  void AddValue(const std::string& valueName, uint32_t kind, const std::string& data) {
+    byName.emplace(UpperCase(valueName), values.size());
+    values.push_back({valueName, kind, data});
+  }
+  bool RemoveValue(const std::string& valueName) {
+    auto it = byName.find(UpperCase(valueName));
+    if (it == byName.end()) return false;
+    const size_t index = it->second;
+    byName.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(index));
+    for (auto& entry : byName)
+      if (entry.second > index) --entry.second;
+    return true;
   }
   void MarkDeleted() {
-    deleted = true;
-    for (auto& child : children) child.second->MarkDeleted();
+    std::vector<Node*> pending{this};
+    while (!pending.empty()) {
+      Node* node = pending.back();
+      pending.pop_back();
+      node->deleted = true;
+      for (auto& child : node->children) pending.push_back(child.second.get());
+    }
   }
 };
 
@@ -63,9 +107,16 @@ class MemoryRegistryKey : public RegistryKey {
     if (node_->deleted) return kKeyDeleted;
     if (!(access_ & kKeyEnumerateSubKeys)) return kRegAccessDenied;
     if (index >= node_->children.size()) return kRegNoMoreItems;
-    auto it = node_->children.begin();
-    std::advance(it, index);
-    name = it->second->name;
+    // Enumerations go up one index at a time: the place reached last is kept,
+    // so a walk over n sub-keys costs n steps, not n * n / 2.
+    if (cursorVersion_ != node_->childrenVersion || cursorIndex_ > index) {
+      cursor_ = node_->children.begin();
+      cursorIndex_ = 0;
+      cursorVersion_ = node_->childrenVersion;
+    }
+    std::advance(cursor_, index - cursorIndex_);
+    cursorIndex_ = index;
+    name = cursor_->second->name;
     return kRegOk;
   }
 
@@ -98,7 +149,7 @@ class MemoryRegistryKey : public RegistryKey {
       v->kind = kind;
       v->data = data;
     } else {
-      node_->values.push_back({name, kind, data});
+      node_->AddValue(name, kind, data);
     }
     return kRegOk;
   }
@@ -106,13 +157,7 @@ class MemoryRegistryKey : public RegistryKey {
   long DeleteValue(const std::string& name) override {
     if (node_->deleted) return kKeyDeleted;
     if (!(access_ & kKeySetValue) || !writable_) return kRegAccessDenied;
-    for (auto it = node_->values.begin(); it != node_->values.end(); ++it) {
-      if (SameText(it->name, name)) {
-        node_->values.erase(it);
-        return kRegOk;
-      }
-    }
-    return kRegNotFound;
+    return node_->RemoveValue(name) ? kRegOk : kRegNotFound;
   }
 
   // Nothing else writes to a registry held by one process in memory while a
@@ -124,6 +169,9 @@ class MemoryRegistryKey : public RegistryKey {
   std::shared_ptr<MemoryRegistry::Node> node_;
   uint32_t access_;
   bool writable_;
+  mutable MemoryRegistry::Node::Children::const_iterator cursor_;
+  mutable uint32_t cursorIndex_ = 0;
+  mutable uint64_t cursorVersion_ = UINT64_MAX;
 };
 
 }  // namespace
@@ -137,16 +185,16 @@ std::shared_ptr<MemoryRegistry::Node> MemoryRegistry::Find(RegRoot root, const s
   if (!top) top = std::make_shared<Node>();
   std::shared_ptr<Node> node = top;
   for (const std::string& part : SplitPath(path)) {
-    auto& child = node->children[UpperCase(part)];
-    if (!child) {
-      if (!create) {
-        node->children.erase(UpperCase(part));
-        return nullptr;
-      }
-      child = std::make_shared<Node>();
+    const std::string upper = UpperCase(part);
+    auto it = node->children.find(upper);
+    if (it == node->children.end()) {
+      if (!create) return nullptr;
+      auto child = std::make_shared<Node>();
       child->name = part;
+      it = node->children.emplace(upper, std::move(child)).first;
+      ++node->childrenVersion;
     }
-    node = child;
+    node = it->second;
   }
   return node;
 }
@@ -185,6 +233,7 @@ long MemoryRegistry::DeleteKeyTree(RegRoot root, const std::string& path) {
   if (Denied(root, path)) return kRegAccessDenied;
   it->second->MarkDeleted();
   parent->children.erase(it);
+  ++parent->childrenVersion;
   return kRegOk;
 }
 

@@ -1,6 +1,7 @@
 #include "remedy/exregistry.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/errors.h"
 #include "core/text.h"
@@ -102,17 +103,56 @@ size_t SkipBlanks(const std::string& s, size_t pos) {
   return pos;
 }
 
-// The text with every backslash dropped and the character after it kept.
+// The text with the two escapes of the export resolved: a backslash before a
+// backslash or a double quote. Any other backslash stays as it is, so that
+// files written by hand, or by tools that escape nothing
+// ("C:\WINDOWS\system32"), read as they were meant.
 std::string Unescape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\') {
-      if (++i == text.size()) break;
-    }
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) ++i;
     out += text[i];
   }
   return out;
+}
+
+// The lines of a text one at a time, ended by CR LF, LF or CR, as SplitLines
+// gives them, without holding them all.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view text) : text_(text) {}
+  bool Next(std::string_view& line) {
+    if (pos_ >= text_.size()) return false;
+    const size_t end = text_.find_first_of("\r\n", pos_);
+    ++number_;
+    if (end == std::string_view::npos) {
+      line = text_.substr(pos_);
+      pos_ = text_.size();
+      return true;
+    }
+    line = text_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    return true;
+  }
+  size_t Number() const { return number_; }  // of the line Next gave last, from 1
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  size_t number_ = 0;
+};
+
+size_t KeyDepth(const std::string& path) {
+  size_t depth = 0;
+  for (size_t pos = 0; pos < path.size();) {
+    size_t next = path.find('\\', pos);
+    if (next == std::string::npos) next = path.size();
+    if (next > pos) ++depth;
+    pos = next + 1;
+  }
+  return depth;
 }
 
 uint32_t ParseDword(const std::string& text) {
@@ -373,34 +413,39 @@ void TExRegistry::ImportRegFile(const std::string& fileName, const FileSystem& f
 }
 
 void TExRegistry::ImportRegText(const std::string& text) {
-  const std::vector<std::string> lines = SplitLines(text);
-  size_t i = 0;
-  for (; i < lines.size(); ++i) {
-    const std::string trimmed = Trim(lines[i]);
-    if (!trimmed.empty() && trimmed[0] != ';') break;
+  LineCursor lines(text);
+  std::string_view first;
+  bool found = false;
+  while (lines.Next(first)) {
+    const std::string trimmed = Trim(first);
+    if (!trimmed.empty() && trimmed[0] != ';') {
+      found = true;
+      break;
+    }
   }
-  if (i == lines.size() || lines[i] != "REGEDIT4") throw RegistryError(kBadFormat);
-  ++i;
+  if (!found || first != "REGEDIT4") throw RegistryError(kBadFormat);
   // Values have a key only after a valid key line, never the key the caller
   // had open.
   CloseKey();
   importTarget_ = false;
-  while (i < lines.size()) {
-    std::string line = Trim(lines[i++]);
+  std::string_view next;
+  while (lines.Next(next)) {
+    const size_t number = lines.Number();
+    std::string line = Trim(next);
     while (!line.empty() && line.back() == '\\') {
       line.pop_back();
-      if (i == lines.size()) break;
-      line += lines[i++];
+      if (!lines.Next(next)) break;
+      line.append(next.data(), next.size());
     }
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[')
-      ImportKeyLine(line);
+      ImportKeyLine(line, number);
     else if ((line[0] == '"' || line[0] == '@') && importTarget_)
       ImportValueLine(line);
   }
 }
 
-void TExRegistry::ImportKeyLine(const std::string& line) {
+void TExRegistry::ImportKeyLine(const std::string& line, size_t number) {
   // Until this line proves valid, what follows has no key.
   importTarget_ = false;
   CloseKey();
@@ -412,6 +457,11 @@ void TExRegistry::ImportKeyLine(const std::string& line) {
   if (!RootKeyFromName(body.substr(0, slash), root)) return;
   const std::string path = WithoutOuterBackslashes(body.substr(slash + 1));
   if (path.empty()) return;
+  if (KeyDepth(path) > kMaxKeyDepth) {
+    const std::string shown = line.size() > 80 ? line.substr(0, 76) + "...]" : line;
+    throw RegistryError("Line " + std::to_string(number) + ": the key " + EscapeForListing(shown) +
+                        " is more than " + std::to_string(kMaxKeyDepth) + " levels deep");
+  }
   BindRootKey(root, machineName_);
   importTarget_ = true;
   // A key that cannot be created leaves no key open: the string and number
@@ -423,9 +473,11 @@ void TExRegistry::ImportValueLine(const std::string& line) {
   std::string name;
   size_t pos = 1;
   if (line[0] == '"') {
-    // The name as the export writes it: quotes and backslashes escaped.
+    // The name as the export writes it, quotes and backslashes escaped; any
+    // other backslash is part of the name.
     while (pos < line.size() && line[pos] != '"') {
-      if (line[pos] == '\\' && pos + 1 < line.size()) ++pos;
+      if (line[pos] == '\\' && pos + 1 < line.size() && (line[pos + 1] == '\\' || line[pos + 1] == '"'))
+        ++pos;
       name += line[pos++];
     }
     if (pos < line.size()) ++pos;

@@ -16,6 +16,9 @@
 
 namespace orv {
 
+// The deepest key an import creates: the Windows registry allows 512 levels.
+constexpr size_t kMaxKeyDepth = 512;
+
 // The root key names of REGEDIT4 files, matched exactly (case-sensitive).
 // A handle outside the table has the empty name.
 std::string RootKeyName(uint32_t handle);
@@ -83,8 +86,10 @@ class TExRegistry {
 
   // Writes every key and value of a REGEDIT4 file read through `fs`. Raises
   // RegistryError for a file that cannot be read, a file without the
-  // "REGEDIT4" line, a failed connection and a failed string or number
-  // write; ConversionError for a number that cannot be read. Lines before
+  // "REGEDIT4" line, a key more than kMaxKeyDepth levels deep, a failed
+  // connection and a failed string or number write; ConversionError for a
+  // number that cannot be read. In quoted names and strings only "\\" and
+  // "\"" are escapes; any other backslash is kept as it stands. Lines before
   // the failure stay applied. Values below a key line with an unknown root,
   // without a key path or without its closing bracket are skipped.
   void ImportRegFile(const std::string& fileName, const FileSystem& fs);
@@ -107,7 +112,7 @@ class TExRegistry {
   std::string NamedRoot() const;
   // Why a write found no open key: the failure of the last OpenKey.
   long NoKeyStatus() const;
-  void ImportKeyLine(const std::string& line);
+  void ImportKeyLine(const std::string& line, size_t number);
   void ImportValueLine(const std::string& line);
 
   Registry& local_;

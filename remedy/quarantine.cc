@@ -1,7 +1,9 @@
 #include "remedy/quarantine.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <unordered_map>
 
 #include "core/cipher.h"
 #include "core/errors.h"
@@ -20,9 +22,8 @@ constexpr const char* kWinsockParameters = "SYSTEM\\CurrentControlSet\\Services\
 constexpr const char* kNameSpaceCatalog =
     "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\NameSpace_Catalog5";
 constexpr const char* kUseMyStylesheet = "Use My Stylesheet";
-// The registry text and the hosts lines are read into memory on restore;
-// anything larger than this is not a file the writer made.
-constexpr uint64_t kWorkFileLimit = 256u << 20;
+// A history larger than this is no writer's: the archive counts as damaged.
+constexpr uint64_t kHistoryLimit = 64u << 20;
 constexpr uint32_t kFileAttributeBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 
 std::string WithBackslash(const std::string& folder) {
@@ -128,9 +129,12 @@ class ArchiveZip {
     }
   }
 
-  // A working file just written to the cache folder.
+  // A working file just written to the cache folder, under its full path; a
+  // program folder without a drive (a native folder) gives no such path, and
+  // the file is stored under its own name: restore knows it by that alone.
   void AddWorkFile(const std::string& path) {
-    const std::string full = fs_.FullPath(path);
+    std::string full = fs_.FullPath(path), checked;
+    if (!FullMemberPath(full, checked)) full = full.substr(full.find_last_of("\\/:") + 1);
     std::string data;
     if (!fs_.ReadWholeFile(path, data) || !zip_.Add(full, data))
       throw FileError("\"" + full + "\" cannot be stored in the quarantine archive");
@@ -258,9 +262,51 @@ std::string CounterText(const QuarantineContext& ctx, size_t entries) {
   return std::to_string(entries) + " " + ctx.texts.Get(TextSection::Core, 1100);
 }
 
+// The zip part of an archive file, deciphered as it is read.
+class ZipPart : public ReadableFile {
+ public:
+  ZipPart(std::unique_ptr<ReadableFile> file, uint64_t offset)
+      : file_(std::move(file)), offset_(offset) {}
+  uint64_t Size() const override { return file_->Size() - offset_; }
+  bool ReadAt(uint64_t offset, size_t length, char* out) const override {
+    if (offset > Size() || !file_->ReadAt(offset_ + offset, length, out)) return false;
+    // The key restarts at the zip part's first byte.
+    size_t k = static_cast<size_t>(offset % kCipherKeyLength);
+    for (size_t i = 0; i < length; ++i) {
+      out[i] = static_cast<char>(out[i] ^ kCipherKey[k]);
+      if (++k == kCipherKeyLength) k = 0;
+    }
+    return true;
+  }
+
+ private:
+  std::unique_ptr<ReadableFile> file_;
+  uint64_t offset_;
+};
+
+// Reads an archive's head and deciphered history from `file`, and the offset
+// of its zip part. False when the first field is below 8 or past the end, or
+// the history is larger than any writer makes.
+bool ReadArchiveHead(const ReadableFile& file, std::string& history, uint64_t& zipOffset) {
+  unsigned char head[4];
+  if (!file.ReadAt(0, 4, reinterpret_cast<char*>(head))) return false;
+  const uint32_t offset = static_cast<uint32_t>(head[0]) | (static_cast<uint32_t>(head[1]) << 8) |
+                          (static_cast<uint32_t>(head[2]) << 16) | (static_cast<uint32_t>(head[3]) << 24);
+  if (offset < kArchiveHeadSize || offset > file.Size() || offset - kArchiveHeadSize > kHistoryLimit)
+    return false;
+  std::string text(offset - kArchiveHeadSize, '\0');
+  if (!text.empty() && !file.ReadAt(kArchiveHeadSize, text.size(), &text[0])) return false;
+  XorBuffer(text);
+  history.swap(text);
+  zipOffset = offset;
+  return true;
+}
+
 bool ReadHistory(const FileSystem& fs, const std::string& path, IniFile& history) {
-  std::string bytes, text, zip;
-  if (!fs.ReadWholeFile(path, bytes) || !SplitArchiveImage(bytes, text, zip)) return false;
+  std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
+  std::string text;
+  uint64_t zipOffset = 0;
+  if (!file || !ReadArchiveHead(*file, text, zipOffset)) return false;
   history.Parse(text);
   return true;
 }
@@ -423,6 +469,19 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
     }
   }
 
+  // A failure leaves none of the working files behind.
+  const std::string staged = cache + name;
+  const std::string registryFile = cache + kRegistryWorkFile;
+  struct WorkFiles {
+    FileSystem& fs;
+    std::vector<std::string> paths;
+    bool done = false;
+    ~WorkFiles() {
+      if (!done)
+        for (const std::string& path : paths) fs.RemoveFile(path);
+    }
+  } workFiles{fs, {cache + kHostsWorkFile, registryFile, staged}};
+
   ArchiveZip zip(fs);
   for (const ZipListItem& item : files) {
     ctx.host.ProcessEvents();
@@ -437,7 +496,6 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
       throw FileError("Cannot create file \"" + path + "\"");
     zip.AddWorkFile(path);
   }
-  const std::string registryFile = cache + kRegistryWorkFile;
   if (registryObjects > 0) {
     registryLines.insert(registryLines.begin(), "REGEDIT4");
     if (!fs.ReplaceFile(registryFile, JoinLinesCrLf(registryLines)))
@@ -448,7 +506,6 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
 
   const std::string historyText = HistoryText(history);
   const std::string image = BuildArchiveImage(historyText, zip.Bytes());
-  const std::string staged = cache + name;
   const std::string target = quarantine + name + kArchiveExtension;
   if (!fs.ReplaceFile(staged, image)) throw FileError("Cannot create file \"" + staged + "\"");
   if (!ArchiveReadsBack(fs, staged, image, historyText, zip.Names(), objects.Count())) {
@@ -461,6 +518,7 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
     fs.RemoveFile(staged);
     throw FileError("Cannot move the quarantine archive to \"" + target + "\"");
   }
+  workFiles.done = true;
 
   RefreshQuarantine(ctx);
   Notify(ctx, QuarantineEventText(ctx.texts, name, image.size(), objects.Count(), created));
@@ -510,8 +568,8 @@ ArchiveListing RefreshQuarantine(QuarantineContext& ctx) {
   return listing;
 }
 
-std::vector<std::string> RestorablePaths(const IniFile& history) {
-  std::vector<std::string> paths;
+std::set<std::string> RestorablePaths(const IniFile& history) {
+  std::set<std::string> paths;
   for (const std::string& section : history.Sections()) {
     if (SameText(section, kArchiveDataSection)) continue;
     for (const auto& entry : history.ReadSectionValues(section)) {
@@ -522,21 +580,69 @@ std::vector<std::string> RestorablePaths(const IniFile& history) {
       // Only full paths with a drive: key paths and provider texts name no file.
       std::string checked;
       if (FullMemberPath(path, checked))
-        paths.push_back(UpperCase(checked));
+        paths.insert(UpperCase(checked));
     }
   }
   return paths;
 }
 
-bool IsRestorablePath(const std::string& path, const std::vector<std::string>& allowed) {
+bool IsRestorablePath(const std::string& path, const std::set<std::string>& allowed) {
   const std::string upper = UpperCase(path);
-  for (const std::string& a : allowed) {
-    if (upper == a) return true;
-    const std::string folder = a.back() == '\\' ? a : a + "\\";
-    if (upper.size() > folder.size() && upper.compare(0, folder.size(), folder) == 0) return true;
+  if (allowed.count(upper)) return true;
+  // A listed folder above it, written with or without its trailing backslash:
+  // a few look-ups a path, however many paths are listed.
+  for (size_t pos = upper.find('\\'); pos != std::string::npos && pos + 1 < upper.size();
+       pos = upper.find('\\', pos + 1)) {
+    if (allowed.count(upper.substr(0, pos)) || allowed.count(upper.substr(0, pos + 1))) return true;
   }
   return false;
 }
+
+namespace {
+
+// Whether a restored file would land in the program's own "Cache" or
+// "Quarantine" folder, where the restore's own clean-up (or the next archive)
+// would delete it again. Judged by folder, each folder once.
+class ProgramFolderGuard {
+ public:
+  ProgramFolderGuard(const FileSystem& fs, std::string cache, std::string quarantine)
+      : fs_(fs), cache_(std::move(cache)), quarantine_(std::move(quarantine)) {}
+  bool Inside(const std::string& path) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) return false;
+    return FolderInside(path.substr(0, slash));
+  }
+
+ private:
+  bool FolderInside(std::string folder) {
+    // The folder and those above it up to the first one judged before.
+    std::vector<std::string> chain;
+    bool inside = false;
+    for (;;) {
+      auto known = verdicts_.find(UpperCase(folder));
+      if (known != verdicts_.end()) {
+        inside = known->second;
+        break;
+      }
+      chain.push_back(folder);
+      if (fs_.SameFolder(folder, cache_) || fs_.SameFolder(folder, quarantine_)) {
+        inside = true;
+        break;
+      }
+      const size_t slash = folder.rfind('\\');
+      if (slash == std::string::npos || slash <= 2) break;
+      folder.resize(slash);
+    }
+    for (const std::string& f : chain) verdicts_[UpperCase(f)] = inside;
+    return inside;
+  }
+
+  const FileSystem& fs_;
+  std::string cache_, quarantine_;
+  std::unordered_map<std::string, bool> verdicts_;
+};
+
+}  // namespace
 
 bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::string& created) {
   FileSystem& fs = ctx.fs;
@@ -546,19 +652,24 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
   uint64_t size = 0;
   size_t members = 0;
   try {
-    std::string bytes, historyText, zipBytes;
-    if (!fs.ReadWholeFile(path, bytes)) throw FileError("Cannot read \"" + path + "\"");
-    size = bytes.size();
-    if (!SplitArchiveImage(bytes, historyText, zipBytes))
+    std::unique_ptr<ReadableFile> file = fs.OpenForReading(path);
+    if (!file) throw FileError("Cannot read \"" + path + "\"");
+    size = file->Size();
+    std::string historyText;
+    uint64_t zipOffset = 0;
+    if (!ReadArchiveHead(*file, historyText, zipOffset))
       throw FileError("\"" + path + "\" is no quarantine archive");
-    bytes.clear();
     ResetCacheFolder(fs, cache);
     IniFile history;
     history.Parse(historyText);
-    const std::vector<std::string> allowed = RestorablePaths(history);
+    historyText.clear();
+    const std::set<std::string> allowed = RestorablePaths(history);
+    ProgramFolderGuard programFolders(fs, cache, QuarantineFolder(ctx));
 
+    // The zip part is read from the file a piece at a time, deciphered on
+    // the way; members are written to disk as they inflate.
     ZipReader zip;
-    bool complete = zip.Open(std::move(zipBytes)) == ZipOpenStatus::kOk;
+    bool complete = zip.Open(std::make_unique<ZipPart>(std::move(file), zipOffset)) == ZipOpenStatus::kOk;
     members = zip.Members().size();
     std::string registryText, hostsText;
     bool hasRegistry = false, hasHosts = false;
@@ -567,20 +678,25 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
       const ZipMember& m = zip.Members()[i];
       if (m.folder) continue;
       // The working files are read where they lie in the archive, never
-      // written back to the folder they were made in.
+      // written back to the folder they were made in. One larger than the
+      // writer makes is not restored.
       if (IsWorkFile(m.name, kRegistryWorkFile) || IsWorkFile(m.name, kHostsWorkFile)) {
         const bool registry = IsWorkFile(m.name, kRegistryWorkFile);
+        std::string& text = registry ? registryText : hostsText;
+        const uint64_t limit = registry ? ctx.registryTextLimit : ctx.hostsTextLimit;
         std::string data;
-        if (zip.ExtractToMemory(i, kWorkFileLimit, data) != ZipMemberStatus::kOk) {
+        if (text.size() > limit ||
+            zip.ExtractToMemory(i, limit - text.size(), data) != ZipMemberStatus::kOk) {
           complete = false;
           continue;
         }
-        (registry ? registryText : hostsText) += data;
+        text += data;
         (registry ? hasRegistry : hasHosts) = true;
         continue;
       }
       std::string target;
-      if (!FullMemberPath(m.name, target) || !IsRestorablePath(target, allowed)) {
+      if (!FullMemberPath(m.name, target) || !IsRestorablePath(target, allowed) ||
+          programFolders.Inside(target)) {
         complete = false;
         continue;
       }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,11 @@ struct QuarantineContext {
   std::vector<std::string> families;  // family names, for the history's sections
   bool safeMode = false;              // "Safe mode (always request confirmation)"
   bool deleteAfterRestore = false;    // "Delete quarantined objects after restoring"
+  // The most a restore takes of the hosts lines and of the registry text of
+  // an archive (the writer's are a few dozen bytes an object); larger ones
+  // are not restored.
+  uint64_t hostsTextLimit = 1u << 20;
+  uint64_t registryTextLimit = 64u << 20;
 };
 
 // "<program folder>\Cache\" and "<program folder>\Quarantine\".
@@ -147,15 +153,18 @@ ArchiveListing RefreshQuarantine(QuarantineContext& ctx);
 // The full paths the history names as object files, style-sheet files and
 // folders, in upper case. Restoring writes a file only to one of them or below
 // a folder among them.
-std::vector<std::string> RestorablePaths(const IniFile& history);
+std::set<std::string> RestorablePaths(const IniFile& history);
 // True when `path` is one of `allowed` or lies below one of them.
-bool IsRestorablePath(const std::string& path, const std::vector<std::string>& allowed);
+bool IsRestorablePath(const std::string& path, const std::set<std::string>& allowed);
 
 // Puts the archive's objects back: each file to the full path it came from
 // (read-only targets are replaced; the stored attributes come back), the
 // hosts lines appended to the hosts file, the registry data imported. Members
-// whose names are no full path with a drive, climb with "..", or name a path
-// the history does not list are not written. Returns true only when
+// whose names are no full path with a drive, climb with "..", name a path
+// the history does not list, or lie in the program's own "Cache" or
+// "Quarantine" folder are not written; hosts lines and registry text over
+// their limits (QuarantineContext) are not restored. The archive is read a piece at a time
+// and files are written as they inflate, whatever sizes the archive declares. Returns true only when
 // everything was put back; what could be restored stays restored either way.
 // False at once, without an event, when the file does not exist.
 bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::string& created);

@@ -314,6 +314,49 @@ TEST(ExRegistryImport, ValueLines) {
   }
 }
 
+TEST(ExRegistryImport, OnlyQuoteAndBackslashAreEscapes) {
+  struct Case {
+    const char* line;
+    const char* name;
+    std::string data;
+  };
+  const Case cases[] = {
+      // Files that escape nothing: every other backslash is kept.
+      {"\"C:\\WINDOWS\\system32\\foo.dll\"=dword:00000001", "C:\\WINDOWS\\system32\\foo.dll", RegDwordData(1)},
+      {"\"p\"=\"C:\\Program Files\\x.exe\"", "p", RegStringData("C:\\Program Files\\x.exe")},
+      {"\"p\"=\"a\\nb\\t\"", "p", RegStringData("a\\nb\\t")},
+      // Escaped the export's way.
+      {"\"C:\\\\dir\\\\a.dll\"=\"C:\\\\x \\\"y\\\"\"", "C:\\dir\\a.dll", RegStringData("C:\\x \"y\"")},
+  };
+  for (const Case& c : cases) {
+    MemoryRegistry registry;
+    LoadRegistryText(registry, std::string("REGEDIT4\n[HKEY_USERS\\K]\n") + c.line + "\n");
+    EXPECT_EQ(c.data, Read(registry, "K", c.name, RegRoot::Users).data) << c.line;
+  }
+}
+
+TEST(ExRegistryImport, KeysDeeperThanTheRegistryAllowsEndTheImport) {
+  auto keyLine = [](size_t depth) {
+    std::string line = "[HKEY_USERS";
+    for (size_t i = 0; i < depth; ++i) line += "\\k";
+    return line + "]\n";
+  };
+  MemoryRegistry registry;
+  LoadRegistryText(registry, "REGEDIT4\n" + keyLine(kMaxKeyDepth) + "\"v\"=\"1\"\n");
+  std::string deepest = "k";
+  for (size_t i = 1; i < kMaxKeyDepth; ++i) deepest += "\\k";
+  EXPECT_EQ(kRegOk, Read(registry, deepest, "v", RegRoot::Users).status);
+  try {
+    LoadRegistryText(registry, "REGEDIT4\n[HKEY_USERS\\A]\n\"a\"=\"1\"\n" + keyLine(20000) + "\"v\"=\"1\"\n");
+    ADD_FAILURE() << "no error";
+  } catch (const RegistryError& e) {
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("Line 4: "));
+    EXPECT_NE(std::string::npos, std::string(e.what()).find("more than 512 levels deep"));
+  }
+  EXPECT_EQ(kRegOk, Read(registry, "A", "a", RegRoot::Users).status);  // before it stays
+  EXPECT_FALSE(registry.KeyExists(RegRoot::Users, deepest + "\\k"));
+}
+
 TEST(ExRegistryImport, FailureRules) {
   // A number that cannot be read ends the import; what came before stays.
   for (const char* bad : {"\"n\"=dword:xyz", "\"n\"=dword:100000000", "\"n\"=hex(x):01"}) {

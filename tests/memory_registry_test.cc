@@ -49,5 +49,44 @@ TEST(MemoryRegistryTest, DeletesWholeTrees) {
   EXPECT_NE(kRegOk, registry.DeleteKeyTree(RegRoot::Users, ""));
 }
 
+TEST(MemoryRegistryTest, TreesFarDeeperThanTheStackAreFreedAndDeleted) {
+  std::string path = "K";
+  for (int i = 0; i < 200000; ++i) path += "\\k";
+  {
+    MemoryRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(RegRoot::Users, path, kKeyAllAccess, true));
+    EXPECT_EQ(kRegOk, registry.DeleteKeyTree(RegRoot::Users, "K\\k"));
+    ASSERT_TRUE(registry.OpenKey(RegRoot::Users, path, kKeyAllAccess, true));
+  }  // freed here
+}
+
+TEST(MemoryRegistryTest, EnumerationFollowsSubKeysAddedAndDeletedOnTheWay) {
+  MemoryRegistry registry;
+  for (const char* name : {"b", "d", "f"})
+    ASSERT_TRUE(registry.OpenKey(RegRoot::Users, std::string("T\\") + name, kKeyAllAccess, true));
+  auto top = registry.OpenKey(RegRoot::Users, "T", kKeyAllAccess, false);
+  std::string name;
+  ASSERT_EQ(kRegOk, top->EnumKey(1, name));
+  EXPECT_EQ("d", name);
+  ASSERT_TRUE(registry.OpenKey(RegRoot::Users, "T\\a", kKeyAllAccess, true));
+  ASSERT_EQ(kRegOk, top->EnumKey(2, name));
+  EXPECT_EQ("d", name);  // "a" came before it
+  EXPECT_EQ(kRegOk, registry.DeleteKeyTree(RegRoot::Users, "T\\a"));
+  ASSERT_EQ(kRegOk, top->EnumKey(2, name));
+  EXPECT_EQ("f", name);
+  ASSERT_EQ(kRegOk, top->EnumKey(0, name));
+  EXPECT_EQ("b", name);
+  // Values found by name after deletions in the middle.
+  for (const char* v : {"x", "y", "z"}) top->SetValue(v, kRegSz, RegStringData(v));
+  EXPECT_EQ(kRegOk, top->DeleteValue("X"));
+  uint32_t kind = 0;
+  std::string data;
+  ASSERT_EQ(kRegOk, top->QueryValue("z", kind, data));
+  EXPECT_EQ(RegStringData("z"), data);
+  ASSERT_EQ(kRegOk, top->EnumValue(0, name, kind, nullptr));
+  EXPECT_EQ("y", name);
+  EXPECT_EQ(kRegNotFound, top->DeleteValue("x"));
+}
+
 }  // namespace
 }  // namespace orv

@@ -4,8 +4,14 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+
+#include "core/zip/zipreader.h"
+#include "core/zip/zipwriter.h"
 
 namespace orv {
 namespace {
@@ -34,6 +40,61 @@ TEST_F(PosixFileSystemTest, WindowsPathsResolveWithoutRegardToCase) {
   std::string data;
   ASSERT_TRUE(fs.ReadWholeFile("C:\\Windows\\Win.ini", data));
   EXPECT_EQ("data", data);
+}
+
+std::string Contents(const std::string& native) {
+  std::ifstream in(native);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(PosixFileSystemTest, NothingIsWrittenThroughALinkBelowTheDrive) {
+  mkdir((root + "/outside").c_str(), 0755);
+  std::ofstream(root + "/outside/victim") << "victim";
+  ASSERT_EQ(0, symlink((root + "/outside").c_str(), (root + "/Windows/Linked").c_str()));
+  // A link named like the temporary file of a write.
+  ASSERT_EQ(0, symlink((root + "/outside/victim").c_str(), (root + "/Windows/new.txt.tmp~").c_str()));
+  ASSERT_EQ(0, symlink((root + "/outside/victim").c_str(), (root + "/Windows/alias").c_str()));
+  chmod((root + "/outside/victim").c_str(), 0644);
+
+  EXPECT_TRUE(fs.ReplaceFile("C:\\Windows\\new.txt", "new"));
+  EXPECT_EQ("new", Contents(root + "/Windows/new.txt"));
+  for (const char* path : {"C:\\Windows\\Linked\\victim", "C:\\Windows\\Linked\\fresh"})
+    EXPECT_FALSE(fs.ReplaceFile(path, "through")) << path;
+  EXPECT_FALSE(fs.CreateFolder("C:\\Windows\\Linked\\dir"));
+  EXPECT_FALSE(fs.RemoveFile("C:\\Windows\\Linked\\victim"));
+  EXPECT_FALSE(fs.RenameFile("C:\\Windows\\Win.ini", "C:\\Windows\\Linked\\victim"));
+  EXPECT_FALSE(fs.SetAttributes("C:\\Windows\\Linked\\victim", kAttrReadOnly));
+  // The mode of a link's target never changes.
+  EXPECT_FALSE(fs.SetAttributes("C:\\Windows\\alias", kAttrReadOnly));
+  EXPECT_FALSE(fs.ClearAttributes("C:\\Windows\\alias"));
+  struct stat st;
+  ASSERT_EQ(0, stat((root + "/outside/victim").c_str(), &st));
+  EXPECT_EQ(0644u, st.st_mode & 0777);
+  EXPECT_EQ("victim", Contents(root + "/outside/victim"));
+  EXPECT_FALSE(fs.DirectoryExists("C:\\outside\\dir"));
+  uint32_t attributes = 0;
+  ASSERT_TRUE(fs.GetAttributes("C:\\Windows\\Linked", attributes));
+  EXPECT_EQ(uint32_t{kAttrDirectory | kAttrReparsePoint}, attributes);
+
+  // Extraction below a folder with a link in it: the link is not followed,
+  // whether the folder is a drive's or a native one.
+  ZipWriter zip;
+  ASSERT_TRUE(zip.Add("Linked/victim", "from the archive"));
+  ASSERT_TRUE(zip.Add("Linked/fresh", "from the archive"));
+  ASSERT_TRUE(zip.Add("plain.txt", "plain"));
+  ZipReader reader;
+  ASSERT_EQ(ZipOpenStatus::kOk, reader.Open(zip.Bytes()));
+  for (const std::string& folder : {std::string("C:\\Windows"), root + "/Windows"}) {
+    const ZipExtractReport report = reader.ExtractAll(fs, folder, ZipExtractOptions(1000));
+    ASSERT_EQ(3u, report.members.size());
+    EXPECT_EQ(ZipMemberStatus::kLinkInPath, report.members[0].status) << folder;
+    EXPECT_EQ(ZipMemberStatus::kLinkInPath, report.members[1].status) << folder;
+    EXPECT_EQ(ZipMemberStatus::kOk, report.members[2].status) << folder;
+  }
+  EXPECT_EQ("victim", Contents(root + "/outside/victim"));
+  EXPECT_NE(0, access((root + "/outside/fresh").c_str(), F_OK));
 }
 
 TEST_F(PosixFileSystemTest, ReplaceFileSwapsInTheNewContents) {

@@ -284,6 +284,42 @@ TEST(QuarantineFailureTest, AFailedWriteThrowsAndLeavesTheQuarantineAsItWas) {
   }
 }
 
+TEST(QuarantineFailureTest, ANativeProgramFolderWorksAndFailuresLeaveNoWorkingFile) {
+  for (const bool failRename : {false, true}) {
+    SCOPED_TRACE(failRename ? "the rename fails" : "written");
+    test::MemoryFileSystem fs;
+    MemoryRegistry registry;
+    FixedHelper helper;
+    TextTable texts;
+    RecordingHost host;
+    // A program folder without a drive, as on a POSIX machine.
+    QuarantineContext ctx{fs, registry, helper, texts, host, "/opt/orvane", "/etc/hosts", false, {"Unknown"}};
+    fs.AddFolder("/opt/orvane");
+    LoadRegistryText(registry, "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Foo]\n\"v\"=\"1\"\n");
+    tbotlist objects;
+    objects.AddCopy(Object(kHostsFile, 0, "1.2.3.4 x.test", "x.test", "1.2.3.4"));
+    objects.AddCopy(Object(kRegKey, 0, "Software\\Foo"));
+    if (failRename) fs.FailRenames();
+    const std::string archive = "/opt/orvane\\Quarantine\\t.bckp";
+    if (failRename) {
+      EXPECT_THROW(WriteQuarantineArchive(ctx, "t", objects), FileError);
+      for (const char* name : {"orvbckhst.tmp", "orvbckprestore.reg", "t"})
+        EXPECT_FALSE(fs.FileExists(std::string("/opt/orvane\\Cache\\") + name)) << name;
+      EXPECT_FALSE(fs.FileExists(archive));
+      continue;
+    }
+    WriteQuarantineArchive(ctx, "t", objects);
+    ASSERT_TRUE(fs.FileExists(archive));
+    fs.Put("/etc/hosts", "127.0.0.1 localhost\r\n");
+    registry.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Foo");
+    EXPECT_TRUE(RestoreArchive(ctx, archive, "-"));
+    std::string hosts;
+    ASSERT_TRUE(fs.ReadWholeFile("/etc/hosts", hosts));
+    EXPECT_EQ("127.0.0.1 localhost\r\n1.2.3.4      x.test\r\n", hosts);
+    EXPECT_TRUE(registry.KeyExists(RegRoot::CurrentUser, "Software\\Foo"));
+  }
+}
+
 TEST(QuarantineNameTest, TheAutomaticNameCarriesDateAndTimeWithHyphens) {
   DateTime t;
   t.year = 2003;
@@ -437,6 +473,48 @@ TEST_F(QuarantineTest, RestoreWritesOnlyToTheFullPathsTheHistoryLists) {
                            "relative.txt", "C:\\Orvane\\Cache\\relative.txt", "D:nodrive.txt", "D:\\nodrive.txt",
                            "C:\\Data\\ok.txt.more", "Software\\Foo"})
     EXPECT_FALSE(fs.FileExists(path)) << path;
+}
+
+TEST_F(QuarantineTest, RestoreRefusesTheProgramsOwnFoldersAndOversizedWorkingFiles) {
+  fs.Put(kHosts, "127.0.0.1 localhost\r\n");
+  struct Case {
+    const char* what;
+    std::string history;
+    std::vector<std::pair<std::string, std::string>> members;
+    const char* notWritten;
+  };
+  const std::string listed =
+      "[ArchiveData]\r\nTotalObjects=2\r\n\r\n[Foo]\r\nobj[0]=File : C:\\Orvane\\Cache\\x.txt\r\n"
+      "obj[1]=Folder : C:\\orvane\\quarantine\\\r\nobj[2]=File : C:\\Data\\ok.txt\r\n\r\n";
+  const Case cases[] = {
+      {"a file in Cache", listed, {{"C:/Orvane/Cache/x.txt", "x"}, {"C:/Data/ok.txt", "ok"}}, nullptr},
+      {"a file in Quarantine", listed, {{"C:/Orvane/Quarantine/y.bckp", "y"}, {"C:/Data/ok.txt", "ok"}},
+       "C:\\Orvane\\Quarantine\\y.bckp"},
+      {"hosts lines of a decompression bomb", listed,
+       {{"C:/Orvane/Cache/orvbckhst.tmp", std::string((1 << 20) + 1, '\n')}, {"C:/Data/ok.txt", "ok"}}, nullptr},
+      {"registry text past its limit", listed,
+       {{"C:/Orvane/Cache/orvbckprestore.reg", "REGEDIT4\r\n[HKEY_CURRENT_USER\\Big]\r\n" +
+                                                  std::string(2000, '\n')},
+        {"C:/Data/ok.txt", "ok"}},
+       nullptr},
+  };
+  ctx.registryTextLimit = 2000;  // a test of the default would take 64 MiB
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipWriter zip;
+    for (const auto& m : c.members) ASSERT_TRUE(zip.Add(m.first, m.second));
+    PutArchive("hostile.bckp", c.history, zip.Bytes());
+    fs.RemoveFile("C:\\Data\\ok.txt");
+    EXPECT_FALSE(RestoreArchive(Ctx(), "C:\\Orvane\\Quarantine\\hostile.bckp", "-"));
+    EXPECT_TRUE(fs.FileExists("C:\\Data\\ok.txt"));  // the rest still comes back
+    if (c.notWritten) {
+      EXPECT_FALSE(fs.FileExists(c.notWritten));
+    }
+    std::string hosts;
+    ASSERT_TRUE(fs.ReadWholeFile(kHosts, hosts));
+    EXPECT_EQ("127.0.0.1 localhost\r\n", hosts);
+    EXPECT_FALSE(registry.KeyExists(RegRoot::CurrentUser, "Big"));
+  }
 }
 
 TEST_F(QuarantineTest, DamagedArchivesRestoreNothingAndAreKept) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -347,6 +349,108 @@ TEST(ZipReaderTest, ExtractsBelowTheFolderOnly) {
   ASSERT_TRUE(restored.ReadWholeFile("C:\\abs.txt", data));
   EXPECT_EQ("data of C:/abs.txt", data);
   for (size_t i : {0, 1, 2, 4}) EXPECT_EQ(unsafe, back.members[i].status) << i;
+}
+
+// Serves files only a piece at a time and notes the largest piece read and
+// written: whole-file reads fail.
+class PieceFileSystem : public MemoryFileSystem {
+ public:
+  class Watched : public ReadableFile {
+   public:
+    Watched(std::unique_ptr<ReadableFile> file, size_t& largest) : file_(std::move(file)), largest_(largest) {}
+    uint64_t Size() const override { return file_->Size(); }
+    bool ReadAt(uint64_t offset, size_t length, char* out) const override {
+      largest_ = std::max(largest_, length);
+      return file_->ReadAt(offset, length, out);
+    }
+   private:
+    std::unique_ptr<ReadableFile> file_;
+    size_t& largest_;
+  };
+  class Writer : public FileWriter {
+   public:
+    Writer(PieceFileSystem& fs, std::string path) : fs_(fs), path_(std::move(path)) {}
+    bool Write(const char* data, size_t length) override {
+      fs_.largestWrite = std::max(fs_.largestWrite, length);
+      data_.append(data, length);
+      return true;
+    }
+    bool Commit() override { return fs_.MemoryFileSystem::ReplaceFile(path_, data_); }
+   private:
+    PieceFileSystem& fs_;
+    std::string path_, data_;
+  };
+  bool ReadWholeFile(const std::string&, std::string&) const override { return false; }
+  bool ReplaceFile(const std::string&, const std::string&) override { return false; }
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const override {
+    std::string bytes;
+    if (!MemoryFileSystem::ReadWholeFile(path, bytes)) return nullptr;
+    return std::make_unique<Watched>(ReadableBytes(std::move(bytes)), largestRead);
+  }
+  std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool) override {
+    return std::make_unique<Writer>(*this, path);
+  }
+  mutable size_t largestRead = 0;
+  size_t largestWrite = 0;
+};
+
+TEST(ZipReaderTest, ArchivesAndMembersAreReadAndWrittenAPieceAtATime) {
+  std::string big(3 << 20, '\0');
+  uint32_t x = 1;
+  for (char& c : big) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);  // incompressible
+  ZipWriter zip;
+  ASSERT_TRUE(zip.Add("big.bin", big));
+  ASSERT_TRUE(zip.Add("small.txt", "small"));
+  PieceFileSystem fs;
+  fs.Put("C:\\a.zip", zip.Bytes());
+  ZipReader reader;
+  ASSERT_EQ(ZipOpenStatus::kOk, reader.OpenFile(fs, "C:\\a.zip"));
+  const ZipExtractReport report = reader.ExtractAll(fs, "C:\\out", ZipExtractOptions(4 << 20));
+  ASSERT_TRUE(report.Complete());
+  std::string data;
+  ASSERT_TRUE(fs.MemoryFileSystem::ReadWholeFile("C:\\out\\big.bin", data));
+  EXPECT_TRUE(data == big);
+  EXPECT_LE(fs.largestRead, size_t{128 << 10});
+  EXPECT_LE(fs.largestWrite, size_t{64 << 10});
+  EXPECT_GT(fs.largestWrite, 0u);
+}
+
+TEST(ZipReaderTest, BombsEndTheExtractionAtTheTotalOrTheRatioLimit) {
+  ZipWriter zip;
+  ASSERT_TRUE(zip.Add("text.txt", std::string(300, 't')));
+  ASSERT_TRUE(zip.Add("zeros.bin", std::string(4 << 20, '\0')));  // shrinks about a thousandfold
+  ASSERT_TRUE(zip.Add("after.txt", "after"));
+  ZipReader reader;
+  ASSERT_EQ(ZipOpenStatus::kOk, reader.Open(zip.Bytes()));
+  struct Case {
+    uint64_t total, ratio;
+    ZipExtractEnd ended;
+    size_t members;                // reported
+    ZipMemberStatus lastStatus;
+  };
+  const Case cases[] = {
+      {UINT64_MAX, 0, ZipExtractEnd::kNone, 3, ZipMemberStatus::kOk},
+      {UINT64_MAX, 100, ZipExtractEnd::kRatioLimit, 2, ZipMemberStatus::kRatioTooHigh},
+      {UINT64_MAX, 2000, ZipExtractEnd::kNone, 3, ZipMemberStatus::kOk},
+      {1 << 20, 0, ZipExtractEnd::kTotalLimit, 2, ZipMemberStatus::kTooLarge},
+      {200, 0, ZipExtractEnd::kTotalLimit, 1, ZipMemberStatus::kTooLarge},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    ZipExtractOptions options(8 << 20);
+    options.totalLimit = c.total;
+    options.ratioLimit = c.ratio;
+    const ZipExtractReport report = reader.ExtractAll(fs, "C:\\t", options);
+    EXPECT_EQ(c.ended, report.ended) << c.total << " " << c.ratio;
+    EXPECT_EQ(c.ended != ZipExtractEnd::kNone, report.cancelled) << c.total << " " << c.ratio;
+    ASSERT_EQ(c.members, report.members.size()) << c.total << " " << c.ratio;
+    EXPECT_EQ(c.lastStatus, report.members.back().status) << c.total << " " << c.ratio;
+    // A member cut off is not written, nor is anything after it.
+    EXPECT_EQ(c.lastStatus == ZipMemberStatus::kOk, fs.FileExists("C:\\t\\after.txt"));
+    if (c.members < 3) {
+      EXPECT_FALSE(fs.FileExists(report.members.back().path));
+    }
+  }
 }
 
 TEST(ZipReaderTest, ExtractionStopsAndFailsAsTheCallerSays) {

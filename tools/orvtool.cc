@@ -358,6 +358,12 @@ int CmdScan(const Args& args) {
   return scanner.lists.result.Empty() ? kOk : kRejected;
 }
 
+// What `zip extract` writes at most: each member, all members together, and
+// the bytes a member may inflate to for each byte it takes in the archive.
+constexpr uint64_t kZipMemberLimit = 4194304;
+constexpr uint64_t kZipTotalLimit = 256u << 20;
+constexpr uint64_t kZipRatioLimit = 100;
+
 const char* OpenStatusText(ZipOpenStatus status) {
   switch (status) {
     case ZipOpenStatus::kOk: break;
@@ -385,15 +391,17 @@ int CmdZipList(const Args& args) {
   return kOk;
 }
 
-// Extracts below FOLDER only, with the disk scan's member size limit.
+// Extracts below FOLDER only, with the disk scan's member size limit, a
+// limit for all members together and one for the compression ratio.
 int CmdZipExtract(const Args& args) {
   if (args.size() != 2) return Error(kUsage, "usage: orvtool zip extract FILE FOLDER");
   ZipReader zip;
   const ZipOpenStatus status = zip.OpenFile(MachineFileSystem(), args[0]);
   if (status != ZipOpenStatus::kOk) return Error(kRejected, args[0] + ": " + OpenStatusText(status));
-  constexpr uint64_t kMemberLimit = 4194304;
-  const ZipExtractReport report =
-      zip.ExtractAll(MachineFileSystem(), args[1], ZipExtractOptions(kMemberLimit));
+  ZipExtractOptions options(kZipMemberLimit);
+  options.totalLimit = kZipTotalLimit;
+  options.ratioLimit = kZipRatioLimit;
+  const ZipExtractReport report = zip.ExtractAll(MachineFileSystem(), args[1], options);
   int result = kOk;
   for (const ZipExtracted& m : report.members) {
     if (m.status == ZipMemberStatus::kOk) {
@@ -403,6 +411,12 @@ int CmdZipExtract(const Args& args) {
                                     ZipMemberStatusText(m.status));
     }
   }
+  if (report.ended == ZipExtractEnd::kTotalLimit)
+    result = Error(kRejected, args[0] + ": extraction stopped: the members together pass " +
+                                  std::to_string(kZipTotalLimit) + " bytes");
+  else if (report.ended == ZipExtractEnd::kRatioLimit)
+    result = Error(kRejected, args[0] + ": extraction stopped: a member inflates to more than " +
+                                  std::to_string(kZipRatioLimit) + " times its compressed size");
   return result;
 }
 
@@ -534,6 +548,8 @@ int CmdArchiveWrite(const Args& args) {
     }
   }
   if (program.empty() || name.empty()) return Error(kUsage, usage);
+  // The program folder may be new (its parent must exist).
+  MachineFileSystem().CreateFolder(program);
   InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
   ToolQuarantineHost host;
   TextTable texts;

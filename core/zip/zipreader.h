@@ -5,11 +5,18 @@
 // The archive is outside input. Nothing is read outside its bytes; a member's
 // size is what its data inflates to, never what a header claims, and inflating
 // stops as soon as a member passes the caller's size limit; member names pass
-// the rules of zipnames.h before anything is written.
+// the rules of zipnames.h before anything is written, and nothing is written
+// through a link below the target folder.
+//
+// An archive is read through its directory with reads at offsets, a piece at
+// a time: however large the archive or its members, the reader holds the
+// directory and one buffer of each kind, never the whole archive or a whole
+// member (unless the caller asks for one in memory).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +43,8 @@ enum class ZipMemberStatus {
   kZip64,              // sizes or offset deferred to a zip64 record
   kUnsafeName,         // the name would lead outside the target (zipnames.h)
   kWriteFailed,        // a folder could not be created or the file not written
+  kRatioTooHigh,       // the data inflated past the compression-ratio limit
+  kLinkInPath,         // a folder on the way below the target is a link
 };
 
 // A short English description ("checksum mismatch"), for messages.
@@ -66,8 +75,14 @@ struct ZipExtractOptions {
   explicit ZipExtractOptions(uint64_t memberLimit) : memberLimit(memberLimit) {}
   // A member whose data passes this many bytes is cut off and not written.
   uint64_t memberLimit;
-  // All members together; once used up, further members count as too large.
+  // All members together: the member whose data passes it is cut off and
+  // not written, and the extraction ends there.
   uint64_t totalLimit = UINT64_MAX;
+  // A member whose data passes both kRatioFloor bytes and this many times its
+  // compressed size is cut off and not written, and the extraction ends
+  // there: only a member built to be a bomb shrinks that well. 0: no limit.
+  uint64_t ratioLimit = 0;
+  static constexpr uint64_t kRatioFloor = 1 << 20;
   ZipPaths paths = ZipPaths::kInsideFolder;
   // Asked before each member; true cancels the rest of the extraction.
   std::function<bool()> stopRequested;
@@ -80,9 +95,18 @@ struct ZipExtracted {
   uint64_t size = 0;    // bytes inflated
 };
 
+// Why an extraction ended before the last member.
+enum class ZipExtractEnd {
+  kNone,
+  kCancelled,   // the caller asked for it
+  kTotalLimit,  // the members together passed the total limit
+  kRatioLimit,  // a member passed the compression-ratio limit
+};
+
 struct ZipExtractReport {
-  std::vector<ZipExtracted> members;  // in directory order, up to a cancellation
-  bool cancelled = false;
+  std::vector<ZipExtracted> members;  // in directory order, up to the end
+  bool cancelled = false;             // ended before the last member, for any reason
+  ZipExtractEnd ended = ZipExtractEnd::kNone;
   // True when every member was written and nothing was cancelled.
   bool Complete() const;
 };
@@ -92,6 +116,9 @@ class ZipReader {
   // Reads the directory of the archive held in `bytes`; the reader keeps them.
   // On failure the reader holds no members.
   ZipOpenStatus Open(std::string bytes);
+  // The same for an archive read at offsets from `source`, which the reader keeps.
+  ZipOpenStatus Open(std::unique_ptr<ReadableFile> source);
+  // The archive file at `path`, read a piece at a time.
   ZipOpenStatus OpenFile(const FileSystem& fs, const std::string& path);
 
   const std::vector<ZipMember>& Members() const { return members_; }
@@ -99,6 +126,16 @@ class ZipReader {
   // The data of member `index`, at most `limit` bytes. On any status but kOk
   // `data` is left empty.
   ZipMemberStatus ExtractToMemory(size_t index, uint64_t limit, std::string& data) const;
+
+  // Hands the data of member `index` to `sink` a piece at a time, stopping
+  // with kTooLarge past `limit` bytes, with kRatioTooHigh past `ratioLimit`
+  // (as in ZipExtractOptions; 0 for none) and with kWriteFailed when `sink`
+  // returns false. `size` is the number of bytes inflated. The checksum and
+  // the size are checked at the end: on any status but kOk, what `sink` got
+  // is not the member.
+  using ZipSink = std::function<bool(const char* data, size_t length)>;
+  ZipMemberStatus ReadMember(size_t index, uint64_t limit, uint64_t ratioLimit, const ZipSink& sink,
+                             uint64_t& size) const;
 
   // Writes member `index` below `folder` (or to its stored full path),
   // creating the folders on the way. `folder` is not used for full paths.
@@ -117,9 +154,10 @@ class ZipReader {
   };
   ZipExtracted Extract(size_t index, FileSystem& fs, const std::string& folder,
                        const ZipExtractOptions& options, uint64_t limit) const;
+  ZipOpenStatus ReadDirectory();
   void LocateData(uint64_t directoryStart);
 
-  std::string bytes_;
+  std::unique_ptr<ReadableFile> source_;
   std::vector<ZipMember> members_;
   std::vector<Location> locations_;
 };

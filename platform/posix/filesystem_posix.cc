@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,7 +39,115 @@ std::string MatchEntry(const std::string& folder, const std::string& name) {
   return found;
 }
 
+class PosixReadableFile : public ReadableFile {
+ public:
+  PosixReadableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixReadableFile() override { ::close(fd_); }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, size_t length, char* out) const override {
+    if (offset > size_ || length > size_ - offset) return false;
+    while (length > 0) {
+      const ssize_t got = ::pread(fd_, out, length, static_cast<off_t>(offset));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      out += got;
+      offset += static_cast<uint64_t>(got);
+      length -= static_cast<size_t>(got);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+class PosixFileWriter : public FileWriter {
+ public:
+  PosixFileWriter(int fd, std::string temp, std::string target, bool durable)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), durable_(durable) {}
+  ~PosixFileWriter() override {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temp_.c_str());
+  }
+  bool Write(const char* data, size_t length) override {
+    while (ok_ && length > 0) {
+      const ssize_t put = ::write(fd_, data, length);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) ok_ = false;
+      else {
+        data += put;
+        length -= static_cast<size_t>(put);
+      }
+    }
+    return ok_;
+  }
+  bool Commit() override {
+    if (fd_ < 0 || committed_) return false;
+    bool ok = ok_ && (!durable_ || ::fsync(fd_) == 0);
+    ok = ::close(fd_) == 0 && ok;
+    fd_ = -1;
+    if (ok) ok = std::rename(temp_.c_str(), target_.c_str()) == 0;
+    committed_ = ok;
+    return ok;
+  }
+
+ private:
+  int fd_;
+  std::string temp_, target_;
+  bool durable_;
+  bool ok_ = true;
+  bool committed_ = false;
+};
+
+// True when a folder of `native` after its first `rootLength` characters is a
+// symbolic link (the last name itself is not looked at).
+bool LinkOnTheWay(const std::string& native, size_t rootLength) {
+  for (size_t pos = native.find('/', rootLength + 1); pos != std::string::npos;
+       pos = native.find('/', pos + 1)) {
+    struct stat st;
+    if (::lstat(native.substr(0, pos).c_str(), &st) != 0) return false;  // nothing further exists
+    if (S_ISLNK(st.st_mode)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string PosixFileSystem::WritablePath(const std::string& path) const {
+  const std::string native = NativePath(path);
+  if (native.empty() || !HasDrive(path)) return native;
+  std::string root = drives_.at(AsciiUpper(path[0]));
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  return LinkOnTheWay(native, root.size()) ? std::string() : native;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(const std::string& path) const {
+  const std::string native = NativePath(path);
+  if (native.empty()) return nullptr;
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixReadableFile>(fd, static_cast<uint64_t>(st.st_size));
+}
+
+std::unique_ptr<FileWriter> PosixFileSystem::CreateWriter(const std::string& path, bool durable) {
+  const std::string native = WritablePath(path);
+  if (native.empty()) return nullptr;
+  const std::string temp = native + ".tmp~";
+  // A file left by an earlier run, or a link planted under this name, is
+  // removed (a link as a link); the new file is then made afresh, so a link
+  // that appears in between makes the open fail instead of leading the write
+  // elsewhere.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixFileWriter>(fd, temp, native, durable);
+}
 
 void PosixFileSystem::MapDrive(char letter, const std::string& root) {
   drives_[AsciiUpper(letter)] = root;
@@ -132,18 +241,8 @@ bool PosixFileSystem::ReadUnshared(const std::string& path, size_t maxBytes, std
 }
 
 bool PosixFileSystem::ReplaceFile(const std::string& path, const std::string& data) {
-  const std::string native = NativePath(path);
-  if (native.empty()) return false;
-  const std::string temp = native + ".tmp~";
-  FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) return false;
-  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = ::fsync(::fileno(file)) == 0 && ok;
-  ok = std::fclose(file) == 0 && ok;
-  if (ok) ok = std::rename(temp.c_str(), native.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  std::unique_ptr<FileWriter> writer = CreateWriter(path, true);
+  return writer && writer->Write(data.data(), data.size()) && writer->Commit();
 }
 
 std::string PosixFileSystem::FullPath(const std::string& path) const {
@@ -157,7 +256,7 @@ std::string PosixFileSystem::FullPath(const std::string& path) const {
 }
 
 bool PosixFileSystem::RemoveFile(const std::string& path) {
-  const std::string native = NativePath(path);
+  const std::string native = WritablePath(path);
   if (native.empty()) return false;
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
@@ -165,7 +264,7 @@ bool PosixFileSystem::RemoveFile(const std::string& path) {
 }
 
 bool PosixFileSystem::CreateFolder(const std::string& path) {
-  const std::string native = NativePath(path);
+  const std::string native = WritablePath(path);
   if (native.empty()) return false;
   if (::mkdir(native.c_str(), 0755) == 0) return true;
   struct stat st;
@@ -215,26 +314,48 @@ bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEn
 bool PosixFileSystem::GetAttributes(const std::string& path, uint32_t& attributes) const {
   const std::string native = NativePath(path);
   struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
-  if (S_ISDIR(st.st_mode)) {
-    attributes = kAttrDirectory;
-  } else {
-    attributes = kAttrArchive;
-    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if (native.empty() || ::lstat(native.c_str(), &st) != 0) return false;
+  uint32_t bits = 0;
+  if (S_ISLNK(st.st_mode)) {
+    bits = kAttrReparsePoint;
+    // The kind and the mode of what it points to, as Windows reports a link.
+    if (::stat(native.c_str(), &st) != 0) {
+      attributes = bits | kAttrArchive;
+      return true;
+    }
   }
+  if (S_ISDIR(st.st_mode)) {
+    bits |= kAttrDirectory;
+  } else {
+    bits |= kAttrArchive;
+    if ((st.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
+  }
+  attributes = bits;
   return true;
 }
 
 bool PosixFileSystem::SetAttributes(const std::string& path, uint32_t attributes) {
-  const std::string native = NativePath(path);
+  const std::string native = WritablePath(path);
+  if (native.empty()) return false;
+  // Opened without following a link, the mode is changed on what was opened:
+  // a link put in place of the file fails the open.
+  int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return false;
+  if (fd < 0) {
+    // Read-protected: checked first, then changed by name.
+    if (errno != EACCES || ::lstat(native.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  } else if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
   mode_t mode = st.st_mode & 07777;
   if (attributes & kAttrReadOnly)
     mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
   else
     mode |= S_IWUSR;
-  return ::chmod(native.c_str(), mode) == 0;
+  const bool ok = fd >= 0 ? ::fchmod(fd, mode) == 0 : ::chmod(native.c_str(), mode) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok;
 }
 
 bool PosixFileSystem::ClearAttributes(const std::string& path) {
@@ -242,7 +363,7 @@ bool PosixFileSystem::ClearAttributes(const std::string& path) {
 }
 
 bool PosixFileSystem::RenameFile(const std::string& from, const std::string& to) {
-  const std::string source = NativePath(from), target = NativePath(to);
+  const std::string source = WritablePath(from), target = WritablePath(to);
   struct stat st;
   if (source.empty() || target.empty() || ::lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
     return false;
@@ -250,10 +371,19 @@ bool PosixFileSystem::RenameFile(const std::string& from, const std::string& to)
 }
 
 bool PosixFileSystem::RemoveFolder(const std::string& path) {
-  const std::string native = NativePath(path);
+  const std::string native = WritablePath(path);
   if (native.empty()) return false;
   if (::rmdir(native.c_str()) == 0) return true;
   return !DirectoryExists(path);
+}
+
+bool PosixFileSystem::SameFolder(const std::string& a, const std::string& b) const {
+  const std::string first = NativePath(a), second = NativePath(b);
+  struct stat sa, sb;
+  if (!first.empty() && !second.empty() && ::stat(first.c_str(), &sa) == 0 &&
+      ::stat(second.c_str(), &sb) == 0)
+    return S_ISDIR(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return FileSystem::SameFolder(a, b);
 }
 
 namespace {
@@ -261,7 +391,7 @@ int RemoveTreeEntry(const char* path, const struct stat*, int, FTW*) { return ::
 }  // namespace
 
 bool PosixFileSystem::RemoveFolderTree(const std::string& path) {
-  const std::string native = NativePath(path);
+  const std::string native = WritablePath(path);
   if (native.empty()) return false;
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;

@@ -2,6 +2,11 @@
 // ("C:\Windows\...") is resolved on a drive that was mapped onto a native
 // folder, matching each name without regard to letter case, so the engine's
 // Windows paths work unchanged in native tests.
+//
+// Symbolic links are never written through below a mapped drive's folder: a
+// write, creation, rename, deletion or mode change whose path passes a link
+// there fails. Temporary files are created anew (never opened through a link
+// of their name), and a link's target never has its mode changed.
 #pragma once
 
 #include <map>
@@ -24,6 +29,8 @@ class PosixFileSystem : public FileSystem {
   std::string TempFolder() const override;
   bool DirectoryExists(const std::string& path) const override;
   bool ReadWholeFile(const std::string& path, std::string& out) const override;
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const override;
+  std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool durable) override;
   // Reads no more than `maxBytes`, however large the file.
   bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
                     uint64_t& size) const override;
@@ -36,16 +43,22 @@ class PosixFileSystem : public FileSystem {
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override;
   // A file is read-only when its owner may not write it; hidden and system
   // bits are not kept (native files have none), so setting them only checks
-  // that the file exists.
+  // that the file exists. A symbolic link has kAttrReparsePoint besides the
+  // bits of what it points to; setting the attributes of a link fails.
   bool GetAttributes(const std::string& path, uint32_t& attributes) const override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   bool ClearAttributes(const std::string& path) override;
   bool RenameFile(const std::string& from, const std::string& to) override;
   bool RemoveFolder(const std::string& path) override;
+  // Existing folders are compared by device and inode.
+  bool SameFolder(const std::string& a, const std::string& b) const override;
   // Symbolic links below the folder are removed as links.
   bool RemoveFolderTree(const std::string& path) override;
 
  private:
+  // NativePath for a change at `path`: empty when a folder on the way below
+  // a mapped drive's folder is a symbolic link.
+  std::string WritablePath(const std::string& path) const;
   std::map<char, std::string> drives_;
 };
 

@@ -8,6 +8,68 @@ namespace orv {
 
 namespace {
 
+class Win32ReadableFile : public ReadableFile {
+ public:
+  Win32ReadableFile(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+  ~Win32ReadableFile() override { CloseHandle(file_); }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, size_t length, char* out) const override {
+    if (offset > size_ || length > size_ - offset) return false;
+    while (length > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(file_, out, want, &got, &at) || got == 0) return false;
+      out += got;
+      offset += got;
+      length -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_;
+};
+
+class Win32FileWriter : public FileWriter {
+ public:
+  Win32FileWriter(HANDLE file, std::string temp, std::string target, bool durable)
+      : file_(file), temp_(std::move(temp)), target_(std::move(target)), durable_(durable) {}
+  ~Win32FileWriter() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (!committed_) DeleteFileA(temp_.c_str());
+  }
+  bool Write(const char* data, size_t length) override {
+    while (ok_ && length > 0) {
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(length, 1u << 30));
+      DWORD put = 0;
+      if (!WriteFile(file_, data, want, &put, nullptr) || put == 0) ok_ = false;
+      data += put;
+      length -= put;
+    }
+    return ok_;
+  }
+  bool Commit() override {
+    if (file_ == INVALID_HANDLE_VALUE || committed_) return false;
+    bool ok = ok_ && (!durable_ || FlushFileBuffers(file_));
+    ok = CloseHandle(file_) && ok;
+    file_ = INVALID_HANDLE_VALUE;
+    if (ok) ok = MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+    committed_ = ok;
+    return ok;
+  }
+
+ private:
+  HANDLE file_;
+  std::string temp_, target_;
+  bool durable_;
+  bool ok_ = true;
+  bool committed_ = false;
+};
+
 class Win32FileSystem : public FileSystem {
  public:
   bool FileExists(const std::string& path) const override {
@@ -53,6 +115,26 @@ class Win32FileSystem : public FileSystem {
     if (ok) ok = MoveFileExA(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
     if (!ok) DeleteFileA(temp.c_str());
     return ok;
+  }
+
+  std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const override {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) {
+      CloseHandle(file);
+      return nullptr;
+    }
+    return std::make_unique<Win32ReadableFile>(file, static_cast<uint64_t>(size.QuadPart));
+  }
+
+  std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool durable) override {
+    const std::string temp = path + ".tmp~";
+    HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<Win32FileWriter>(file, temp, path, durable);
   }
 
   std::string FullPath(const std::string& path) const override {

@@ -237,6 +237,23 @@ tr -d '\r' < err.txt | grep -qx 'error: ../evil.txt: unsafe name' || fail "zip e
 [ "$(cat unpacked/dir/a.txt)" = "$(python3 -c "print('alpha ' * 50, end='')")" ] || fail "zip extract: content"
 [ ! -e evil.txt ] || fail "zip extract wrote outside its folder"
 expect_exit 1 zip list sample.src
+# A small bomb: members of zeros inflating a thousandfold stop the extraction.
+python3 - <<'PY'
+import zipfile
+with zipfile.ZipFile("bomb.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("first.txt", "first")
+    for i in range(3):
+        z.writestr("zeros%d" % i, bytes(2 << 20))
+PY
+expect_exit 1 zip extract bomb.zip bombed
+tr -d '\r' < err.txt | grep -qx 'error: bomb.zip: extraction stopped: a member inflates to more than 100 times its compressed size' ||
+  fail "zip extract of a bomb: $(cat err.txt)"
+[ -e bombed/first.txt ] && [ ! -e bombed/zeros0 ] && [ ! -e bombed/zeros1 ] || fail "zip extract of a bomb wrote it"
+# A key deeper than the registry allows is refused with the line it is on.
+python3 -c "print('REGEDIT4\r\n[HKEY_CURRENT_USER' + '\\\\k' * 20000 + ']\r\n\"v\"=\"1\"\r')" > deep.reg
+expect_exit 1 reg import deep.reg
+tr -d '\r' < err.txt | grep -q '^error: deep.reg: Line 2: the key .* is more than 512 levels deep$' ||
+  fail "reg import of a deep key: $(cat err.txt)"
 
 # Disk scan of a planted tree: a listed file, a listed folder and a zip
 # holding a listed file, with archives on (mode 4 runs in depth by default).
@@ -319,6 +336,13 @@ if [ ${#runner[@]} -gt 0 ]; then
   cmp -s out.txt regbefore.txt || fail "archive restore: the registry key came back as $(cat out.txt)"
   grep -qF '"Num"=dword:0000002a' out.txt || fail "archive restore: no number value"
   "${runner[@]}" reg delete 'HKCU\Software\OrvaneCliTest' /f >/dev/null 2>&1
+fi
+# A native program folder, as on this machine's own file system.
+if [ ${#runner[@]} -eq 0 ]; then
+  expect_exit 0 archive write native --program-folder "$work/native" --hosts-entry 1.2.3.4 x.test
+  [ -f native/Quarantine/native.bckp ] || fail "archive write with a native folder: $(cat err.txt)"
+  expect_exit 0 archive members native/Quarantine/native.bckp
+  printf 'orvbckhst.tmp\t21\n' | cmp -s - out.txt || fail "archive write with a native folder: $(cat out.txt)"
 fi
 expect_exit 2 archive write second --file "$root\\data\\a.txt"
 expect_exit 1 archive write 'bad\name' "${drive[@]}" --program-folder "$root\\prog"

@@ -111,13 +111,16 @@ grep -q '^error: readme.txt: encrypted$' err.txt || fail "encrypted member: $(ca
 
 # --- Hostile and damaged archives -----------------------------------------
 python3 - <<'PY'
-import zipfile
+import os, zipfile
 with zipfile.ZipFile("hostile.zip", "w", zipfile.ZIP_DEFLATED) as z:
     for name in ["../evil1", "a/../../evil2", "..\\evil3", "C:/evil4", "C:evil5", "\\evil6", "nul.txt"]:
         z.writestr(name, "x")
     z.writestr(zipfile.ZipInfo("/tmp/evil7"), "x")
-    z.writestr("bomb.bin", b"\0" * 5000000, zipfile.ZIP_DEFLATED, 9)
+    z.writestr("big.bin", os.urandom(4194305), zipfile.ZIP_DEFLATED, 9)
     z.writestr("fine.txt", "fine")
+    # Zeros shrink a thousandfold: the extraction ends here.
+    z.writestr("bomb.bin", b"\0" * 5000000, zipfile.ZIP_DEFLATED, 9)
+    z.writestr("after.txt", "after")
 PY
 mkdir -p target
 expect_exit 1 zip extract hostile.zip target/inner
@@ -127,7 +130,10 @@ expect_exit 1 zip extract hostile.zip target/inner
 for name in '../evil1' 'a/../../evil2' '..\\evil3' 'C:/evil4' 'C:evil5' '\\evil6' 'nul.txt' '/tmp/evil7'; do
   grep -qxF "error: $name: unsafe name" err.txt || fail "hostile: $name not refused: $(cat err.txt)"
 done
-grep -qx 'error: bomb.bin: larger than the size limit' err.txt || fail "hostile: bomb not cut off"
+grep -qx 'error: big.bin: larger than the size limit' err.txt || fail "hostile: large member not cut off"
+grep -qx 'error: bomb.bin: inflates past the compression-ratio limit' err.txt || fail "hostile: bomb not cut off"
+grep -qx 'error: hostile.zip: extraction stopped: a member inflates to more than 100 times its compressed size' err.txt ||
+  fail "hostile: the extraction went on after the bomb"
 
 # A flipped data byte fails the checksum; a cut archive has no directory.
 python3 - <<'PY'
