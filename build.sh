@@ -84,7 +84,8 @@ run_fuzzers() {
   build fuzz
   local corpus="$root/build/fuzz/corpus"
   mkdir -p "$corpus/refloader" "$corpus/refsource" "$corpus/regimport"
-  cp build/fuzz/reflist.ref "$corpus/refloader/sample.ref"
+  # The loader target takes the deciphered file (it enciphers what it is given).
+  build/fuzz/tools/orvtool xor build/fuzz/reflist.ref "$corpus/refloader/sample.ref"
   cp data/signatures.src "$corpus/refsource/sample.src"
   cp fuzz/corpus/regimport/* "$corpus/regimport/"
   mkdir -p "$corpus/pathvars"
