@@ -16,6 +16,7 @@
 #include "platform/posix/posix_filesystem.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
+#include "tests/fakes.h"
 
 namespace {
 
@@ -53,17 +54,6 @@ void ExportSubKeys(size_t n) {
   Report("export sub-keys of one key", n, Seconds(start));
 }
 
-class NoHelper : public orv::HelperLibrary {
- public:
-  bool IsOsNt() override { return true; }
-  int32_t GetProtocolCatalog(char*, int32_t) override { return 0; }
-  int32_t GetFileDetails(const char*, char*, int32_t) override { return 0; }
-  bool MoveTreeEx(const std::vector<std::string>&) override { return true; }
-  int32_t ResolveEnvVar(const char*, char*, int32_t) override { return 0; }
-  int32_t ResolveName(const char*, char*, int32_t) override { return 0; }
-  bool FileExistsEx(const char*) override { return false; }
-};
-
 // An archive of n small files, 1,000 to a folder, each listed in the history,
 // restored onto a native folder mapped as drive C:.
 void RestoreFiles(size_t n) {
@@ -82,7 +72,7 @@ void RestoreFiles(size_t n) {
   }
   fs.ReplaceFile("C:\\Orvane\\Quarantine\\many.bckp", orv::BuildArchiveImage(history + "\r\n", zip.Bytes()));
   orv::MemoryRegistry registry;
-  NoHelper helper;
+  orv::test::NoHelper helper;
   orv::TextTable texts;
   orv::QuarantineHost host;
   orv::QuarantineContext ctx{fs, registry, helper, texts, host, "C:\\Orvane", "", false, {"Unknown"}};

@@ -31,17 +31,6 @@ class WatchedFileSystem : public orv::test::MemoryFileSystem {
   std::vector<std::string> written;
 };
 
-class NoHelper : public orv::HelperLibrary {
- public:
-  bool IsOsNt() override { return true; }
-  int32_t GetProtocolCatalog(char*, int32_t) override { return 0; }
-  int32_t GetFileDetails(const char*, char*, int32_t) override { return 0; }
-  bool MoveTreeEx(const std::vector<std::string>&) override { return true; }
-  int32_t ResolveEnvVar(const char*, char*, int32_t) override { return 0; }
-  int32_t ResolveName(const char*, char*, int32_t) override { return 0; }
-  bool FileExistsEx(const char*) override { return false; }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs.AddFolder("C:\\Orvane");
   fs.Put(kArchive, bytes);
   orv::MemoryRegistry registry;
-  NoHelper helper;
+  orv::test::NoHelper helper;
   orv::TextTable texts;
   orv::QuarantineHost host;
   orv::QuarantineContext ctx{fs, registry, helper, texts, host, "C:\\Orvane", kHosts, true, {"Unknown"}};

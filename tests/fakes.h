@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pathvars.h"
 #include "core/status.h"
 #include "core/text.h"
 #include "platform/filesystem.h"
@@ -146,6 +147,19 @@ class RecordingStatusSink : public StatusSink {
     lines.emplace_back(style, text);
   }
   std::vector<std::pair<StatusStyle, std::string>> lines;
+};
+
+// A helper library on an NT system that knows nothing: every look-up comes
+// back empty and delayed moves are accepted.
+class NoHelper : public HelperLibrary {
+ public:
+  bool IsOsNt() override { return true; }
+  int32_t GetProtocolCatalog(char*, int32_t) override { return 0; }
+  int32_t GetFileDetails(const char*, char*, int32_t) override { return 0; }
+  bool MoveTreeEx(const std::vector<std::string>&) override { return true; }
+  int32_t ResolveEnvVar(const char*, char*, int32_t) override { return 0; }
+  int32_t ResolveName(const char*, char*, int32_t) override { return 0; }
+  bool FileExistsEx(const char*) override { return false; }
 };
 
 }  // namespace orv::test
