@@ -46,6 +46,26 @@ xp_prefix() {
   return 1
 }
 
+# A Wine prefix of the script's own in `$work/prefix`, with the null graphics
+# driver (windows and messages work headless), ended again when the script
+# ends. The desktop that wineboot starts keeps the driver it was started
+# with, so the prefix's processes are ended and waited for before anything
+# else runs: a window program started too early meets a desktop without a
+# driver and cannot make its window.
+private_prefix() {
+  export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+  local loader=${WINELOADER:-/usr/lib/wine/wine64}
+  [ -x "$loader" ] || loader=$(command -v wine64)
+  wineserver="$(dirname "$loader")/wineserver"
+  [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+  run wineboot -i >/dev/null 2>&1
+  run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+  "$wineserver" -k 2>/dev/null
+  "$wineserver" -w 2>/dev/null
+  [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { echo "FAIL: no Wine prefix"; return 1; }
+}
+end_private_prefix() { [ -n "${wineserver:-}" ] && "$wineserver" -k 2>/dev/null; rm -rf "$work"; }
+
 # The prefix's hosts file: save_hosts keeps a copy (and makes the file
 # writable), restore_hosts puts the copy back.
 hosts="${WINEPREFIX:-$HOME/.wine}/drive_c/windows/system32/drivers/etc/hosts"

@@ -12,26 +12,12 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-loader=${WINELOADER:-/usr/lib/wine/wine64}
-[ -x "$loader" ] || loader=$(command -v wine64)
-wineserver="$(dirname "$loader")/wineserver"
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 background=""
-cleanup() {
-  [ -n "$background" ] && kill "$background" 2>/dev/null
-  "$wineserver" -k 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
 source "$src/tests/e2e/common.sh"
-
-# The prefix, with the null graphics driver: windows and messages work headless.
-run wineboot -i >/dev/null 2>&1
-run reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+trap '[ -n "$background" ] && kill "$background" 2>/dev/null; end_private_prefix' EXIT
+private_prefix || exit 1
 xp_prefix || exit 1
 c="$WINEPREFIX/drive_c"
-[ -d "$c/windows/system32" ] || { echo "FAIL: no Wine prefix"; exit 1; }
 
 # --- The planted machine --------------------------------------------------
 e2e="$c/e2e"
