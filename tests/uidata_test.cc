@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/model/language.h"
+#include "ui/model/skin.h"
 
 namespace orv {
 namespace {
@@ -40,6 +41,27 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
                           key == std::to_string(kDefaultTexts[i].id));
       EXPECT_TRUE(known) << section << " " << key;
     }
+  }
+}
+
+TEST(ShippedSkinTest, TidewaterGivesEveryColourOfTheSet) {
+  IniFile file;
+  file.Parse(ReadDataFile("skins/Tidewater/Tidewater.ini"));
+  for (size_t i = 0; i < kSkinColorCount; ++i)
+    EXPECT_TRUE(file.ValueExists("Colorset", SkinColorKey(SkinColor(i)))) << SkinColorKey(SkinColor(i));
+  const ColorSet colors = ReadColorSet(file, TextProgram::Scanner);
+  EXPECT_EQ(0xE6EEDCu, colors[SkinColor::Windowback]);
+  EXPECT_NE(ColorSet(TextProgram::Scanner)[SkinColor::Listheader], colors[SkinColor::Listheader]);
+  // Every picture a skin may replace is there, as a 24-bit Windows bitmap.
+  for (const char* name : {"main.bmp", "bck1.bmp", "bck2.bmp", "defbtn1.bmp", "defbtn2.bmp",
+                           "defbtn3.bmp", "bt11.bmp", "bt53.bmp", "bt61.bmp", "bt62.bmp",
+                           "sprite1.bmp", "arrow1.bmp", "arrow2.bmp", "glyph1.bmp", "glyph6.bmp",
+                           "checkbox1.bmp", "checkbox4.bmp", "slider.bmp", "ksgrad1.bmp",
+                           "ksgrad2.bmp"}) {
+    const std::string bmp = ReadDataFile(std::string("skins/Tidewater/") + name);
+    ASSERT_GT(bmp.size(), 54u) << name;
+    EXPECT_EQ("BM", bmp.substr(0, 2)) << name;
+    EXPECT_EQ(24, bmp[28]) << name;
   }
 }
 
