@@ -6,6 +6,7 @@
 
 #include "ui/model/language.h"
 #include "ui/model/skin.h"
+#include "ui/model/wizard.h"
 
 namespace orv {
 namespace {
@@ -42,6 +43,23 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
       EXPECT_TRUE(known) << section << " " << key;
     }
   }
+}
+
+TEST(ShippedLanguageTest, HelpFilesCoverEveryPageOfTheMainWindow) {
+  for (const char* name : {"lang/English.det", "lang/German.det", "default.det"}) {
+    IniFile file;
+    file.Parse(ReadDataFile(name));
+    for (int page = 0; page < kMainPageCount; ++page) {
+      const std::string topic = PageHelpTopic(MainPage(page));
+      EXPECT_FALSE(file.ReadString(topic, "content", "").empty()) << name << " " << topic;
+    }
+  }
+  IniFile english, fallback;
+  english.Parse(ReadDataFile("lang/English.det"));
+  fallback.Parse(ReadDataFile("default.det"));
+  for (const std::string& topic : english.Sections())
+    EXPECT_EQ(english.ReadString(topic, "content", ""), fallback.ReadString(topic, "content", "x"))
+        << topic;
 }
 
 TEST(ShippedSkinTest, TidewaterGivesEveryColourOfTheSet) {
