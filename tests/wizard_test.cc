@@ -1,5 +1,7 @@
 #include "ui/model/wizard.h"
 
+#include "ui/model/mainbuttons.h"
+
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -147,6 +149,21 @@ TEST(WizardTest, AbortedScanWithoutResultsFinishesOnTheStatusPage) {
   ExpectButtons(wizard.View(), {"Start", "", "", ""}, "status");
 }
 
+TEST(WizardTest, UnattendedScanShowsTheScanningPageThenTheResults) {
+  const TextTable texts;
+  WizardModel wizard(texts);
+  wizard.ScanStarted();
+  EXPECT_EQ(MainPage::Scanning, wizard.View().page);
+  EXPECT_TRUE(wizard.Scanning());
+  EXPECT_EQ("Abort", wizard.View().main.caption);
+  EXPECT_FALSE(wizard.View().mainButtonsEnabled);
+  wizard.ShowResults(2);
+  EXPECT_FALSE(wizard.Scanning());
+  EXPECT_EQ(MainPage::Results, wizard.View().page);
+  EXPECT_EQ("2 items.", wizard.View().hint);
+  EXPECT_TRUE(wizard.View().mainButtonsEnabled);
+}
+
 TEST(WizardTest, RefusedScansStayOnTheScanModePage) {
   struct Case {
     ScanChoice choice;
@@ -254,6 +271,57 @@ TEST(WizardTest, RemovalClosesOnlyUnattendedRunsThatAskForIt) {
     EXPECT_EQ(c.closes, CloseAfterRemoval(run, c.doAutoClose))
         << c.autoRun << c.startupScan << c.silent << c.doAutoClose;
   }
+}
+
+TEST(MainButtonsTest, CaptionsAndHints) {
+  const TextTable texts;
+  struct Case {
+    MainButton button;
+    const char* caption;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {kStatusButton, "Status", "Show Orvane status"},
+      {kScanButton, "Scan now", "Perform a system scan"},
+      {kMonitorButton, "Kestrin", "Open Kestrin"},
+      {kPluginsButton, "Plug-ins", "Show & execute installed plug-ins"},
+      {kProcessWatchButton, "ProcWatch", ""},
+      {kHelpButton, "Help", "Open the Orvane user manual"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.caption, MainButtonTexts(c.button, texts).caption);
+    EXPECT_EQ(c.hint, MainButtonTexts(c.button, texts).hint);
+  }
+  const char* pictureHints[] = {"Open Kestrin", "Settings", "Objects in Quarantine",
+                                "Open WebUpdate", "About Orvane 6"};
+  for (int i = 0; i < kMenuPictureCount; ++i)
+    EXPECT_EQ(pictureHints[i], MenuPictureTexts(MenuPicture(i), texts).hint);
+}
+
+TEST(MainButtonsTest, StatusPageLinks) {
+  struct Case {
+    StatusLink link;
+    size_t ignored;
+    LinkCommand command;
+    int text;
+  };
+  const Case cases[] = {
+      {StatusLink::Details, 0, LinkCommand::ShowDetailsPage, 0},
+      {StatusLink::CheckForUpdates, 0, LinkCommand::OpenWebUpdate, 0},
+      {StatusLink::OpenIgnoreList, 0, LinkCommand::ShowInformation, 1244},
+      {StatusLink::OpenIgnoreList, 2, LinkCommand::ShowIgnoreListPage, 0},
+      {StatusLink::OpenQuarantine, 0, LinkCommand::ShowQuarantinePage, 0},
+      {StatusLink::Reset, 0, LinkCommand::AskReset, 1235},
+  };
+  for (const Case& c : cases) {
+    const LinkStep step = ClickStatusLink(c.link, c.ignored);
+    EXPECT_EQ(c.command, step.command) << int(c.link);
+    EXPECT_EQ(c.text, step.text) << int(c.link);
+  }
+  EXPECT_EQ(4, ResetMonitorCommand(true));
+  EXPECT_EQ(5, ResetMonitorCommand(false));
+  EXPECT_EQ(SkinColor::Fontregular, InDepthCaptionColor(true));
+  EXPECT_EQ(SkinColor::Fontdeactivated, InDepthCaptionColor(false));
 }
 
 }  // namespace

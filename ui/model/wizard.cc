@@ -139,11 +139,7 @@ WizardStep WizardModel::PressMain(ScanChoice choice, const ScanPrerequisites& pr
         step.text = refusal;
         break;
       }
-      view_.page = MainPage::Scanning;
-      scanning_ = true;
-      aborting_ = scanDone_ = stopped_ = false;
-      results_ = 0;
-      Build();
+      ScanStarted();
       step.command = WizardCommand::StartScan;
       step.scanMode = int(choice);
       break;
@@ -155,9 +151,7 @@ WizardStep WizardModel::PressMain(ScanChoice choice, const ScanPrerequisites& pr
           step.command = WizardCommand::AbortScan;
         }
       } else if (results_ > 0) {
-        view_.page = MainPage::Results;
-        listCount_ = results_;
-        Build();
+        ShowResults(results_);
         step.command = WizardCommand::FillPageList;
       } else {
         ResetToStatusPage();
@@ -198,6 +192,21 @@ WizardStep WizardModel::PressBack() {
       (view_.page == MainPage::Results || view_.page == MainPage::IgnoreList))
     ShowPage(MainPage::Status);
   return WizardStep();
+}
+
+void WizardModel::ScanStarted() {
+  view_.page = MainPage::Scanning;
+  scanning_ = true;
+  aborting_ = scanDone_ = stopped_ = false;
+  results_ = 0;
+  Build();
+}
+
+void WizardModel::ShowResults(size_t resultCount) {
+  scanning_ = aborting_ = false;
+  view_.page = MainPage::Results;
+  results_ = listCount_ = resultCount;
+  Build();
 }
 
 void WizardModel::ScanEnded(bool stoppedByUser, size_t resultCount) {

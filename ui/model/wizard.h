@@ -118,6 +118,13 @@ class WizardModel {
   // The number of entries of the shown list page's list.
   void SetListCount(size_t count);
 
+  // A scan begins without the wizard: an unattended run or a forwarded path
+  // scan. The scanning page shows as after the main button.
+  void ScanStarted();
+  // The result page with `resultCount` results (the automatic end of an
+  // unattended scan shows it directly).
+  void ShowResults(size_t resultCount);
+
   // RunScan returned: whether the user stopped it and how many results it left.
   void ScanEnded(bool stoppedByUser, size_t resultCount);
   // Removal of the checked results returned. True when the program is to
