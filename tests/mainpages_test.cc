@@ -194,31 +194,5 @@ TEST(MainLayoutTest, TinyClientAreasGiveNoNegativeSizes) {
     }
 }
 
-TEST(SnapTest, EdgesWithinThreePixelsSnapToTheWorkArea) {
-  const Rect work{0, 0, 1024, 738};
-  struct Case {
-    Rect proposed, expected;
-  };
-  const Case cases[] = {
-      {{2, 100, 702, 528}, {0, 100, 700, 528}},        // 2 pixels from the left edge
-      {{3, 100, 703, 528}, {0, 100, 700, 528}},
-      {{4, 100, 704, 528}, {4, 100, 704, 528}},        // 4 pixels: stays
-      {{-50, 100, 650, 528}, {0, 100, 700, 528}},      // beyond the edge
-      {{100, 1, 800, 429}, {100, 0, 800, 428}},
-      {{322, 100, 1022, 528}, {324, 100, 1024, 528}},  // right edge 2 pixels inside
-      {{400, 100, 1100, 528}, {324, 100, 1024, 528}},
-      {{100, 308, 800, 736}, {100, 310, 800, 738}},    // bottom
-      {{100, 200, 800, 628}, {100, 200, 800, 628}},
-      {{-10, -10, 1100, 800}, {0, 0, 1110, 810}},      // larger than the area: left and top win
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.expected, SnapToWorkArea(c.proposed, work))
-        << c.proposed.left << "," << c.proposed.top;
-  const Rect shifted{100, 50, 1124, 788};
-  EXPECT_EQ((Rect{100, 50, 800, 478}), SnapToWorkArea({102, 52, 802, 480}, shifted));
-  EXPECT_EQ((Rect{0, 0, 800, 600}), WorkAreaOrScreen(std::nullopt, 800, 600));
-  EXPECT_EQ(shifted, WorkAreaOrScreen(shifted, 800, 600));
-}
-
 }  // namespace
 }  // namespace orv

@@ -77,29 +77,4 @@ Rect HintLineFor(const MainLayout& l, int buttonsShown) {
   return {left, l.bottomBar.top + 12, std::max(left, right), l.bottomBar.top + 28};
 }
 
-Rect SnapToWorkArea(const Rect& proposed, const Rect& work) {
-  Rect r = proposed;
-  const int w = proposed.Width(), h = proposed.Height();
-  if (r.left <= work.left + kSnapDistance) {
-    r.left = work.left;
-    r.right = r.left + w;
-  } else if (r.right >= work.right - kSnapDistance) {
-    r.right = work.right;
-    r.left = r.right - w;
-  }
-  if (r.top <= work.top + kSnapDistance) {
-    r.top = work.top;
-    r.bottom = r.top + h;
-  } else if (r.bottom >= work.bottom - kSnapDistance) {
-    r.bottom = work.bottom;
-    r.top = r.bottom - h;
-  }
-  return r;
-}
-
-Rect WorkAreaOrScreen(const std::optional<Rect>& workArea, int screenWidth, int screenHeight) {
-  if (workArea) return *workArea;
-  return {0, 0, screenWidth, screenHeight};
-}
-
 }  // namespace orv

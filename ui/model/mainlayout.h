@@ -1,10 +1,10 @@
-// Where the controls of the scanner's main window lie for a client size,
-// and where a moved window snaps to the work area. Pure arithmetic: the
-// window moves its controls to these rectangles on WM_SIZE.
+// Where the controls of the scanner's main window lie for a client size.
+// Pure arithmetic: the window moves its controls to these rectangles on
+// WM_SIZE. (Snapping a moved window to the work area is SnapToWorkArea in
+// ui/systemtools.h.)
 #pragma once
 
 #include <array>
-#include <optional>
 
 namespace orv {
 
@@ -73,18 +73,5 @@ MainLayout LayoutMainWindow(int width, int height);
 // (`buttonsShown` 0 to 3, counted from the main button), or 10 pixels
 // before the bar's end when none is shown.
 Rect HintLineFor(const MainLayout& layout, int buttonsShown);
-
-// The pixel distance within which an edge snaps to the work area's edge.
-constexpr int kSnapDistance = 3;
-
-// The position a window moved or sized to `proposed` takes: an edge at most
-// kSnapDistance pixels inside the work area's edge, or beyond it, is put on
-// that edge; the window keeps its size. Where the left (top) edge snaps, the
-// right (bottom) edge is not looked at, so a window wider than the work area
-// stays at its left edge.
-Rect SnapToWorkArea(const Rect& proposed, const Rect& workArea);
-
-// The work area, or the screen with 0 as left and top when it cannot be read.
-Rect WorkAreaOrScreen(const std::optional<Rect>& workArea, int screenWidth, int screenHeight);
 
 }  // namespace orv
