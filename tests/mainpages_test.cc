@@ -158,7 +158,7 @@ TEST(MainLayoutTest, PartsKeepTheirDistancesFromTheEdges) {
         << where;
     EXPECT_EQ(l.pageArea.right - 20, l.progressBar.right) << where;
     // Nothing in the page area spills out of it at the minimum size or above.
-    for (const Rect& r : {l.choicePanel, l.summaryBox, l.progressBar}) {
+    for (const PixelRect& r : {l.choicePanel, l.summaryBox, l.progressBar}) {
       EXPECT_GE(r.left, l.pageArea.left) << where;
       EXPECT_LE(r.right, l.pageArea.right) << where;
       EXPECT_GE(r.top, l.pageArea.top) << where;
@@ -186,7 +186,7 @@ TEST(MainLayoutTest, TinyClientAreasGiveNoNegativeSizes) {
   for (int w : {0, 10, 180, 300})
     for (int h : {0, 50, 170}) {
       const MainLayout l = LayoutMainWindow(w, h);
-      for (const Rect& r : {l.panel, l.pageArea, l.header, l.bottomBar, l.hintLine, l.choicePanel,
+      for (const PixelRect& r : {l.panel, l.pageArea, l.header, l.bottomBar, l.hintLine, l.choicePanel,
                             l.summaryBox, l.progressBar}) {
         EXPECT_GE(r.Width(), 0) << w << "x" << h;
         EXPECT_GE(r.Height(), 0) << w << "x" << h;

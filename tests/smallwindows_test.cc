@@ -47,7 +47,7 @@ TEST(HintWindowTest, TopicsComeFromTheHelpFileOrDefaultDet) {
 TEST(HintWindowTest, PlacedAtTheCursorInsideTheScreen) {
   struct Case {
     int x, y, textHeight;
-    Rect expected;
+    PixelRect expected;
   };
   const Case cases[] = {
       {100, 100, 40, {100, 100, 421, 164}},

@@ -25,7 +25,7 @@ std::string ReadHelpTopic(const FileSystem& fs, const std::string& languageFileP
   return ExpandLineBreaks(file.ReadString(topic, "content", kNoHelpContent));
 }
 
-Rect PlaceHint(int cursorX, int cursorY, int textHeight, int screenWidth, int screenHeight) {
+PixelRect PlaceHint(int cursorX, int cursorY, int textHeight, int screenWidth, int screenHeight) {
   const int width = kHintWidth;
   const int height = textHeight + kHintExtraHeight;
   int left = cursorX, top = cursorY;

@@ -31,7 +31,7 @@ constexpr int kHintExtraHeight = 24;  // added to the text's height
 // The hint window's rectangle for a text `textHeight` pixels high opened at
 // the mouse cursor: kept inside the screen as the window has always done
 // (8 pixels from the right, 32 from the bottom), never above or left of 0.
-Rect PlaceHint(int cursorX, int cursorY, int textHeight, int screenWidth, int screenHeight);
+PixelRect PlaceHint(int cursorX, int cursorY, int textHeight, int screenWidth, int screenHeight);
 
 // The closing movement: each tick moves the window up by the step counter
 // plus 4 pixels and grows the counter by 4.

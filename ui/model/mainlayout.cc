@@ -5,13 +5,13 @@
 namespace orv {
 namespace {
 
-Rect At(int left, int top, int width, int height) {
+PixelRect At(int left, int top, int width, int height) {
   return {left, top, left + std::max(0, width), top + std::max(0, height)};
 }
 
 // A rectangle of the given size centred in `outer` (left/top edges kept
 // when it does not fit).
-Rect Centred(const Rect& outer, int width, int height) {
+PixelRect Centred(const PixelRect& outer, int width, int height) {
   int left = outer.left + std::max(0, (outer.Width() - width) / 2);
   int top = outer.top + std::max(0, (outer.Height() - height) / 2);
   return At(left, top, width, height);
@@ -62,13 +62,13 @@ MainLayout LayoutMainWindow(int width, int height) {
   // count above the summary box.
   l.progressBar = {l.pageArea.left + 20, l.pageArea.top + 44,
                    std::max(l.pageArea.left + 20, l.pageArea.right - 20), l.pageArea.top + 58};
-  const Rect below{l.pageArea.left, l.pageArea.top + 84, l.pageArea.right,
+  const PixelRect below{l.pageArea.left, l.pageArea.top + 84, l.pageArea.right,
                    l.pageArea.top + 84 + kSummaryBoxHeight};
   l.summaryBox = Centred(below, kSummaryBoxWidth, kSummaryBoxHeight);
   return l;
 }
 
-Rect HintLineFor(const MainLayout& l, int buttonsShown) {
+PixelRect HintLineFor(const MainLayout& l, int buttonsShown) {
   int right = l.bottomBar.right - 10;
   if (buttonsShown >= 3) right = l.thirdButton.left - 10;
   else if (buttonsShown == 2) right = l.secondButton.left - 10;

@@ -8,11 +8,11 @@
 
 namespace orv {
 
-struct Rect {
+struct PixelRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
   int Height() const { return bottom - top; }
-  bool operator==(const Rect& o) const {
+  bool operator==(const PixelRect& o) const {
     return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
   }
 };
@@ -47,21 +47,21 @@ enum MainButton { kStatusButton, kScanButton, kMonitorButton, kPluginsButton,
                   kProcessWatchButton, kHelpButton, kMainButtonCount };
 
 struct MainLayout {
-  std::array<Rect, 5> menuPictures;         // left to right
-  std::array<Rect, kMainButtonCount> mainButtons;
-  Rect panel;                               // header, page area and bottom bar
-  Rect header;
-  Rect helpButton;                          // the page area's help button
-  Rect pageArea;
-  Rect bottomBar;
-  Rect hintLine;                            // with all three buttons shown
-  Rect mainWizardButton, secondButton, thirdButton;
-  Rect backButton;                          // on the main button's place
-  Rect versionLabel;
+  std::array<PixelRect, 5> menuPictures;         // left to right
+  std::array<PixelRect, kMainButtonCount> mainButtons;
+  PixelRect panel;                               // header, page area and bottom bar
+  PixelRect header;
+  PixelRect helpButton;                          // the page area's help button
+  PixelRect pageArea;
+  PixelRect bottomBar;
+  PixelRect hintLine;                            // with all three buttons shown
+  PixelRect mainWizardButton, secondButton, thirdButton;
+  PixelRect backButton;                          // on the main button's place
+  PixelRect versionLabel;
   // Within the page area, in client co-ordinates.
-  Rect choicePanel;                         // scan-mode page, centred
-  Rect summaryBox;                          // scanning page, centred
-  Rect progressBar;                         // scanning page, the remaining width
+  PixelRect choicePanel;                         // scan-mode page, centred
+  PixelRect summaryBox;                          // scanning page, centred
+  PixelRect progressBar;                         // scanning page, the remaining width
 };
 
 // The layout for a client area of `width` × `height` pixels. A client area
@@ -72,6 +72,6 @@ MainLayout LayoutMainWindow(int width, int height);
 // The hint line ends 10 pixels left of the leftmost wizard button shown
 // (`buttonsShown` 0 to 3, counted from the main button), or 10 pixels
 // before the bar's end when none is shown.
-Rect HintLineFor(const MainLayout& layout, int buttonsShown);
+PixelRect HintLineFor(const MainLayout& layout, int buttonsShown);
 
 }  // namespace orv

@@ -12,7 +12,7 @@ MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHei
   const int centre = clientWidth / 2;
   const int top = l.clientHeight - 10 - kMessageButtonHeight;
   auto at = [top](int left) {
-    return Rect{left, top, left + kMessageButtonWidth, top + kMessageButtonHeight};
+    return PixelRect{left, top, left + kMessageButtonWidth, top + kMessageButtonHeight};
   };
   if (l.cancelShown) {
     l.ok = at(centre - 144);

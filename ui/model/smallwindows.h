@@ -21,7 +21,7 @@ constexpr int kMessageButtonHeight = 25;
 
 struct MessageLayout {
   bool cancelShown;
-  Rect ok, cancel;  // cancel empty when not shown
+  PixelRect ok, cancel;  // cancel empty when not shown
   int clientHeight;
 };
 
