@@ -97,6 +97,7 @@ struct WizardStep {
 
 class WizardModel {
  public:
+  // `texts` must outlive the model; after loading a language call Retranslate.
   explicit WizardModel(const TextTable& texts);
 
   const WizardView& View() const { return view_; }
