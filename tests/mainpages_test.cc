@@ -1,4 +1,6 @@
 // The status page, the scanning page's figures and the main window's layout.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "ui/model/mainlayout.h"
