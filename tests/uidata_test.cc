@@ -1,0 +1,87 @@
+// The language files and the skin shipped in data/.
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "ui/model/language.h"
+#include "ui/model/skin.h"
+#include "ui/model/wizard.h"
+
+namespace orv {
+namespace {
+
+std::string ReadDataFile(const std::string& name) {
+  std::ifstream in(std::string(ORV_DATA_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+TEST(ShippedLanguageTest, EnglishFileIsTheBuiltInTable) {
+  EXPECT_EQ(WriteLanguageFile(TextTable()), ReadDataFile("lang/English.ini"));
+}
+
+TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
+  const std::string bytes = ReadDataFile("lang/German.ini");
+  ASSERT_FALSE(bytes.empty());
+  IniFile file;
+  file.Parse(bytes);
+  TextTable texts;
+  ApplyLanguageFile(file, TextProgram::Scanner, texts);
+  EXPECT_EQ("Weiter", texts.Get(TextSection::Core, 1103));
+  EXPECT_EQ("Abbrechen", texts.Get(TextSection::Core, 1104));
+  // Written in the system code page (Windows-1252), not UTF-8.
+  EXPECT_EQ("Pr\xFC" "fen", texts.Get(TextSection::Core, 1117).substr(0, 6));
+  // Every key of the file is a text of the table, so nothing in it is lost.
+  for (const std::string& section : file.Sections()) {
+    for (const std::string& key : file.ReadSection(section)) {
+      bool known = false;
+      for (size_t i = 0; i < kDefaultTextCount; ++i)
+        known = known || (section == TextSectionName(kDefaultTexts[i].section) &&
+                          key == std::to_string(kDefaultTexts[i].id));
+      EXPECT_TRUE(known) << section << " " << key;
+    }
+  }
+}
+
+TEST(ShippedLanguageTest, HelpFilesCoverEveryPageOfTheMainWindow) {
+  for (const char* name : {"lang/English.det", "lang/German.det", "default.det"}) {
+    IniFile file;
+    file.Parse(ReadDataFile(name));
+    for (int page = 0; page < kMainPageCount; ++page) {
+      const std::string topic = PageHelpTopic(MainPage(page));
+      EXPECT_FALSE(file.ReadString(topic, "content", "").empty()) << name << " " << topic;
+    }
+  }
+  IniFile english, fallback;
+  english.Parse(ReadDataFile("lang/English.det"));
+  fallback.Parse(ReadDataFile("default.det"));
+  for (const std::string& topic : english.Sections())
+    EXPECT_EQ(english.ReadString(topic, "content", ""), fallback.ReadString(topic, "content", "x"))
+        << topic;
+}
+
+TEST(ShippedSkinTest, TidewaterGivesEveryColourOfTheSet) {
+  IniFile file;
+  file.Parse(ReadDataFile("skins/Tidewater/Tidewater.ini"));
+  for (size_t i = 0; i < kSkinColorCount; ++i)
+    EXPECT_TRUE(file.ValueExists("Colorset", SkinColorKey(SkinColor(i)))) << SkinColorKey(SkinColor(i));
+  const ColorSet colors = ReadColorSet(file, TextProgram::Scanner);
+  EXPECT_EQ(0xE6EEDCu, colors[SkinColor::Windowback]);
+  EXPECT_NE(ColorSet(TextProgram::Scanner)[SkinColor::Listheader], colors[SkinColor::Listheader]);
+  // Every picture a skin may replace is there, as a 24-bit Windows bitmap.
+  for (const char* name : {"main.bmp", "bck1.bmp", "bck2.bmp", "defbtn1.bmp", "defbtn2.bmp",
+                           "defbtn3.bmp", "bt11.bmp", "bt53.bmp", "bt61.bmp", "bt62.bmp",
+                           "sprite1.bmp", "arrow1.bmp", "arrow2.bmp", "glyph1.bmp", "glyph6.bmp",
+                           "checkbox1.bmp", "checkbox4.bmp", "slider.bmp", "ksgrad1.bmp",
+                           "ksgrad2.bmp"}) {
+    const std::string bmp = ReadDataFile(std::string("skins/Tidewater/") + name);
+    ASSERT_GT(bmp.size(), 54u) << name;
+    EXPECT_EQ("BM", bmp.substr(0, 2)) << name;
+    EXPECT_EQ(24, bmp[28]) << name;
+  }
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,62 @@
+#include "ui/model/smallwindows.h"
+
+#include "core/text.h"
+
+namespace orv {
+
+MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHeight,
+                                  int questionHeight) {
+  MessageLayout l;
+  l.cancelShown = kind == MessageKind::Question || kind == MessageKind::ListQuestion;
+  l.clientHeight = kind == MessageKind::ListQuestion ? listHeight + questionHeight + 125 : 115;
+  const int centre = clientWidth / 2;
+  const int top = l.clientHeight - 10 - kMessageButtonHeight;
+  auto at = [top](int left) {
+    return PixelRect{left, top, left + kMessageButtonWidth, top + kMessageButtonHeight};
+  };
+  if (l.cancelShown) {
+    l.ok = at(centre - 144);
+    l.cancel = at(centre + 16);
+  } else {
+    l.ok = at(centre - 72);
+  }
+  return l;
+}
+
+RiskText RiskLevelText(int risk) {
+  switch (risk) {
+    case 1: return {1055, SkinColor::FontWarningState2};
+    case 2: return {1056, SkinColor::FontWarningState3};
+    default: return {1054, SkinColor::FontWarningState1};
+  }
+}
+
+std::string DetailName(const std::vector<std::string>& names, int index) {
+  if (index < 0 || size_t(index) >= names.size()) return "Uknonwn";
+  return names[size_t(index)];
+}
+
+std::string DetailLocation(int objType, const std::string& location,
+                           const std::string& valueName, const std::string& match) {
+  if (objType == 2) return location + " \"" + valueName + "\" (" + match + ")";
+  if (!location.empty() && location.back() == '\\') return location + match;
+  return location + "\\" + match;
+}
+
+ObjectDescription DescribeFamily(const IniFile& descriptions, const std::string& family) {
+  ObjectDescription d;
+  d.content = ExpandLineBreaks(
+      descriptions.ReadString(family, "content", "No Detail Information Available."));
+  std::string url = LowerCase(descriptions.ReadString(family, "infourl", ""));
+  if (url.find("://") != std::string::npos || url.find("www.") != std::string::npos)
+    d.link = url;
+  return d;
+}
+
+std::string DetailClipboardText(const std::vector<DetailRow>& rows, const std::string& description) {
+  std::string text;
+  for (const DetailRow& row : rows) text += row.label + row.value + "\r\n";
+  return text + "Description:" + description + "\r\n";
+}
+
+}  // namespace orv

@@ -1,0 +1,69 @@
+// The message window's buttons and height, and the rows of the object
+// detail window that do not need the machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/inifile.h"
+#include "core/texttable.h"
+#include "ui/model/mainlayout.h"
+#include "ui/model/skin.h"
+
+namespace orv {
+
+enum class MessageKind { Question, Information, Warning, ListQuestion };
+
+constexpr int kMessageWidth = 430;
+constexpr int kMessageTextWidth = 338;
+constexpr int kMessageButtonWidth = 128;
+constexpr int kMessageButtonHeight = 25;
+
+struct MessageLayout {
+  bool cancelShown;
+  PixelRect ok, cancel;  // cancel empty when not shown
+  int clientHeight;
+};
+
+// Buttons around the centre of a client area `clientWidth` wide: with two,
+// "OK" 144 pixels left of the centre and "Cancel" 16 pixels right of it;
+// with one, "OK" 72 pixels left of it. 115 pixels high, the list question
+// its list and question heights plus 125; buttons 10 pixels above the bottom.
+MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHeight = 0,
+                                  int questionHeight = 0);
+
+// Risk level row: its text number ("Orvane Core") and colour.
+struct RiskText {
+  int text;
+  SkinColor color;
+};
+RiskText RiskLevelText(int risk);
+
+// The family or category name shown in the detail window; "Uknonwn", as
+// the window has always written it, outside the list.
+std::string DetailName(const std::vector<std::string>& names, int index);
+
+// The location row before shortening: location and match text joined by
+// one backslash; for registry data (type 2) the location, a blank, the value
+// name in double quotes and the match text in parentheses.
+std::string DetailLocation(int objType, const std::string& location,
+                           const std::string& valueName, const std::string& match);
+
+struct ObjectDescription {
+  std::string content;  // line breaks as CR LF
+  std::string link;     // lower case; empty when no link is shown
+};
+
+// The description of a family from "description.ini": "content" or "No
+// Detail Information Available."; "infourl" lower-cased, shown only when it
+// holds "://" or "www.".
+ObjectDescription DescribeFamily(const IniFile& descriptions, const std::string& family);
+
+// "To Cliboard": each row's label directly followed by its value, then
+// "Description", ":" and the description; lines end with CR LF.
+struct DetailRow {
+  std::string label, value;
+};
+std::string DetailClipboardText(const std::vector<DetailRow>& rows, const std::string& description);
+
+}  // namespace orv
