@@ -25,8 +25,8 @@ class Conditional {
     s_.Log("");
     s_.Log(Additional(108));
     s_.Log(SeparatorLine());
-    s_.host.ProgressBarStart(results);
-    s_.host.ProgressLine(Additional(109));
+    s_.observer.ProgressBarStart(results);
+    s_.observer.ProgressLine(Additional(109));
     // Each entry holds a family plus one, so that 0 means an empty slot.
     std::vector<int32_t> handled(static_cast<size_t>(results) + 16, 0);
     size_t used = 0;
@@ -36,9 +36,9 @@ class Conditional {
         handled[used++] = family + 1;
         Family(family);
       }
-      s_.host.ProgressBarStep();
+      s_.observer.ProgressBarStep();
     }
-    s_.host.ProgressLine(s_.Text(1092));
+    s_.observer.ProgressLine(s_.Text(1092));
     s_.Log("");
     s_.Log(Additional(110));
     s_.Log(SeparatorLine());

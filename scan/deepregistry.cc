@@ -142,10 +142,10 @@ class Deep {
     StyleSheetCheck();
     if (s_.Stopped()) return;
     SetSection("-dr1");
-    s_.host.StatusLine(s_.Text(1039));
-    s_.host.ProgressLine("Software\\Microsoft\\Internet Explorer...");
+    s_.observer.StatusLine(s_.Text(1039));
+    s_.observer.ProgressLine("Software\\Microsoft\\Internet Explorer...");
     for (const std::string& site : s_.lists.sites) DefaultPagesCheck(site);
-    s_.host.ProcessEvents(s_.run);
+    s_.Pump();
     if (s_.Stopped()) return;
     if (inDepth_) SoftwareValues();
     if (s_.Stopped()) return;
@@ -433,7 +433,7 @@ class Deep {
       if (s_.Stopped()) return false;
       const tbot& t = *entry;
       if (++n % 7 == 0) {
-        s_.host.ProgressLine(t.Location);
+        s_.observer.ProgressLine(t.Location);
         s_.RefreshCounters();
       }
       if (t.Expected != "+s") continue;
@@ -463,7 +463,7 @@ class Deep {
       if (!ReadText(Open(RegRoot::ClassesRoot, "CLSID\\" + c + "\\InprocServer32").get(), "", stored, true))
         continue;
       ++s_.counters.ScannedCount;
-      if (++n % 7 == 0) s_.host.ProgressLine("CLSID\\" + c);
+      if (++n % 7 == 0) s_.observer.ProgressLine("CLSID\\" + c);
       const std::string path = env_.resolvePath(stored);
       const std::string location = "CLSID\\" + c;
       bool recorded = false;
@@ -587,7 +587,7 @@ class Deep {
   void TrustedApplications(int root, RegRoot rootKey, const std::string& path, const std::string& location) {
     for (const ValueEntry& v : Values(Open(rootKey, path).get())) {
       ++s_.counters.ScannedCount;
-      s_.host.ProgressLine("Software\\..\\Netscape Navigator\\User Trusted External Applications:" + v.name);
+      s_.observer.ProgressLine("Software\\..\\Netscape Navigator\\User Trusted External Applications:" + v.name);
       const std::string resolved = env_.resolvePath(v.name);
       auto finding = [&](const tbot& t) {
         tbot f = t;
@@ -675,7 +675,7 @@ class Deep {
   }
 
   void ModuleUsage() {
-    s_.host.ProgressLine("Software\\microsoft\\windows\\currentversion\\moduleusage...");
+    s_.observer.ProgressLine("Software\\microsoft\\windows\\currentversion\\moduleusage...");
     for (const std::string& m :
          SubKeys(Open(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ModuleUsage").get())) {
       const std::string path = LowerCase(env_.resolvePath(m));
@@ -728,7 +728,7 @@ class Deep {
       for (const ValueEntry& v : Values(Open(rootKey, key).get())) {
         if (!IsText(v.kind)) continue;
         ++s_.counters.ScannedCount;
-        s_.host.ProgressLine(key + ":" + v.name);
+        s_.observer.ProgressLine(key + ":" + v.name);
         const std::string path = CleanCommandPath(env_.resolvePath(LowerCase(RegDataText(v.data))));
         auto finding = [&](const tbot& t, bool byPrint) {
           tbot f = t;
@@ -765,7 +765,7 @@ class Deep {
 
   void SharedLibraries() {
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-    s_.host.ProgressLine(key + "...");
+    s_.observer.ProgressLine(key + "...");
     for (const ValueEntry& v : Values(Open(RegRoot::LocalMachine, key).get())) {
       ++s_.counters.ScannedCount;
       const std::string path = env_.resolvePath(v.name);
@@ -860,7 +860,7 @@ class Deep {
   }
 
   void DynamicKeys() {
-    s_.host.ProgressLine("Scanning for dynamically created keys...");
+    s_.observer.ProgressLine("Scanning for dynamically created keys...");
     const std::vector<std::string> top = TopLevelKeys();
     s_.counters.ScannedCount += static_cast<int>(top.size());
     for (const std::string& name : top)

@@ -22,7 +22,7 @@ class Scan {
 
   void Run() {
     SetSection("-memscan");
-    s_.host.StatusLine(s_.Text(1037));
+    s_.observer.StatusLine(s_.Text(1037));
     s_.Log("");
     s_.Log(s_.Text(1061));
     s_.Log(SeparatorLine());
@@ -67,7 +67,7 @@ class Scan {
                "\r\n    Priority           : " + PriorityName(c.priority));
     }
     if (o_.fileInformation) s_.Log(o_.fileDetails ? o_.fileDetails(c.path) : std::string());
-    s_.host.ProgressLine(c.path);
+    s_.observer.ProgressLine(c.path);
     s_.RefreshCounters();
 
     auto finding = [&](const tbot& target, const std::string& match) {

@@ -57,13 +57,13 @@ class Scan {
   Scan(ScanSession& s, Registry& registry) : s_(s), registry_(registry) {}
 
   void Run() {
-    s_.host.StatusLine(s_.Text(1038));
+    s_.observer.StatusLine(s_.Text(1038));
     s_.Log("");
     s_.Log("");
     s_.Log(s_.Text(1062));
     s_.Log(SeparatorLine());
     if (!KeyTargets() || !ValueTargets()) return;
-    s_.host.ProcessEvents(s_.run);
+    s_.Pump();
     DataTargets();
     s_.Log("");
     s_.Log(s_.Text(1074));
@@ -78,8 +78,8 @@ class Scan {
   }
 
   void Progress(const tbot& target) {
-    s_.host.ProgressLine(target.Location);
-    s_.host.ShowCounters(s_.counters);
+    s_.observer.ProgressLine(target.Location);
+    s_.observer.ShowCounters(s_.counters);
   }
 
   void Record(const tbot& finding, int& counter) {

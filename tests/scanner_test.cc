@@ -1,11 +1,11 @@
-#include "apps/scanner/scanner.h"
+#include "scanner/scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "apps/scanner/unattended.h"
+#include "scanner/unattended.h"
 #include "core/autostartsnapshot.h"
 #include "core/text.h"
 #include "helper/inprocess_helper.h"
@@ -71,7 +71,7 @@ class ScannerTest : public test::PosixMachine {
     helper = std::make_unique<InProcessHelper>(family, fs, registry);
     ScannerMachine machine{fs, registry, family, processes, *helper, nullptr};
     StartupFacts facts{"C:\\Program Files\\Orvane\\", kProgram, "C:\\WINDOWS"};
-    scanner = std::make_unique<Scanner>(machine, facts, view, messages);
+    scanner = std::make_unique<Scanner>(machine, facts, host, host);
     scanner->ApplyCommandLine(params);
     started = scanner->StartUp();
     return *scanner;
@@ -80,8 +80,7 @@ class ScannerTest : public test::PosixMachine {
   MemoryRegistry registry;
   FakeProcesses processes;
   ShortNames family{system, true, "C:\\WINDOWS"};
-  UnattendedView view;
-  NullMessageSink messages;
+  UnattendedHost host;
   std::unique_ptr<InProcessHelper> helper;
   std::unique_ptr<Scanner> scanner;
   bool started = false;
@@ -108,9 +107,9 @@ TEST_F(ScannerTest, TheFirstStartWritesTheAutostartSnapshot) {
   registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
       ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe"));
   Start({});
-  EXPECT_NE(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+  EXPECT_NE(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Tray"));
-  EXPECT_EQ(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+  EXPECT_EQ(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Other"));
 }
 
@@ -138,17 +137,19 @@ TEST_F(ScannerTest, OnlyAStartThatScansStartsAScanSession) {
 TEST_F(ScannerTest, AFailedReferenceLoadIsNamedInTheLog) {
   Scanner& s = Start({"+p:C:\\none.ini", "+r:C:\\missing.ref"});
   ASSERT_TRUE(started);
-  ASSERT_EQ(2u, s.referenceReport.size());
-  EXPECT_TRUE(EndsWithText(s.referenceReport[0], " - Reference-file not loaded or invalid!")) << s.referenceReport[0];
-  EXPECT_EQ("", s.referenceReport[1]);
+  ASSERT_EQ(2u, s.referenceReport().size());
+  EXPECT_TRUE(EndsWithText(s.referenceReport()[0], " - Reference-file not loaded or invalid!")) << s.referenceReport()[0];
+  EXPECT_EQ("", s.referenceReport()[1]);
 
-  s.settings.options.pref[kPrefEnvironmentInfo] = true;
-  s.run.ScanTarget.clear();
-  s.StartScan();
-  const auto block = std::find(s.log.begin(), s.log.end(), "Reffile status:");
-  ASSERT_NE(s.log.end(), block);
-  ASSERT_LT(block + 2, s.log.end());
-  EXPECT_EQ(s.referenceReport[0], *(block + 2));
+  Settings settings = s.settings();
+  settings.options.pref[kPrefEnvironmentInfo] = true;
+  s.ApplySettings(settings);
+  s.Scan(ScanMode::kNone);
+  const LogLines& log = s.log();
+  const auto block = std::find(log.begin(), log.end(), "Reffile status:");
+  ASSERT_NE(log.end(), block);
+  ASSERT_LT(block + 2, log.end());
+  EXPECT_EQ(s.referenceReport()[0], *(block + 2));
 }
 
 // Commands are taken only from our own program: on the NT family the
