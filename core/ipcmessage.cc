@@ -38,6 +38,8 @@ std::vector<std::string> SplitFields(std::string_view text, size_t count) {
 bool ScannerAccepts(std::string_view text) { return text.size() >= kScannerShortestText && text[0] == '@'; }
 bool MonitorAccepts(std::string_view text) { return text.size() >= kMonitorShortestText && text[0] == '@'; }
 
+std::string ScannerEventWords(const std::string& word) { return "Orvane event " + word; }
+
 IpcMessage MonitorEventMessage(const std::string& body, int kind) {
   return IpcMessage{kMonitorEventBase + static_cast<uint32_t>(kind), "@" + body};
 }

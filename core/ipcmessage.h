@@ -81,6 +81,10 @@ bool MonitorAccepts(std::string_view text);
 
 // --- To the monitor ---------------------------------------------------------
 
+// The field of a scanner event that names what happened: "Orvane event "
+// and the event's word ("(Started Scan)").
+std::string ScannerEventWords(const std::string& word);
+
 // An event for the monitor's event list: kind `kind`, the text "@" + `body`
 // (FieldText of the event's fields).
 IpcMessage MonitorEventMessage(const std::string& body, int kind = kScannerEventKind);

@@ -7,7 +7,9 @@
 
 #include "core/cipher.h"
 #include "core/errors.h"
+#include "core/ipcmessage.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "core/zip/zipnames.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
@@ -259,7 +261,7 @@ void Notify(QuarantineContext& ctx, const std::string& text) {
 }
 
 std::string CounterText(const QuarantineContext& ctx, size_t entries) {
-  return std::to_string(entries) + " " + ctx.texts.Get(TextSection::Core, 1100);
+  return std::to_string(entries) + " " + ctx.texts.Get(kTextItems);
 }
 
 // The zip part of an archive file, deciphered as it is read.
@@ -351,20 +353,18 @@ std::string ArchiveHistoryText(const tbotlist& objects, const std::vector<std::s
 
 std::string QuarantineEventText(const TextTable& texts, const std::string& name, uint64_t size,
                                 int objects, const std::string& date) {
-  return texts.Get(TextSection::Core, 1275) + ": " + name + kArchiveExtension + "^" +
-         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
-         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(objects) + "^" +
-         texts.Get(TextSection::Core, 1135) + " : " + date + "^" + "^" + "Orvane event" + " " +
-         texts.Get(TextSection::InternalEvents, 104) + "^";
+  return FieldText({texts.Get(kTextName) + ": " + name + kArchiveExtension,
+                    texts.Get(kTextSize) + " : " + std::to_string(size) + " Bytes.",
+                    texts.Get(kTextObjectsTotal) + " : " + std::to_string(objects),
+                    texts.Get(kTextCreationDate) + " : " + date, "", ScannerEventWords(texts.Get(kEventQuarantined))});
 }
 
 std::string RestoreEventText(const TextTable& texts, const std::string& fileName, uint64_t size,
                              size_t members, const std::string& created) {
-  return texts.Get(TextSection::Core, 1275) + ": " + fileName + "^" +
-         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
-         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(members + 1) + "^" +
-         texts.Get(TextSection::Core, 1135) + " : " + created + "^" + "^" + "Orvane event" + " " +
-         texts.Get(TextSection::InternalEvents, 103) + "^";
+  return FieldText({texts.Get(kTextName) + ": " + fileName,
+                    texts.Get(kTextSize) + " : " + std::to_string(size) + " Bytes.",
+                    texts.Get(kTextObjectsTotal) + " : " + std::to_string(members + 1),
+                    texts.Get(kTextCreationDate) + " : " + created, "", ScannerEventWords(texts.Get(kEventRestored))});
 }
 
 std::string BuildArchiveImage(const std::string& history, const std::string& zip) {
@@ -742,7 +742,7 @@ bool DeleteArchive(FileSystem& fs, const std::string& path) {
 }
 
 bool DeleteAllArchives(QuarantineContext& ctx) {
-  if (ctx.safeMode && !ctx.prompt.ShowMessage(MessageKind::Question, ctx.texts.Get(TextSection::Core, 1239))) return false;
+  if (ctx.safeMode && !ctx.prompt.ShowMessage(MessageKind::Question, ctx.texts.Get(kTextConfirmDeleteAllArchives))) return false;
   const std::string folder = QuarantineFolder(ctx);
   ctx.fs.RemoveFolderTree(folder);
   ctx.fs.CreateFolder(folder);
@@ -773,7 +773,7 @@ bool ViewArchive(QuarantineContext& ctx, const std::string& path) {
     IniFile history;
     if (!ReadHistory(ctx.fs, path, history)) return false;
     const std::string fileName = NameOfPath(path);
-    ctx.prompt.ShowLog(ctx.texts.Get(TextSection::Core, 1313), fileName, ArchiveViewText(history, fileName));
+    ctx.prompt.ShowLog(ctx.texts.Get(kTextQuarantineLog), fileName, ArchiveViewText(history, fileName));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -792,7 +792,7 @@ ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand
       return listing;
     case QuarantineCommand::kDelete: {
       if (ctx.safeMode &&
-          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1238))) {
+          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(kTextConfirmDeleteArchive))) {
         ctx.observer.QuarantineCounterLabel(CounterText(ctx, listing.entries.size()));
         return listing;
       }
@@ -803,13 +803,13 @@ ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand
     }
     case QuarantineCommand::kRestore: {
       if (ctx.safeMode &&
-          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1236)))
+          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(kTextConfirmRestore)))
         return listing;
       // Copied: the refresh below replaces the listing the entry lives in.
       const std::string created = entry.created;
       if (RestoreArchive(ctx, path, created)) {
         if (ctx.deleteAfterRestore) DeleteArchive(ctx.fs, path);
-        if (ctx.safeMode) ctx.prompt.ShowMessage(MessageKind::Information, ctx.texts.Get(TextSection::Core, 1237));
+        if (ctx.safeMode) ctx.prompt.ShowMessage(MessageKind::Information, ctx.texts.Get(kTextObjectsRestored));
       }
       return RefreshQuarantine(ctx);
     }

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "core/ignorelist.h"
+#include "core/ipcmessage.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "scan/memoryscan.h"
 
 namespace orv {
@@ -161,7 +163,7 @@ Removal::Removal(const RemovalMachine& machine, ProgressObserver& observer, User
 
 bool Removal::Finish(bool result) {
   observer_.EnableListButtons(true);
-  observer_.ResultCounterLabel(std::to_string(lists_.result.Count()) + " " + texts_.Get(TextSection::Core, 1100));
+  observer_.ResultCounterLabel(std::to_string(lists_.result.Count()) + " " + texts_.Get(kTextItems));
   return result;
 }
 
@@ -193,13 +195,16 @@ bool Removal::RunListOperation(ListOperation code) {
 
   if (run_.AutoRun && code == ListOperation::kRemove && collected == 0) return true;
   if (code == ListOperation::kRemove && collected == 0 && options_.safeMode && !result.Empty() && !Unattended()) {
-    if (prompt_.ShowMessage(MessageKind::Question, texts_.Get(TextSection::Core, 1230))) return true;
+    if (prompt_.ShowMessage(MessageKind::Question, texts_.Get(kTextNothingSelectedForRemoval))) return true;
     return Finish(false);
   }
   if (options_.safeMode && !Unattended()) {
     if (collected == 0) return Finish(true);
-    const int id = code == ListOperation::kRemove ? 1231 : code == ListOperation::kQuarantine ? 1233 : 1232;
-    if (!prompt_.ShowMessage(MessageKind::Question, std::to_string(collected) + " " + texts_.Get(TextSection::Core, id))) return Finish(false);
+    const TextId question = code == ListOperation::kRemove       ? kTextConfirmRemoval
+                            : code == ListOperation::kQuarantine ? kTextConfirmQuarantine
+                                                                 : kTextConfirmIgnore;
+    if (!prompt_.ShowMessage(MessageKind::Question, std::to_string(collected) + " " + texts_.Get(question)))
+      return Finish(false);
   }
 
   {
@@ -241,10 +246,10 @@ bool Removal::RunListOperation(ListOperation code) {
   lists_.result = std::move(kept);
   observer_.RefreshResultView();
 
-  statusWord_ = texts_.Get(TextSection::InternalEvents, code == ListOperation::kRemove ? 105 : 106);
+  statusWord_ = texts_.Get(code == ListOperation::kRemove ? kEventDeleted : kEventIgnored);
   if (options_.logEvents)
-    observer_.SendMonitorEvent(texts_.Get(TextSection::Core, 1136) + " : " + std::to_string(collected) + "^^^^^" +
-                           "Orvane event " + statusWord_ + "^");
+    observer_.SendMonitorEvent(FieldText({texts_.Get(kTextObjectsTotal) + " : " + std::to_string(collected), "",
+                                          "", "", "", ScannerEventWords(statusWord_)}));
   return true;
 }
 
@@ -263,7 +268,7 @@ void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
     if (!listed && (fs.FileExists(path) || fs.DirectoryExists(path))) survivors_.push_back(path);
   }
   if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
-  if (!prompt_.ConfirmList(texts_.Get(TextSection::Core, 1317), survivors_)) return;
+  if (!prompt_.ConfirmList(texts_.Get(kTextNotAllRemoved), survivors_)) return;
   // The scanner runs once more at the next start, with +b1.
   if (auto key = machine_.registry.OpenKey(RegRoot::LocalMachine, kRunOnceKey, kValueAccess, false))
     key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
@@ -321,12 +326,12 @@ void Removal::Withhold(const std::string& path) { withheld_.push_back(path); }
 void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
   if (objects.Empty()) return;
   if (code == ListOperation::kQuarantine) {
-    observer_.ProgressCaption(texts_.Get(TextSection::Core, 1124));
+    observer_.ProgressCaption(texts_.Get(kTextQuarantiningSelection));
     WriteArchive(objects);
     return;
   }
   if (code == ListOperation::kIgnore) {
-    observer_.ProgressCaption(texts_.Get(TextSection::Core, 1125));
+    observer_.ProgressCaption(texts_.Get(kTextMovingToIgnoreList));
     for (const auto& object : objects) {
       tbot entry = *object;
       entry.Comment = kIgnoredComment;
@@ -350,7 +355,7 @@ void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
     }
     SetArchiveOnly(options_.hostsFile);
   }
-  observer_.ProgressCaption(texts_.Get(TextSection::Core, 1123));
+  observer_.ProgressCaption(texts_.Get(kTextDeletingSelection));
   for (const auto& object : objects) {
     RemoveOne(*object, delayed);
     observer_.ProgressStep();

@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/product.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "report/exceptionlog.h"
 
 namespace orv {
@@ -20,7 +21,7 @@ std::string TwoDigits(int v) {
 std::string Kb(uint64_t bytes) { return std::to_string(bytes / 1024) + " kb"; }
 
 std::string OrUnknown(const std::string& name, const TextTable& texts) {
-  return name.empty() ? "(" + texts.Get(TextSection::General, 1006) + ")" : name;
+  return name.empty() ? "(" + texts.Get(kTextUnknown) + ")" : name;
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void StartScanLog(LogLines& log, const ScanLogHeader& h, const TextTable& texts)
         {b.scanFavorites, text(1160)},
         {b.scanArchives, text(1170)},
         {b.startupScanMode, text(1298)},
-        {b.scanHostsFile, texts.Get(TextSection::Additional, 100)},
+        {b.scanHostsFile, texts.Get(kTextScanHostsFile)},
     };
     for (const auto& row : rows)
       if (row.first) log.push_back(set + " : " + row.second);

@@ -6,6 +6,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "platform/system.h"
 #include "scan/registryscan.h"
 
@@ -135,14 +136,14 @@ class Deep {
   void Run() {
     s_.Log("");
     s_.Log("");
-    s_.Log(s_.Text(1063));
+    s_.Log(s_.Text(kTextStartedDeepRegistryScan));
     s_.Log(SeparatorLine());
     const int baseline = s_.counters.KeysFound + s_.counters.ValuesFound;
     SetSection("startingdeepregscan");
     StyleSheetCheck();
     if (s_.Stopped()) return;
     SetSection("-dr1");
-    s_.observer.StatusLine(s_.Text(1039));
+    s_.observer.StatusLine(s_.Text(kTextDeepScanningRegistry));
     s_.observer.ProgressLine("Software\\Microsoft\\Internet Explorer...");
     for (const std::string& site : s_.lists.sites) DefaultPagesCheck(site);
     s_.Pump();
@@ -201,18 +202,18 @@ class Deep {
     SetSection("-");
     if (s_.Stopped()) return;
     s_.Log("");
-    s_.Log(s_.Text(1075));
+    s_.Log(s_.Text(kTextDeepRegistryScanResult));
     s_.Log(SeparatorLine());
-    s_.Log(s_.Text(1072) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound - baseline));
-    s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+    s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound - baseline));
+    s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
     SetSection("-");
   }
 
  private:
   using KeyPtr = std::unique_ptr<RegistryKey>;
 
-  const std::string& Hijack() const { return s_.Text(1315); }
-  const std::string& ZoneText() const { return s_.Text(1314); }
+  const std::string& Hijack() const { return s_.Text(kTextBrowserHijack); }
+  const std::string& ZoneText() const { return s_.Text(kTextTrustedZoneCompromised); }
 
   KeyPtr Open(RegRoot root, const std::string& path) {
     return env_.registry.OpenKey(root, path, kKeyAllAccess, false);

@@ -5,6 +5,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "core/zip/zipreader.h"
 #include "scan/wildcard.h"
 
@@ -227,11 +228,11 @@ void DiskScanner::PathList(const std::vector<std::string>& paths, int number) {
       lastDrive_ = drive;
       s_.Log("");
       s_.Log("");
-      s_.Log(s_.Text(deep ? 1065 : 1064) + " (" + drive + ")");
+      s_.Log(s_.Text(deep ? kTextDeepExaminingFiles : kTextExaminingFiles) + " (" + drive + ")");
       s_.Log(SeparatorLine());
       baseline_ = s_.counters.FilesFound + s_.counters.FoldersFound;
     }
-    s_.observer.StatusLine(s_.Text(deep ? 1041 : 1040) + " " + drive);
+    s_.observer.StatusLine(s_.Text(deep ? kTextDeepScanningFilesOn : kTextScanningFilesOn) + " " + drive);
     ScanPath(path);
     PathResult(path);
     baseline_ = s_.counters.FilesFound + s_.counters.FoldersFound;
@@ -247,9 +248,9 @@ void DiskScanner::CommandLinePath(int mode) {
   SetSection((deep ? "deepdiskscan" : "diskscan") + std::to_string(mode));
   s_.Log("");
   s_.Log("");
-  s_.Log(s_.Text(1064));
+  s_.Log(s_.Text(kTextExaminingFiles));
   s_.Log(SeparatorLine());
-  s_.observer.StatusLine(s_.Text(deep ? 1041 : 1040) + " " + Drive(path));
+  s_.observer.StatusLine(s_.Text(deep ? kTextDeepScanningFilesOn : kTextScanningFilesOn) + " " + Drive(path));
   ScanPath(path);
   PathResult(path);
 }
@@ -265,11 +266,11 @@ void DiskScanner::ScanPath(const std::string& folder) {
 
 void DiskScanner::PathResult(const std::string& path) {
   s_.Log("");
-  s_.Log(s_.Text(1076) + " " + path);
+  s_.Log(s_.Text(kTextDiskScanResultFor) + " " + path);
   s_.Log(SeparatorLine());
-  s_.Log(s_.Text(1072) + " " +
+  s_.Log(s_.Text(kTextNewObjects) + " " +
          std::to_string(s_.counters.FilesFound + s_.counters.FoldersFound - baseline_));
-  s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+  s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
 }
 
 // ---------------------------------------------------------------------------
@@ -590,7 +591,7 @@ std::string ShortcutUrl(const std::string& text) {
 
 void DiskScanner::FavoritesScan(const std::string& folder) {
   SetSection("favscan");
-  s_.observer.StatusLine(s_.Text(1066));
+  s_.observer.StatusLine(s_.Text(kTextScanningFavorites));
   Favorites(WithSlash(folder));
   SetSection("-");
 }
@@ -619,7 +620,7 @@ void DiskScanner::Favorites(const std::string& folder) {
       finding.Family = FamilyIndex(s_.lists.families, kBadSiteFamily);
       finding.ValueName = "x";
       finding.Expected = "x";
-      finding.Comment = s_.Text(1289) + " " + url;
+      finding.Comment = s_.Text(kTextBlacklistedSite) + " " + url;
       RecordFile(std::move(finding));
       break;
     }
@@ -673,7 +674,7 @@ void DiskScanner::HostsScan() {
   const std::vector<std::string> lines = SplitLines(text);
   // One part per line of the file; the bar advances once per entry.
   s_.observer.ProgressBarStart(static_cast<int>(lines.size()));
-  const std::string& title = s_.texts.Get(TextSection::Additional, 101);
+  const std::string& title = s_.texts.Get(kTextScanningHostsFile);
   s_.observer.StatusLine(title);
   s_.Log("");
   s_.Log("");
@@ -689,8 +690,8 @@ void DiskScanner::HostsScan() {
     const int index = index_->FirstHostsTarget(address, host);
     if (index != INT_MAX) {
       if (s_.state != nullptr) s_.state->hostsFlag = true;
-      s_.Log(s_.Text(1078));
-      s_.Log(s_.texts.Get(TextSection::Additional, 104) + address + ":" + host);
+      s_.Log(s_.Text(kTextWarning));
+      s_.Log(s_.texts.Get(kTextBadHostsEntry) + address + ":" + host);
       s_.Log("");
       tbot finding = *s_.lists.hostsentries.Items(index);
       finding.ObjType = kHostsFile;
@@ -709,11 +710,11 @@ void DiskScanner::HostsScan() {
   }
   s_.observer.ProgressBarHide();
   s_.Log("");
-  s_.Log(s_.texts.Get(TextSection::Additional, 103));
+  s_.Log(s_.texts.Get(kTextHostsScanResult));
   s_.Log(SeparatorLine());
-  s_.Log(std::to_string(entries) + " " + s_.texts.Get(TextSection::Additional, 102));
-  s_.Log(s_.Text(1072) + std::to_string(added));
-  s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+  s_.Log(std::to_string(entries) + " " + s_.texts.Get(kTextEntriesScanned));
+  s_.Log(s_.Text(kTextNewObjects) + std::to_string(added));
+  s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
   s_.Log("");
   s_.Log("");
 }

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "core/ipcmessage.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -47,7 +49,7 @@ std::string ScanDriver::Duration() const {
 
 void ScanDriver::Begin() {
   state.ScanBusy = true;
-  observer_.HintLine(s_.Text(1099));
+  observer_.HintLine(s_.Text(kTextNowScanning));
   sections_.PrepareCache();
   observer_.ScanControls(true);
   // Mode 7 examines its target without the deep checks, mode 8 with them;
@@ -61,8 +63,8 @@ void ScanDriver::Begin() {
   StartScanLog(s_.log, header, s_.texts);
   s_.counters = ScanCounters();
   s_.lists.result.Clear();
-  observer_.StatusLine(s_.Text(1037));
-  observer_.Heading(s_.Text(1091));
+  observer_.StatusLine(s_.Text(kTextScanningMemory));
+  observer_.Heading(s_.Text(kTextPerformingSystemScan));
   s_.RefreshCounters();
 }
 
@@ -88,8 +90,8 @@ void ScanDriver::OptionalSections() {
 
 // The deep file part of the smart modes; mode 3 checks the cookies first.
 void ScanDriver::SmartDeepFiles(bool withCookies) {
-  const std::string status = s_.Text(1041) + " " + SystemDrive() + "...";
-  const std::string deepLine = s_.Text(1065) + " (" + SystemDrive() + ")";
+  const std::string status = s_.Text(kTextDeepScanningFilesOn) + " " + SystemDrive() + "...";
+  const std::string deepLine = s_.Text(kTextDeepExaminingFiles) + " (" + SystemDrive() + ")";
   if (withCookies) {
     observer_.StatusLine(status);
     observer_.ProgressLine(sections_.CookieFolder() + "...");
@@ -121,22 +123,23 @@ void ScanDriver::RunScan() {
   ++statistics_.scansTotal;
   if (options_.backgroundPriority) system_.SetBackgroundPriority(true);
   if (options_.logEvents)
-    observer_.SendMonitorEvent("Scan-mode:" + std::to_string(ScanModeNumber(mode)) + "^" + s_.Text(1060) +
-                           s_.lists.referenceNumber + "^" +
-                           (statistics_.lastDeepScan ? s_.Text(1036) : std::string("-")) + "^" +
-                           s_.Text(1009) + ":" + std::to_string(s_.lists.ignore.Count()) + "^ ^" +
-                           "Orvane event " + s_.texts.Get(TextSection::InternalEvents, 100) + "^");
+    observer_.SendMonitorEvent(FieldText({"Scan-mode:" + std::to_string(ScanModeNumber(mode)),
+                                          s_.Text(kTextUsingReferenceFile) + s_.lists.referenceNumber,
+                                          statistics_.lastDeepScan ? s_.Text(kTextInDepthScan) : std::string("-"),
+                                          s_.Text(kTextObjectsInIgnoreList) + ":" +
+                                              std::to_string(s_.lists.ignore.Count()),
+                                          " ", ScannerEventWords(s_.texts.Get(kEventScanStarted))}));
   statistics_.lastScan = Now();
   Begin();
   state.startTime = Now();
   s_.Log("");
   s_.Log(DateTimeText(state.startTime) + " - " +
-         s_.texts.Get(TextSection::Additional, smart ? 106 : 107));
+         s_.texts.Get(smart ? kTextScanStartedSmart : kTextScanStartedCustom));
 
   auto hostsFavoritesConditional = [this] {
     if (!s_.Stopped()) sections_.HostsFile(s_);
     if (!s_.Stopped() && options_.scanFavorites) {
-      observer_.StatusLine(s_.Text(1066));
+      observer_.StatusLine(s_.Text(kTextScanningFavorites));
       sections_.Favorites(s_);
     }
     if (!s_.Stopped()) sections_.Conditional(s_);
@@ -164,7 +167,7 @@ void ScanDriver::RunScan() {
       if (!s_.Stopped()) sections_.DeepRegistry(s_);
       SmartDeepFiles(true);
       hostsFavoritesConditional();
-      observer_.ProgressLine(s_.Text(1092));
+      observer_.ProgressLine(s_.Text(kTextScanComplete));
       RestoreSmartOverrides();
       CommonEnd();
       return;
@@ -172,7 +175,7 @@ void ScanDriver::RunScan() {
       sections_.Disk(s_);
       FinishTiming();
       if (s_.lists.result.Empty()) {
-        prompt_.ShowMessage(MessageKind::Information, s_.Text(1240));
+        prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         if (!run.Forwarded) return Close();
         state.ScanBusy = false;
         sections_.SaveLog(s_.log);
@@ -194,7 +197,7 @@ void ScanDriver::RunScan() {
       if (!s_.Stopped()) sections_.Conditional(s_);
       FinishTiming();
       if (s_.lists.result.Empty()) {
-        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(1240));
+        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         return Close();
       }
       AutomaticEnd();
@@ -210,7 +213,7 @@ void ScanDriver::RunScan() {
       FinishTiming();
       RestoreSmartOverrides();
       if (s_.lists.result.Empty()) {
-        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(1240));
+        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         return Close();
       }
       AutomaticEnd();
@@ -243,7 +246,7 @@ void ScanDriver::CommonEnd() {
   sections_.SaveLog(s_.log);
   s_.run.Silent = false;
   s_.run.AutoRun = false;
-  observer_.StatusLine(s_.Text(1067));
+  observer_.StatusLine(s_.Text(kTextFinished));
 }
 
 void ScanDriver::FinishTiming() {
@@ -279,19 +282,19 @@ void ScanDriver::Close() { observer_.CloseProgram(); }
 void ScanDriver::EndOfScan() {
   SetSection("-eofscan");
   if (options_.reanalyze) ReanalyzeResults();
-  observer_.HintLine(s_.Text(1098));
+  observer_.HintLine(s_.Text(kTextReady));
   sections_.DeleteCache();
   const ScanCounters& c = s_.counters;
   const int identified = c.Identified();
   const int fresh = identified - c.IgnoredCount > 0 ? identified - c.IgnoredCount : 0;
   if (options_.logEvents)
-    observer_.SendMonitorEvent("Scan-mode:" + std::to_string(ScanModeNumber(s_.run.ScanMode)) + "^" + "Using reference-file :" +
-                           s_.lists.referenceNumber + "^" + s_.Text(1069) +
-                           std::to_string(c.ScannedCount - 1) + "^" + s_.Text(1070) +
-                           std::to_string(identified) + "^" + s_.Text(1071) +
-                           std::to_string(c.IgnoredCount) + "^" + "Orvane event " +
-                           s_.texts.Get(TextSection::InternalEvents, 101) + "^" + s_.Text(1072) +
-                           std::to_string(fresh) + "^");
+    observer_.SendMonitorEvent(FieldText({"Scan-mode:" + std::to_string(ScanModeNumber(s_.run.ScanMode)),
+                                          "Using reference-file :" + s_.lists.referenceNumber,
+                                          s_.Text(kTextObjectsScanned) + std::to_string(c.ScannedCount - 1),
+                                          s_.Text(kTextObjectsIdentified) + std::to_string(identified),
+                                          s_.Text(kTextObjectsIgnored) + std::to_string(c.IgnoredCount),
+                                          ScannerEventWords(s_.texts.Get(kEventScanFinished)),
+                                          s_.Text(kTextNewObjects) + std::to_string(fresh)}));
   const bool found = !s_.lists.result.Empty();
   observer_.ShowResultPicture(found);
   if (found && options_.playSound) observer_.PlayResultSound();
@@ -300,22 +303,22 @@ void ScanDriver::EndOfScan() {
   s_.Log("");
   const std::string now = system_.LongTimeText(Now());
   if (s_.Stopped()) {
-    s_.Log(now + " " + s_.Text(1083));
-    observer_.ProgressLine(s_.Text(1083));
-    observer_.Heading(s_.Text(1093));
+    s_.Log(now + " " + s_.Text(kTextScanStoppedByUser));
+    observer_.ProgressLine(s_.Text(kTextScanStoppedByUser));
+    observer_.Heading(s_.Text(kTextScanAborted));
   } else {
-    observer_.Heading(s_.Text(1092));
-    s_.Log(now + " " + s_.Text(1092));
+    observer_.Heading(s_.Text(kTextScanComplete));
+    s_.Log(now + " " + s_.Text(kTextScanComplete));
   }
   s_.Log("");
-  s_.Log(s_.Text(1068));
+  s_.Log(s_.Text(kTextScanSummary));
   s_.Log(SeparatorLine());
-  s_.Log(s_.Text(1082) + Duration());
-  s_.Log(s_.Text(1069) + " " + std::to_string(c.ScannedCount));
-  s_.Log(s_.Text(1070) + " " + std::to_string(identified));
-  s_.Log(s_.Text(1071) + " " + std::to_string(c.IgnoredCount));
-  s_.Log(s_.Text(1072) + " " + std::to_string(fresh));
-  observer_.HintLine(std::to_string(s_.lists.result.Count()) + " " + s_.Text(1100));
+  s_.Log(s_.Text(kTextTotalScanningTime) + Duration());
+  s_.Log(s_.Text(kTextObjectsScanned) + " " + std::to_string(c.ScannedCount));
+  s_.Log(s_.Text(kTextObjectsIdentified) + " " + std::to_string(identified));
+  s_.Log(s_.Text(kTextObjectsIgnored) + " " + std::to_string(c.IgnoredCount));
+  s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(fresh));
+  observer_.HintLine(std::to_string(s_.lists.result.Count()) + " " + s_.Text(kTextItems));
   observer_.RefreshResultView();
   SetSection("");
 }
@@ -357,12 +360,12 @@ void ScanDriver::ReanalyzeResults() {
     }
   }
   s_.Log("");
-  s_.Log(s_.Text(1320));
+  s_.Log(s_.Text(kTextReanalyzing));
   s_.Log(SeparatorLine());
   if (noted.empty()) {
-    s_.Log(s_.Text(1322));
+    s_.Log(s_.Text(kTextReanalysisRemovedNothing));
   } else {
-    s_.Log(s_.Text(1321));
+    s_.Log(s_.Text(kTextReanalysisRemoved));
     s_.log.insert(s_.log.end(), noted.begin(), noted.end());
   }
   s_.Log("");

@@ -76,7 +76,7 @@ struct ScanSession {
     return index;
   }
   void RefreshCounters() { observer.ShowCounters(counters); }
-  const std::string& Text(int id) const { return texts.Get(TextSection::Core, id); }
+  const std::string& Text(TextId id) const { return texts.Get(id); }
   void Log(std::string line) { log.push_back(std::move(line)); }
 };
 

@@ -9,6 +9,7 @@
 #include "core/refloader.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "remedy/quarantine.h"
 #include "report/scanlog.h"
 #include "scan/diskscan.h"
@@ -166,7 +167,7 @@ bool Scanner::StartUp() {
   if (!loaded) {
     // A run without windows that does not scan by itself has nothing to do.
     if (run_.Silent && !run_.AutoRun) return false;
-    if (!run_.AutoRun) prompt_.ShowMessage(MessageKind::Error, texts_.Get(TextSection::Core, 1246));
+    if (!run_.AutoRun) prompt_.ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceLoadError));
     lists_.families.push_back("Unknown");
   }
   LoadIgnore();
@@ -199,7 +200,7 @@ bool Scanner::LoadReference() {
     const System& system = machine_.system;
     const DateTime now = system.LocalNow();
     referenceReport_.push_back(system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " +
-                              texts_.Get(TextSection::Core, 1018));
+                              texts_.Get(kTextReferenceNotLoaded));
     referenceReport_.push_back(std::string());
   }
   return loaded;
@@ -280,7 +281,7 @@ ScanLogHeader Scanner::MakeLogHeader() {
   h.includeExtendedSettings = o.Tweak(kTweakLogMoreSettings);
   for (int n = 0; n < kTweakFlagCount; ++n)
     if (!IsTweakHeading(n) && o.tweak[n]) {
-      const std::string& text = texts_.Get(TextSection::TweakOptions, 100 + n);
+      const std::string& text = texts_.Get(TextSection::TweakOptions, kTweakOptionTextBase + n);
       if (!text.empty()) h.tweaksOn.push_back(text);
     }
   h.includePathsInLog = settings_.includePathsInLog;
