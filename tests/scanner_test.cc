@@ -152,6 +152,33 @@ TEST_F(ScannerTest, AFailedReferenceLoadIsNamedInTheLog) {
   EXPECT_EQ(s.referenceReport()[0], *(block + 2));
 }
 
+// The "Cache" folder of the program folder goes with everything in it when
+// the program closes, through the machine's file system (its drive mapping).
+TEST_F(ScannerTest, ClosingDeletesTheCacheFolder) {
+  Scanner& s = Start({});
+  ASSERT_TRUE(started);
+  MakeFolder("C:\\Program Files\\Orvane\\Cache\\unpacked");
+  PutFile("C:\\Program Files\\Orvane\\Cache\\unpacked\\a.exe", "x");
+  s.Close();
+  EXPECT_FALSE(fs.DirectoryExists("C:\\Program Files\\Orvane\\Cache"));
+  EXPECT_TRUE(fs.DirectoryExists("C:\\Program Files\\Orvane"));
+}
+
+// A forwarded path scan is taken only when its text is one and no scan runs.
+TEST_F(ScannerTest, AForwardedPathScanStartsAPathScan) {
+  Scanner& s = Start({});
+  ASSERT_TRUE(started);
+  EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine + 1, "@C:\\x^_nil^_nil^_nil^"));
+  EXPECT_EQ(ScanMode::kNone, s.run().ScanMode);
+  EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine, "@C:\\x^_nil^_nil^_nil^"));
+  EXPECT_EQ(ScanMode::kPath, s.run().ScanMode);
+  EXPECT_EQ("C:\\x", s.run().ScanTarget);
+  EXPECT_TRUE(s.run().Forwarded);
+  EXPECT_FALSE(s.run().PrefsOverride.on);
+  EXPECT_FALSE(s.run().RefOverride.on);
+  EXPECT_FALSE(s.run().LogOverride.on);
+}
+
 // Commands are taken only from our own program: on the NT family the
 // sender's first module names it, on the other family its tool-help entry;
 // a short and a long form of the path are the same program.
