@@ -21,7 +21,9 @@ struct ScanStatistics {
   bool lastDeepScan = false;
 };
 
-// The scan sections. Each returns at its next poll once the stop flag is set.
+// The scan sections, and what the scanner keeps around a scan (the cache
+// folder, the log header and its saving, the cookies folder). Each section
+// returns at its next poll once the stop flag is set.
 // Sections not built yet stay the empty defaults.
 class ScanSections {
  public:

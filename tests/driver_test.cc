@@ -118,6 +118,24 @@ TEST_F(DriverTest, AbortDuringTheMemoryScanEndsTheScan) {
   EXPECT_FALSE(driver.state.ScanBusy);
 }
 
+// "Run scan as background process" lowers the priority for the scan's
+// sections and gives it back at the end of a scan the program outlives.
+TEST_F(DriverTest, TheBackgroundPriorityLastsForTheSections) {
+  options.backgroundPriority = true;
+  for (const int mode : {1, 2, 3, 5}) {
+    clock.priorities.clear();
+    run = RunState();
+    run.ScanMode = static_cast<ScanMode>(mode);
+    sections.findIn = mode == 5 ? "memory" : "disk";
+    driver.RunScan();
+    EXPECT_EQ((std::vector<bool>{true, false}), clock.priorities) << "mode " << mode;
+  }
+  options.backgroundPriority = false;
+  clock.priorities.clear();
+  driver.RunScan();
+  EXPECT_TRUE(clock.priorities.empty());
+}
+
 TEST_F(DriverTest, SummaryNeverShowsNegativeNewObjects) {
   run.ScanMode = ScanMode::kSelectedPaths;
   driver.RunScan();
