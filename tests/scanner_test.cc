@@ -7,12 +7,14 @@
 
 #include "scanner/unattended.h"
 #include "core/autostartsnapshot.h"
+#include "core/cipher.h"
 #include "core/text.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
 #include "posix_machine.h"
 #include "remedy/exregistry.h"
 #include "tests/forced_family.h"
+#include "tests/ref_fixture.h"
 #include "ui/systemtools.h"
 
 namespace orv {
@@ -177,6 +179,35 @@ TEST_F(ScannerTest, AForwardedPathScanStartsAPathScan) {
   EXPECT_FALSE(s.run().PrefsOverride.on);
   EXPECT_FALSE(s.run().RefOverride.on);
   EXPECT_FALSE(s.run().LogOverride.on);
+}
+
+// The result page's check marks live in the scanner: the checked result
+// moves to the ignore list, the unchecked one stays, and the marks go with
+// the rebuilt result list.
+TEST_F(ScannerTest, AListOperationWorksOnTheCheckedResults) {
+  test::RefFile ref;
+  ref.records = {test::Obj("3", "", "evil.exe"), test::Obj("3", "", "worse.exe")};
+  std::string bytes = ref.Bytes();
+  XorBuffer(bytes);
+  PutFile("C:\\Program Files\\Orvane\\reflist.ref", bytes);
+  MakeFolder("C:\\bad");
+  PutFile("C:\\bad\\evil.exe", "x");
+  PutFile("C:\\bad\\worse.exe", "y");
+  Scanner& s = Start({"C:\\bad", "+SD"});
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(s.ScanPending());
+  s.StartScan();
+  ASSERT_EQ(2, s.lists().result.Count());
+  const int evil = s.lists().result.Items(0)->Match == "evil.exe" ? 0 : 1;
+  s.SetResultChecked(evil, true);
+  EXPECT_TRUE(s.ResultChecked(evil));
+  EXPECT_FALSE(s.ResultChecked(1 - evil));
+  ASSERT_TRUE(s.RunListOperation(ListOperation::kIgnore));
+  ASSERT_EQ(1, s.lists().ignore.Count());
+  EXPECT_EQ("evil.exe", s.lists().ignore.Items(0)->Match);
+  ASSERT_EQ(1, s.lists().result.Count());
+  EXPECT_EQ("worse.exe", s.lists().result.Items(0)->Match);
+  EXPECT_FALSE(s.ResultChecked(0));
 }
 
 // Commands are taken only from our own program: on the NT family the
