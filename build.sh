@@ -127,7 +127,13 @@ PY
   build/fuzz/tools/orvtool archive write empty --drive "C=$corpus/archive-machine" \
     --program-folder 'C:\prog' >/dev/null
   cp "$corpus/archive-machine/prog/Quarantine/"*.bckp "$corpus/archive/"
-  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive; do
+  # Messages between the programs: identifier (4 bytes, little-endian), then the text.
+  mkdir -p "$corpus/ipcmessage"
+  printf '\xa9\x12\x00\x00@C:\\Some Folder^_nil^_nil^_nil^\x00' > "$corpus/ipcmessage/forwarded"
+  printf 'C\x00\x00\x00@Objects Total : 3^^^^^Orvane event (Objects Deleted)^\x00' > "$corpus/ipcmessage/event"
+  printf '\x00\x10\x00\x00@_bringtofront^_relay(128)^_forcereinit\x00' > "$corpus/ipcmessage/command"
+  printf '\x88\x13\x00\x00@-2147483648\x00' > "$corpus/ipcmessage/count"
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

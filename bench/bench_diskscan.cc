@@ -184,7 +184,7 @@ Run Scan(const Tree& tree, int names, int contents, bool deep, const std::vector
   orv::ObjectLists lists;
   FillTargets(lists, names, contents, real);
   orv::TextTable texts;
-  orv::ScanHost host;
+  orv::ProgressObserver host;
   orv::LogLines log;
   orv::FindingRecorder recorder{lists, log, texts, texts.TypeNames(), {}, 0, nullptr, nullptr};
   orv::ScanSession session{run, lists, texts, host, log, recorder, {}};
@@ -255,7 +255,7 @@ Load LoadTargets(const std::string& path, int rounds) {
   for (int round = 0; round < rounds; ++round) {
     orv::ObjectLists lists;
     orv::RunState run;
-    orv::ScanHost host;
+    orv::ProgressObserver host;
     orv::LogLines log;
     orv::FindingRecorder recorder{lists, log, texts, texts.TypeNames(), {}, 0, nullptr, nullptr};
     orv::ScanSession session{run, lists, texts, host, log, recorder, {}};

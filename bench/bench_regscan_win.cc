@@ -67,7 +67,7 @@ int main() {
 
   TextTable texts;
   RunState run;
-  ScanHost host;
+  ProgressObserver host;
   int found = 0;
   const double scanMs = BestMs(5, [&] {
     LogLines log;

@@ -17,6 +17,7 @@
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
 #include "tests/fakes.h"
+#include "tests/recording_host.h"
 
 namespace {
 
@@ -74,8 +75,9 @@ void RestoreFiles(size_t n) {
   orv::MemoryRegistry registry;
   orv::test::NoHelper helper;
   orv::TextTable texts;
-  orv::QuarantineHost host;
-  orv::QuarantineContext ctx{fs, registry, helper, texts, host, "C:\\Orvane", "", false, {"Unknown"}};
+  orv::test::RecordingHost host;
+  orv::QuarantineContext ctx{fs,   registry,     helper, orv::MachineSystem(), texts, host,
+                             host, "C:\\Orvane", "",     false,                {"Unknown"}};
   const auto start = Clock::now();
   const bool restored = orv::RestoreArchive(ctx, "C:\\Orvane\\Quarantine\\many.bckp", "-");
   const double seconds = Seconds(start);

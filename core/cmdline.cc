@@ -69,20 +69,20 @@ void ApplyCommandLine(const std::vector<std::string>& params, RunState& s) {
   s.RefOverride = OverrideValue();
   s.LogOverride = OverrideValue();
   if (!params.empty()) {
-    s.ScanMode = 4;
+    s.ScanMode = ScanMode::kPath;
     if (HasSwitch(params, "s")) {
       s.Silent = true;
       s.AutoRun = true;
-      s.ScanMode = 7;
+      s.ScanMode = ScanMode::kAutoClean;
     }
     s.PrefsOverride = ValueSwitch(params, "+p:");
-    if (s.PrefsOverride.on) s.ScanMode = 5;
+    if (s.PrefsOverride.on) s.ScanMode = ScanMode::kStartup;
     s.RefOverride = ValueSwitch(params, "+r:");
     s.LogOverride = ValueSwitch(params, "+l:");
     if (HasSwitch(params, "a")) {
       s.AutoRun = true;
       s.ScanTarget = params[0];
-      s.ScanMode = HasSwitch(params, "1") ? 8 : 7;
+      s.ScanMode = HasSwitch(params, "1") ? ScanMode::kAutoCleanInDepth : ScanMode::kAutoClean;
     }
     s.StartupScan = false;
   }
@@ -90,7 +90,7 @@ void ApplyCommandLine(const std::vector<std::string>& params, RunState& s) {
     s.PathScan = true;
     s.AutoRun = true;
     s.ScanTarget = params[0];
-    s.ScanMode = 4;
+    s.ScanMode = ScanMode::kPath;
   }
 }
 
@@ -99,7 +99,7 @@ void ApplyFirstInstanceSwitches(const std::vector<std::string>& params, RunState
     s.StartupScan = true;
     s.AutoRun = true;
     s.StartupMode = 2;
-    s.ScanMode = 6;
+    s.ScanMode = ScanMode::kSmartStartup;
     s.PathScan = false;
   }
   if (HasSwitch(params, "c")) {
@@ -108,10 +108,10 @@ void ApplyFirstInstanceSwitches(const std::vector<std::string>& params, RunState
     switch (s.StartupMode) {
       case 0:
         s.AutoRun = false;
-        s.ScanMode = 0;
+        s.ScanMode = ScanMode::kNone;
         break;
-      case 1: s.ScanMode = 5; break;
-      case 2: s.ScanMode = 6; break;
+      case 1: s.ScanMode = ScanMode::kStartup; break;
+      case 2: s.ScanMode = ScanMode::kSmartStartup; break;
       default: break;
     }
   }
@@ -121,9 +121,9 @@ bool ShouldForward(const std::vector<std::string>& params, const RunState& s) {
   return !params.empty() && s.StopFlag == 0 && HasSwitch(params, "SD");
 }
 
-std::string ForwardedCommandLine(const std::vector<std::string>& params, const RunState& s) {
-  return "@" + (params.empty() ? std::string() : params[0]) + "^" + s.PrefsOverride.text + "^" +
-         s.RefOverride.text + "^" + s.LogOverride.text + "^";
+IpcMessage ForwardedCommandLine(const std::vector<std::string>& params, const RunState& s) {
+  return ForwardedScanMessage(ForwardedScan{params.empty() ? std::string() : params[0], s.PrefsOverride.text,
+                                            s.RefOverride.text, s.LogOverride.text});
 }
 
 }  // namespace orv

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "core/ipcmessage.h"
+#include "core/textids.h"
+
 namespace orv {
 
 ObjectListRead LoadIgnoreList(ObjectLists& lists, const IgnoreListEnv& env) {
@@ -39,7 +42,7 @@ IgnoreRemoval RemoveCheckedIgnoreEntries(tbotlist& ignore, const std::vector<Ign
   if (checked == 0) return outcome;
   if (safeMode && !messages.ShowMessage(MessageKind::Question,
                                         std::to_string(checked) + " " +
-                                            texts.Get(TextSection::Core, 1231)))
+                                            texts.Get(kTextConfirmRemoval)))
     return outcome;
   for (int i = 0; i < count; ++i)
     if (!named[static_cast<size_t>(i)]) keep.push_back(i);
@@ -55,9 +58,9 @@ IgnoreRemoval RemoveCheckedIgnoreEntries(tbotlist& ignore, const std::vector<Ign
 }
 
 std::string IgnoreRemovalEventText(const TextTable& texts, int removed, int left) {
-  return texts.Get(TextSection::Core, 1136) + " : " + std::to_string(removed) + "^" +
-         texts.Get(TextSection::Core, 1009) + ":" + std::to_string(left) + "^^^^" +
-         "Orvane event" + " " + texts.Get(TextSection::InternalEvents, 107) + "^";
+  return FieldText({texts.Get(kTextObjectsTotal) + " : " + std::to_string(removed),
+                    texts.Get(kTextObjectsInIgnoreList) + ":" + std::to_string(left), "", "", "",
+                    ScannerEventWords(texts.Get(kEventIgnoreListRemoval))});
 }
 
 }  // namespace orv

@@ -7,6 +7,7 @@
 #include "core/cipher.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -205,7 +206,7 @@ ObjectListRead ReadObjectList(FileSystem& fs, const std::string& path,
                               MessageSink& messages, const TextTable& texts) {
   const ObjectListRead result = ReadObjectListFile(fs, path, families, list);
   if (result == ObjectListRead::Damaged)
-    messages.ShowMessage(MessageKind::Error, texts.Get(TextSection::Core, 1248));
+    messages.ShowMessage(MessageKind::Error, texts.Get(kTextObjectListReadError));
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include "core/reflayout.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -54,7 +55,7 @@ void ToLower(std::string& s) {
 void WriteReport(const ReferenceLoadEnv& env, const std::string& path, size_t fileSize,
                  const reflayout::Header& header, size_t recordCount, const ObjectLists& lists) {
   StatusSink& out = env.status;
-  out.WriteStatusLine(StatusStyle::Heading, env.texts.Get(TextSection::Core, 1022));
+  out.WriteStatusLine(StatusStyle::Heading, env.texts.Get(kTextReferenceLoaded));
   auto line = [&out](const std::string& text) { out.WriteStatusLine(StatusStyle::Normal, text); };
   line("Reference Number : " + lists.referenceNumber);
   line("Internal build : " + std::to_string(lists.fileStamp));

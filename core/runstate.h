@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ipcmessage.h"
+
 namespace orv {
 
 // "_nil" marks a command-line value that was not given.
@@ -14,8 +16,25 @@ struct OverrideValue {
   std::string text = kNil;
 };
 
+// The scan modes: which sections a scan runs and how it ends. The numbers
+// are stored (EngineStats/lastScanMode) and sent to the monitor.
+enum class ScanMode : int {
+  kNone = 0,              // "+c" with start-up mode 0: nothing to scan
+  kCustom = 1,            // the wizard's "Use custom scanning options"
+  kSelectedPaths = 2,     // the wizard's "Select drives\folders to scan"
+  kSmart = 3,             // the wizard's "Perform smart system-scan."
+  kPath = 4,              // +SD, or a path scan forwarded by a second instance
+  kStartup = 5,           // +p:, or +c with start-up mode 1
+  kSmartStartup = 6,      // +b1, or +c with start-up mode 2
+  kAutoClean = 7,         // +s, +a: the target, then automatic removal
+  kAutoCleanInDepth = 8,  // +a with +1: the target in depth, then automatic removal
+};
+
+// The mode's number (0 to 8).
+inline int ScanModeNumber(ScanMode mode) { return static_cast<int>(mode); }
+
 struct RunState {
-  int ScanMode = 0;
+  orv::ScanMode ScanMode = orv::ScanMode::kNone;
   bool AutoRun = false;
   bool Silent = false;
   bool PathScan = false;
@@ -42,9 +61,9 @@ void ApplyFirstInstanceSwitches(const std::vector<std::string>& params, RunState
 // scanner: it has parameters, its stop flag is 0 and +SD is among them.
 bool ShouldForward(const std::vector<std::string>& params, const RunState& state);
 
-// The forwarded text: "@", the first parameter, then the three override texts,
-// each followed by "^".
-std::string ForwardedCommandLine(const std::vector<std::string>& params, const RunState& state);
+// The forwarded message: the first parameter, then the three override texts
+// (core/ipcmessage.h).
+IpcMessage ForwardedCommandLine(const std::vector<std::string>& params, const RunState& state);
 
 // True when a parameter is the switch "+name" (letter case ignored).
 bool HasSwitch(const std::vector<std::string>& params, const std::string& name);

@@ -37,12 +37,19 @@ extern const size_t kDefaultTextCount;
 // Every "<br>" (any letter case) replaced by CR LF.
 std::string ExpandLineBreaks(const std::string& text);
 
+// A text of the table: its section and number (core/textids.h names them).
+struct TextId {
+  TextSection section;
+  int number;
+};
+
 class TextTable {
  public:
   TextTable();  // English defaults, line breaks expanded
 
   // The text, or an empty text for a number the table does not hold.
   const std::string& Get(TextSection section, int id) const;
+  const std::string& Get(TextId id) const { return Get(id.section, id.number); }
   void Set(TextSection section, int id, std::string text);
 
   // The ten object type names: General 1000-1005, then "LSP", "NSP",

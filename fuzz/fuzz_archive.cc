@@ -12,6 +12,7 @@
 #include "platform/memory_registry.h"
 #include "remedy/quarantine.h"
 #include "tests/fakes.h"
+#include "tests/recording_host.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::MemoryRegistry registry;
   orv::test::NoHelper helper;
   orv::TextTable texts;
-  orv::QuarantineHost host;
-  orv::QuarantineContext ctx{fs, registry, helper, texts, host, "C:\\Orvane", kHosts, true, {"Unknown"}};
+  orv::test::RecordingHost host;
+  orv::QuarantineContext ctx{fs,   registry,     helper, orv::MachineSystem(), texts, host,
+                             host, "C:\\Orvane", kHosts, true,                 {"Unknown"}};
 
   const orv::ArchiveListing listing = orv::ListArchives(fs, "C:\\Orvane\\Quarantine");
   Check(listing.entries.size() == 1);

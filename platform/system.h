@@ -149,6 +149,9 @@ class System {
   virtual std::vector<FoundEntry> FindAll(const std::string& pattern) const { return {}; }
   // Gives the file or folder exactly these attribute bits. True when done.
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
+  // Lowers the program's priority to that of idle work (`idle`), or gives it
+  // back the normal priority. True when done.
+  virtual bool SetBackgroundPriority(bool idle) { return false; }
 };
 
 // True when `name` matches the wildcard `mask` ("*" any run, "?" one

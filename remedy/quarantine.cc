@@ -7,7 +7,9 @@
 
 #include "core/cipher.h"
 #include "core/errors.h"
+#include "core/ipcmessage.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "core/zip/zipnames.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
@@ -255,11 +257,11 @@ void ExportTree(TExRegistry& ex, RegRoot root, const std::string& path, std::vec
 }
 
 void Notify(QuarantineContext& ctx, const std::string& text) {
-  if (ctx.logEvents) ctx.host.SendMonitorEvent(text);
+  if (ctx.logEvents) ctx.observer.SendMonitorEvent(text);
 }
 
 std::string CounterText(const QuarantineContext& ctx, size_t entries) {
-  return std::to_string(entries) + " " + ctx.texts.Get(TextSection::Core, 1100);
+  return std::to_string(entries) + " " + ctx.texts.Get(kTextItems);
 }
 
 // The zip part of an archive file, deciphered as it is read.
@@ -351,20 +353,18 @@ std::string ArchiveHistoryText(const tbotlist& objects, const std::vector<std::s
 
 std::string QuarantineEventText(const TextTable& texts, const std::string& name, uint64_t size,
                                 int objects, const std::string& date) {
-  return texts.Get(TextSection::Core, 1275) + ": " + name + kArchiveExtension + "^" +
-         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
-         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(objects) + "^" +
-         texts.Get(TextSection::Core, 1135) + " : " + date + "^" + "^" + "Orvane event" + " " +
-         texts.Get(TextSection::InternalEvents, 104) + "^";
+  return FieldText({texts.Get(kTextName) + ": " + name + kArchiveExtension,
+                    texts.Get(kTextSize) + " : " + std::to_string(size) + " Bytes.",
+                    texts.Get(kTextObjectsTotal) + " : " + std::to_string(objects),
+                    texts.Get(kTextCreationDate) + " : " + date, "", ScannerEventWords(texts.Get(kEventQuarantined))});
 }
 
 std::string RestoreEventText(const TextTable& texts, const std::string& fileName, uint64_t size,
                              size_t members, const std::string& created) {
-  return texts.Get(TextSection::Core, 1275) + ": " + fileName + "^" +
-         texts.Get(TextSection::Core, 1134) + " : " + std::to_string(size) + " Bytes.^" +
-         texts.Get(TextSection::Core, 1136) + " : " + std::to_string(members + 1) + "^" +
-         texts.Get(TextSection::Core, 1135) + " : " + created + "^" + "^" + "Orvane event" + " " +
-         texts.Get(TextSection::InternalEvents, 103) + "^";
+  return FieldText({texts.Get(kTextName) + ": " + fileName,
+                    texts.Get(kTextSize) + " : " + std::to_string(size) + " Bytes.",
+                    texts.Get(kTextObjectsTotal) + " : " + std::to_string(members + 1),
+                    texts.Get(kTextCreationDate) + " : " + created, "", ScannerEventWords(texts.Get(kEventRestored))});
 }
 
 std::string BuildArchiveImage(const std::string& history, const std::string& zip) {
@@ -404,17 +404,17 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
   ResetCacheFolder(fs, cache);
   if (!fs.CreateFolder(quarantine)) throw FileError("Cannot create the folder \"" + quarantine + "\"");
 
-  const std::string created = ctx.host.ShortDateNow();
+  const std::string created = ctx.system.ShortDateText(ctx.system.LocalNow());
   const std::vector<std::string> typeNames = ctx.texts.TypeNames();
   const IniFile history = HistoryOf(objects, ctx.families, typeNames, created);
-  ctx.host.ProgressStep();
+  ctx.observer.ProgressStep();
 
   std::vector<std::string> registryLines, hostsLines;
   std::vector<ZipListItem> files;
   int registryObjects = 0, hostsObjects = 0;
   TExRegistry ex(ctx.registry, kKeyRead);
   for (const auto& entry : objects) {
-    ctx.host.ProcessEvents();
+    ctx.observer.ProcessEvents();
     const tbot& t = *entry;
     switch (t.ObjType) {
       case kRegKey:
@@ -484,7 +484,7 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
 
   ArchiveZip zip(fs);
   for (const ZipListItem& item : files) {
-    ctx.host.ProcessEvents();
+    ctx.observer.ProcessEvents();
     if (item.folder)
       zip.AddFolder(StoredCase(ctx.fs, item.path));
     else
@@ -564,7 +564,7 @@ ArchiveListing ListArchives(const FileSystem& fs, const std::string& folder) {
 
 ArchiveListing RefreshQuarantine(QuarantineContext& ctx) {
   ArchiveListing listing = ListArchives(ctx.fs, QuarantineFolder(ctx));
-  ctx.host.QuarantineListChanged(listing);
+  ctx.observer.QuarantineListChanged(listing);
   return listing;
 }
 
@@ -674,7 +674,7 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
     std::string registryText, hostsText;
     bool hasRegistry = false, hasHosts = false;
     for (size_t i = 0; i < members; ++i) {
-      ctx.host.ProcessEvents();
+      ctx.observer.ProcessEvents();
       const ZipMember& m = zip.Members()[i];
       if (m.folder) continue;
       // The working files are read where they lie in the archive, never
@@ -742,7 +742,7 @@ bool DeleteArchive(FileSystem& fs, const std::string& path) {
 }
 
 bool DeleteAllArchives(QuarantineContext& ctx) {
-  if (ctx.safeMode && !ctx.host.Confirm(ctx.texts.Get(TextSection::Core, 1239))) return false;
+  if (ctx.safeMode && !ctx.prompt.ShowMessage(MessageKind::Question, ctx.texts.Get(kTextConfirmDeleteAllArchives))) return false;
   const std::string folder = QuarantineFolder(ctx);
   ctx.fs.RemoveFolderTree(folder);
   ctx.fs.CreateFolder(folder);
@@ -773,7 +773,7 @@ bool ViewArchive(QuarantineContext& ctx, const std::string& path) {
     IniFile history;
     if (!ReadHistory(ctx.fs, path, history)) return false;
     const std::string fileName = NameOfPath(path);
-    ctx.host.ShowLog(ctx.texts.Get(TextSection::Core, 1313), fileName, ArchiveViewText(history, fileName));
+    ctx.prompt.ShowLog(ctx.texts.Get(kTextQuarantineLog), fileName, ArchiveViewText(history, fileName));
     return true;
   } catch (const std::exception&) {
     return false;
@@ -788,28 +788,28 @@ ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand
   switch (command) {
     case QuarantineCommand::kView:
       ViewArchive(ctx, path);
-      ctx.host.SetItemCounter(CounterText(ctx, listing.entries.size()));
+      ctx.observer.QuarantineCounterLabel(CounterText(ctx, listing.entries.size()));
       return listing;
     case QuarantineCommand::kDelete: {
       if (ctx.safeMode &&
-          !ctx.host.Confirm(entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1238))) {
-        ctx.host.SetItemCounter(CounterText(ctx, listing.entries.size()));
+          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(kTextConfirmDeleteArchive))) {
+        ctx.observer.QuarantineCounterLabel(CounterText(ctx, listing.entries.size()));
         return listing;
       }
       DeleteArchive(ctx.fs, path);
       ArchiveListing now = RefreshQuarantine(ctx);
-      ctx.host.SetItemCounter(CounterText(ctx, now.entries.size()));
+      ctx.observer.QuarantineCounterLabel(CounterText(ctx, now.entries.size()));
       return now;
     }
     case QuarantineCommand::kRestore: {
       if (ctx.safeMode &&
-          !ctx.host.Confirm(entry.fileName + "\r\n" + ctx.texts.Get(TextSection::Core, 1236)))
+          !ctx.prompt.ShowMessage(MessageKind::Question, entry.fileName + "\r\n" + ctx.texts.Get(kTextConfirmRestore)))
         return listing;
       // Copied: the refresh below replaces the listing the entry lives in.
       const std::string created = entry.created;
       if (RestoreArchive(ctx, path, created)) {
         if (ctx.deleteAfterRestore) DeleteArchive(ctx.fs, path);
-        if (ctx.safeMode) ctx.host.Inform(ctx.texts.Get(TextSection::Core, 1237));
+        if (ctx.safeMode) ctx.prompt.ShowMessage(MessageKind::Information, ctx.texts.Get(kTextObjectsRestored));
       }
       return RefreshQuarantine(ctx);
     }

@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "core/inifile.h"
+#include "core/observer.h"
 #include "core/pathvars.h"
+#include "core/prompt.h"
 #include "core/tbot.h"
 #include "core/texttable.h"
 #include "platform/filesystem.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 #include "report/scanlog.h"
 
 namespace orv {
@@ -52,40 +55,15 @@ struct ArchiveListing {
   int64_t total = 0;                  // the objects of all entries; texts that are no number count 0
 };
 
-// What the quarantine needs of the user interface. The defaults are those of
-// an unattended run: nothing shown, every question answered with OK.
-class QuarantineHost {
- public:
-  virtual ~QuarantineHost() = default;
-  // Advances the progress window by one step and repaints it.
-  virtual void ProgressStep() {}
-  // Processes pending user-interface messages.
-  virtual void ProcessEvents() {}
-  // Sends the monitor event kind 3 with `text` (without the leading "@").
-  virtual void SendMonitorEvent(const std::string& text) {}
-  // Today's date in the user's short date format.
-  virtual std::string ShortDateNow() { return std::string(); }
-  // The quarantine folder changed; `listing` is what it holds now (the
-  // quarantine page's list and the status page's quarantined total).
-  virtual void QuarantineListChanged(const ArchiveListing& listing) {}
-  // The quarantine page's counter label ("3 items.").
-  virtual void SetItemCounter(const std::string& text) {}
-  // A question with OK and Cancel; true for OK.
-  virtual bool Confirm(const std::string& text) { return true; }
-  // An information message.
-  virtual void Inform(const std::string& text) {}
-  // The log window, modal: its caption, title label and text.
-  virtual void ShowLog(const std::string& caption, const std::string& title,
-                       const std::vector<std::string>& lines) {}
-};
-
 // Every interface must outlive the operation that uses the context.
 struct QuarantineContext {
   FileSystem& fs;
   Registry& registry;
   HelperLibrary& helper;  // the current Winsock protocol catalog's name
+  const System& system;   // today's date for the history
   const TextTable& texts;
-  QuarantineHost& host;
+  ProgressObserver& observer;  // progress steps, the list and counter, monitor events
+  UserPrompt& prompt;          // the questions of safe mode, messages, the log window
   std::string programFolder;  // the folders "Cache" and "Quarantine" lie below it
   std::string hostsPath;      // empty when the hosts file is not known
   bool logEvents;             // "Log Orvane events"
@@ -147,7 +125,7 @@ std::string ArchiveSizeText(uint64_t size);
 
 // The "*.bckp" files of `folder`, in the order the file system lists them.
 ArchiveListing ListArchives(const FileSystem& fs, const std::string& folder);
-// ListArchives of the quarantine folder, handed to the host.
+// ListArchives of the quarantine folder, handed to the observer.
 ArchiveListing RefreshQuarantine(QuarantineContext& ctx);
 
 // The full paths the history names as object files, style-sheet files and

@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "core/ignorelist.h"
+#include "core/ipcmessage.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "scan/memoryscan.h"
 
 namespace orv {
@@ -79,13 +81,15 @@ bool TextLess(const std::string& a, const std::string& b) {
 // Closes the progress window also when the operation ends by an exception.
 class ProgressWindow {
  public:
-  ProgressWindow(RemovalHost& host, int parts, bool visible) : host_(host) { host_.ProgressOpen(parts, visible); }
-  ~ProgressWindow() { host_.ProgressClose(); }
+  ProgressWindow(ProgressObserver& observer, int parts, bool visible) : observer_(observer) {
+    observer_.ProgressOpen(parts, visible);
+  }
+  ~ProgressWindow() { observer_.ProgressClose(); }
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
  private:
-  RemovalHost& host_;
+  ProgressObserver& observer_;
 };
 
 }  // namespace
@@ -143,11 +147,13 @@ void RenumberCatalog(Registry& registry, const std::string& entriesKey, const st
     parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
 }
 
-Removal::Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& lists, RunState& run,
+Removal::Removal(const RemovalMachine& machine, ProgressObserver& observer, UserPrompt& prompt,
+                 ObjectLists& lists, RunState& run,
                  const TextTable& texts, const RemovalOptions& options, const QuarantineSeam& quarantine,
                  int32_t& objectsRemoved)
     : machine_(machine),
-      host_(host),
+      observer_(observer),
+      prompt_(prompt),
       lists_(lists),
       run_(run),
       texts_(texts),
@@ -156,21 +162,21 @@ Removal::Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& 
       objectsRemoved_(objectsRemoved) {}
 
 bool Removal::Finish(bool result) {
-  host_.EnableListButtons(true);
-  host_.ResultCounterLabel(std::to_string(lists_.result.Count()) + " " + texts_.Get(TextSection::Core, 1100));
+  observer_.EnableListButtons(true);
+  observer_.ResultCounterLabel(std::to_string(lists_.result.Count()) + " " + texts_.Get(kTextItems));
   return result;
 }
 
-bool Removal::RunListOperation(int code) {
+bool Removal::RunListOperation(ListOperation code) {
   archiveName_.clear();
   guarded_ = false;
   held_.clear();
   withheld_.clear();
-  if (code == kOperationQuarantine) {
+  if (code == ListOperation::kQuarantine) {
     if (run_.AutoRun)
       archiveName_ = quarantine_.autoArchiveName ? quarantine_.autoArchiveName() : std::string();
     else
-      archiveName_ = host_.AskArchiveName();
+      archiveName_ = prompt_.AskArchiveName();
     if (archiveName_.empty()) return false;
   }
 
@@ -179,29 +185,32 @@ bool Removal::RunListOperation(int code) {
   for (int i = 0; i < result.Count(); ++i) {
     if (!Selected(i)) continue;
     const tbot& object = *result.Items(i);
-    if (code != kOperationQuarantine && object.ObjType == kFile)
+    if (code != ListOperation::kQuarantine && object.ObjType == kFile)
       files.AddCopy(object);
     else
       main.AddCopy(object);
   }
   const int collected = main.Count() + files.Count();
-  host_.EnableListButtons(false);
+  observer_.EnableListButtons(false);
 
-  if (run_.AutoRun && code == kOperationRemove && collected == 0) return true;
-  if (code == kOperationRemove && collected == 0 && options_.safeMode && !result.Empty() && !Unattended()) {
-    if (host_.Confirm(texts_.Get(TextSection::Core, 1230))) return true;
+  if (run_.AutoRun && code == ListOperation::kRemove && collected == 0) return true;
+  if (code == ListOperation::kRemove && collected == 0 && options_.safeMode && !result.Empty() && !Unattended()) {
+    if (prompt_.ShowMessage(MessageKind::Question, texts_.Get(kTextNothingSelectedForRemoval))) return true;
     return Finish(false);
   }
   if (options_.safeMode && !Unattended()) {
     if (collected == 0) return Finish(true);
-    const int id = code == kOperationRemove ? 1231 : code == kOperationQuarantine ? 1233 : 1232;
-    if (!host_.Confirm(std::to_string(collected) + " " + texts_.Get(TextSection::Core, id))) return Finish(false);
+    const TextId question = code == ListOperation::kRemove       ? kTextConfirmRemoval
+                            : code == ListOperation::kQuarantine ? kTextConfirmQuarantine
+                                                                 : kTextConfirmIgnore;
+    if (!prompt_.ShowMessage(MessageKind::Question, std::to_string(collected) + " " + texts_.Get(question)))
+      return Finish(false);
   }
 
   {
-    ProgressWindow progress(host_, collected, !(options_.noProgressBar || run_.Silent));
+    ProgressWindow progress(observer_, collected, !(options_.noProgressBar || run_.Silent));
     if (collected > 0) {
-      if (code == kOperationRemove && options_.autoQuarantine) {
+      if (code == ListOperation::kRemove && options_.autoQuarantine) {
         // The archive of everything selected is written before anything is
         // deleted; a writer that fails raises and nothing is removed.
         archiveName_ = quarantine_.autoArchiveName ? quarantine_.autoArchiveName() : std::string();
@@ -210,37 +219,37 @@ bool Removal::RunListOperation(int code) {
         tbotlist combined;
         for (const auto& object : main) combined.AddCopy(*object);
         for (const auto& object : files) combined.AddCopy(*object);
-        RemoveObjects(combined, kOperationQuarantine);
+        RemoveObjects(combined, ListOperation::kQuarantine);
         // Only what the archive holds may be deleted.
         guarded_ = true;
-        RemoveObjects(combined, kOperationRemove);
+        RemoveObjects(combined, ListOperation::kRemove);
         guarded_ = false;
       } else {
-        if (code != kOperationQuarantine) RemoveObjects(files, code);
+        if (code != ListOperation::kQuarantine) RemoveObjects(files, code);
         RemoveObjects(main, code);
       }
     }
   }
 
-  if (code == kOperationRemove) {
+  if (code == ListOperation::kRemove) {
     for (const auto& object : main)
       if (object->ObjType == kRegKey) machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
     RepairWinsockCatalogs();
     AskSecondPass(main, files);
   }
   if (options_.proxyFlag) RepairProxy();
-  if (code == kOperationQuarantine) return true;
+  if (code == ListOperation::kQuarantine) return true;
 
   tbotlist kept;
   for (int i = 0; i < result.Count(); ++i)
     if (!Selected(i)) kept.AddCopy(*result.Items(i));
   lists_.result = std::move(kept);
-  host_.RefreshResultView();
+  observer_.RefreshResultView();
 
-  statusWord_ = texts_.Get(TextSection::InternalEvents, code == kOperationRemove ? 105 : 106);
+  statusWord_ = texts_.Get(code == ListOperation::kRemove ? kEventDeleted : kEventIgnored);
   if (options_.logEvents)
-    host_.SendMonitorEvent(texts_.Get(TextSection::Core, 1136) + " : " + std::to_string(collected) + "^^^^^" +
-                           "Orvane event " + statusWord_ + "^");
+    observer_.SendMonitorEvent(FieldText({texts_.Get(kTextObjectsTotal) + " : " + std::to_string(collected), "",
+                                          "", "", "", ScannerEventWords(statusWord_)}));
   return true;
 }
 
@@ -259,7 +268,7 @@ void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
     if (!listed && (fs.FileExists(path) || fs.DirectoryExists(path))) survivors_.push_back(path);
   }
   if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
-  if (!host_.ConfirmList(texts_.Get(TextSection::Core, 1317), survivors_)) return;
+  if (!prompt_.ConfirmList(texts_.Get(kTextNotAllRemoved), survivors_)) return;
   // The scanner runs once more at the next start, with +b1.
   if (auto key = machine_.registry.OpenKey(RegRoot::LocalMachine, kRunOnceKey, kValueAccess, false))
     key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
@@ -314,20 +323,20 @@ bool Removal::HeldBelow(const std::string& folder) const {
 
 void Removal::Withhold(const std::string& path) { withheld_.push_back(path); }
 
-void Removal::RemoveObjects(const tbotlist& objects, int code) {
+void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
   if (objects.Empty()) return;
-  if (code == kOperationQuarantine) {
-    host_.ProgressCaption(texts_.Get(TextSection::Core, 1124));
+  if (code == ListOperation::kQuarantine) {
+    observer_.ProgressCaption(texts_.Get(kTextQuarantiningSelection));
     WriteArchive(objects);
     return;
   }
-  if (code == kOperationIgnore) {
-    host_.ProgressCaption(texts_.Get(TextSection::Core, 1125));
+  if (code == ListOperation::kIgnore) {
+    observer_.ProgressCaption(texts_.Get(kTextMovingToIgnoreList));
     for (const auto& object : objects) {
       tbot entry = *object;
       entry.Comment = kIgnoredComment;
       lists_.ignore.AddCopy(entry);
-      host_.ProgressStep();
+      observer_.ProgressStep();
     }
     return;
   }
@@ -346,10 +355,10 @@ void Removal::RemoveObjects(const tbotlist& objects, int code) {
     }
     SetArchiveOnly(options_.hostsFile);
   }
-  host_.ProgressCaption(texts_.Get(TextSection::Core, 1123));
+  observer_.ProgressCaption(texts_.Get(kTextDeletingSelection));
   for (const auto& object : objects) {
     RemoveOne(*object, delayed);
-    host_.ProgressStep();
+    observer_.ProgressStep();
   }
   if (hostsLoaded_) {
     fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_));
@@ -491,7 +500,7 @@ void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) 
   shell.DeletePath(path, options_.recycleBin);
   if (object.ObjType == kFile) fs.RemoveFile(path);
   fs.RemoveFile(path);
-  if (fs.FileExists(path)) host_.ProcessEvents();
+  if (fs.FileExists(path)) observer_.ProcessEvents();
   if (options_.removeAtReboot) delayed.push_back(path);
 
   if (fs.FileExists(path) && options_.ntFamily && options_.unloadExplorer) {

@@ -1,8 +1,9 @@
 // Removal: the three list operations on the selected results (remove,
 // quarantine, move to the ignore list), the removal of each object type, the
 // Winsock catalog repair, the second pass after a restart and the proxy
-// repair. Everything a window would show or ask goes through RemovalHost;
-// the machine is reached through the interfaces of RemovalMachine.
+// repair. What a window would show goes to a ProgressObserver, what it would
+// ask to a UserPrompt; the machine is reached through the interfaces of
+// RemovalMachine.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "core/objectlists.h"
+#include "core/observer.h"
 #include "core/pathvars.h"
+#include "core/prompt.h"
 #include "core/runstate.h"
 #include "core/tbot.h"
 #include "core/texttable.h"
@@ -27,46 +30,11 @@
 
 namespace orv {
 
-// List operation codes.
-constexpr int kOperationRemove = 0;
-constexpr int kOperationQuarantine = 1;
-constexpr int kOperationIgnore = 2;
+// The three list operations on the selected results.
+enum class ListOperation { kRemove, kQuarantine, kIgnore };
 
 constexpr const char* kWinsockParameters = "SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters";
 constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-
-// What the scanner's windows show and ask during a list operation. The
-// defaults are those of a run nobody watches: nothing shown, every question
-// answered with Cancel, no node checked.
-class RemovalHost {
- public:
-  virtual ~RemovalHost() = default;
-  // Whether the result view's node of result `index` carries a check mark.
-  virtual bool IsChecked(int index) { return false; }
-  // The file-name dialog of a quarantine: the name typed, empty when cancelled.
-  virtual std::string AskArchiveName() { return std::string(); }
-  // The message window as a question ("<br>" already a line break). True on OK.
-  virtual bool Confirm(const std::string& text) { return false; }
-  // The message window as a list question: `text`, then `items` one per line,
-  // then its question line. True on OK.
-  virtual bool ConfirmList(const std::string& text, const std::vector<std::string>& items) { return false; }
-  // The main window's Next button and the two result buttons.
-  virtual void EnableListButtons(bool enabled) {}
-  // The progress window: `parts` bar parts, shown when `visible`; its caption;
-  // one part on; closed.
-  virtual void ProgressOpen(int parts, bool visible) {}
-  virtual void ProgressCaption(const std::string& text) {}
-  virtual void ProgressStep() {}
-  virtual void ProgressClose() {}
-  // Processes pending window messages.
-  virtual void ProcessEvents() {}
-  // The result view after the result list was rebuilt.
-  virtual void RefreshResultView() {}
-  // The result counter label ("3 items.").
-  virtual void ResultCounterLabel(const std::string& text) {}
-  // An event of kind 3 for the monitor.
-  virtual void SendMonitorEvent(const std::string& text) {}
-};
 
 struct RemovalMachine {
   Registry& registry;
@@ -92,6 +60,9 @@ struct RemovalOptions {
   bool logEvents = false;         // "Log Orvane events"
   bool ntFamily = true;           // the Windows-family flag
   bool allResults = false;        // the unattended scan asked for every result
+  // The result view's check marks by result index (missing ones unchecked);
+  // the selection unless `allResults`.
+  std::vector<bool> checked;
   bool hostsFlag = false;         // the hosts-file check found entries
   bool proxyFlag = false;         // the deep registry scan found a proxy hijack
   std::string hostsFile;          // empty when unknown
@@ -129,16 +100,17 @@ class Removal {
   // Every reference must outlive this object. `objectsRemoved` is the
   // statistic EngineStats/ObjectsRemoved; each removed object adds to it as
   // the object is worked.
-  Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& lists, RunState& run,
+  Removal(const RemovalMachine& machine, ProgressObserver& observer, UserPrompt& prompt, ObjectLists& lists,
+          RunState& run,
           const TextTable& texts, const RemovalOptions& options, const QuarantineSeam& quarantine,
           int32_t& objectsRemoved);
 
-  // Acts on the selected results with operation `code`. True when the caller
+  // Acts on the selected results with `operation`. True when the caller
   // may go on, false when the user cancelled. A quarantine archive that
   // cannot be written raises, before anything is deleted.
-  bool RunListOperation(int code);
-  // Works through `objects` with `code`.
-  void RemoveObjects(const tbotlist& objects, int code);
+  bool RunListOperation(ListOperation operation);
+  // Works through `objects` with `operation`.
+  void RemoveObjects(const tbotlist& objects, ListOperation operation);
   // Calls the unregistration entry of a ".dll", ".ocx" or ".cpl" file that exists.
   void UnregisterLibrary(const std::string& path);
   // Uninstalls the Winsock provider of a GUID text; other texts do nothing.
@@ -156,7 +128,10 @@ class Removal {
   const std::vector<std::string>& Survivors() const { return survivors_; }
 
  private:
-  bool Selected(int index) { return options_.allResults || host_.IsChecked(index); }
+  bool Selected(int index) const {
+    return options_.allResults ||
+           (index >= 0 && static_cast<size_t>(index) < options_.checked.size() && options_.checked[index]);
+  }
   bool Unattended() const { return run_.AutoRun || run_.Silent; }
   bool Finish(bool result);
   void WriteArchive(const tbotlist& objects);
@@ -178,7 +153,8 @@ class Removal {
   void Count(int n) { objectsRemoved_ += n; }
 
   RemovalMachine machine_;
-  RemovalHost& host_;
+  ProgressObserver& observer_;
+  UserPrompt& prompt_;
   ObjectLists& lists_;
   RunState& run_;
   const TextTable& texts_;

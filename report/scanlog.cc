@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/product.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "report/exceptionlog.h"
 
 namespace orv {
@@ -20,7 +21,7 @@ std::string TwoDigits(int v) {
 std::string Kb(uint64_t bytes) { return std::to_string(bytes / 1024) + " kb"; }
 
 std::string OrUnknown(const std::string& name, const TextTable& texts) {
-  return name.empty() ? "(" + texts.Get(TextSection::General, 1006) + ")" : name;
+  return name.empty() ? "(" + texts.Get(kTextUnknown) + ")" : name;
 }
 
 }  // namespace
@@ -34,16 +35,16 @@ std::string FileNameDate(const DateTime& t) {
 }
 
 void StartScanLog(LogLines& log, const ScanLogHeader& h, const TextTable& texts) {
-  auto text = [&texts](int id) { return texts.Get(TextSection::Core, id); };
+  auto text = [&texts](TextId id) { return texts.Get(id); };
   const std::string equals25(25, '='), equals26(26, '=');
-  const std::string set = text(1283);
+  const std::string set = text(kTextSet);
 
   log.clear();
   log.emplace_back();
   log.push_back(std::string(kMakerName) + " " + kProductName + " " + std::to_string(kMajorVersion) +
                 " Build " + kBuildNumber);
-  log.push_back(text(1059) + h.created);
-  log.push_back(text(1060) + h.referenceNumber);
+  log.push_back(text(kTextLogCreatedOn) + h.created);
+  log.push_back(text(kTextUsingReferenceFile) + h.referenceNumber);
   if (h.includeNames) {
     log.push_back("Computer name:" + OrUnknown(h.computerName, texts));
     log.push_back("User name:" + OrUnknown(h.userName, texts));
@@ -84,18 +85,18 @@ void StartScanLog(LogLines& log, const ScanLogHeader& h, const TextTable& texts)
     log.push_back("Orvane Settings");
     log.push_back(equals25);
     const std::pair<bool, std::string> rows[] = {
-        {b.deepScan, text(1036)},
-        {b.recycleBin, text(1175)},
-        {b.safeMode, text(1161)},
-        {b.skipNonExecutable, text(1164)},
-        {b.skipLargeFiles, text(1165) + " " + std::to_string(b.sizeLimitKb) + " KB"},
-        {b.scanProcesses, text(1167)},
-        {b.scanRegistry, text(1168)},
-        {b.deepScanRegistry, text(1169)},
-        {b.scanFavorites, text(1160)},
-        {b.scanArchives, text(1170)},
-        {b.startupScanMode, text(1298)},
-        {b.scanHostsFile, texts.Get(TextSection::Additional, 100)},
+        {b.deepScan, text(kTextInDepthScan)},
+        {b.recycleBin, text(kTextRecycleBinSetting)},
+        {b.safeMode, text(kTextSafeModeSetting)},
+        {b.skipNonExecutable, text(kTextSkipNonExecutableSetting)},
+        {b.skipLargeFiles, text(kTextSkipLargeFilesSetting) + " " + std::to_string(b.sizeLimitKb) + " KB"},
+        {b.scanProcesses, text(kTextScanProcessesSetting)},
+        {b.scanRegistry, text(kTextScanRegistrySetting)},
+        {b.deepScanRegistry, text(kTextDeepScanRegistrySetting)},
+        {b.scanFavorites, text(kTextScanFavoritesSetting)},
+        {b.scanArchives, text(kTextScanArchivesSetting)},
+        {b.startupScanMode, text(kTextStartupScanModeSetting)},
+        {b.scanHostsFile, texts.Get(kTextScanHostsFile)},
     };
     for (const auto& row : rows)
       if (row.first) log.push_back(set + " : " + row.second);
@@ -110,12 +111,12 @@ void StartScanLog(LogLines& log, const ScanLogHeader& h, const TextTable& texts)
   }
 
   if (h.includePathsInLog > 0) {
-    log.push_back(text(1284));
+    log.push_back(text(kTextPaths));
     log.push_back(equals25);
-    log.push_back(text(1285) + " : " + h.programFolder);
-    log.push_back(text(1286) + " : " + h.referenceFile);
-    log.push_back(text(1287) + " : " + h.languageFile);
-    log.push_back(text(1288) + " : " + h.logFolder);
+    log.push_back(text(kTextProgramPath) + " : " + h.programFolder);
+    log.push_back(text(kTextReferencePath) + " : " + h.referenceFile);
+    log.push_back(text(kTextLanguageFile) + " : " + h.languageFile);
+    log.push_back(text(kTextLogFilePath) + " : " + h.logFolder);
     log.emplace_back();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/textids.h"
 #include "scan/registryscan.h"
 
 namespace orv {
@@ -23,10 +24,10 @@ class Conditional {
     if (results == 0) return;
     s_.Log("");
     s_.Log("");
-    s_.Log(Additional(108));
+    s_.Log(s_.Text(kTextConditionalScans));
     s_.Log(SeparatorLine());
-    s_.host.ProgressBarStart(results);
-    s_.host.ProgressLine(Additional(109));
+    s_.observer.ProgressBarStart(results);
+    s_.observer.ProgressLine(s_.Text(kTextBusy));
     // Each entry holds a family plus one, so that 0 means an empty slot.
     std::vector<int32_t> handled(static_cast<size_t>(results) + 16, 0);
     size_t used = 0;
@@ -36,19 +37,18 @@ class Conditional {
         handled[used++] = family + 1;
         Family(family);
       }
-      s_.host.ProgressBarStep();
+      s_.observer.ProgressBarStep();
     }
-    s_.host.ProgressLine(s_.Text(1092));
+    s_.observer.ProgressLine(s_.Text(kTextScanComplete));
     s_.Log("");
-    s_.Log(Additional(110));
+    s_.Log(s_.Text(kTextConditionalScanResult));
     s_.Log(SeparatorLine());
-    s_.Log(s_.Text(1072) + " " + std::to_string(s_.lists.result.Count() - results));
-    s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+    s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(s_.lists.result.Count() - results));
+    s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
     s_.Log("");
   }
 
  private:
-  const std::string& Additional(int id) const { return s_.texts.Get(TextSection::Additional, id); }
 
   void Record(const tbot& finding, int& counter) {
     if (s_.Record(finding) >= 0) ++counter;

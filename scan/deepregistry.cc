@@ -6,6 +6,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "platform/system.h"
 #include "scan/registryscan.h"
 
@@ -135,17 +136,17 @@ class Deep {
   void Run() {
     s_.Log("");
     s_.Log("");
-    s_.Log(s_.Text(1063));
+    s_.Log(s_.Text(kTextStartedDeepRegistryScan));
     s_.Log(SeparatorLine());
     const int baseline = s_.counters.KeysFound + s_.counters.ValuesFound;
     SetSection("startingdeepregscan");
     StyleSheetCheck();
     if (s_.Stopped()) return;
     SetSection("-dr1");
-    s_.host.StatusLine(s_.Text(1039));
-    s_.host.ProgressLine("Software\\Microsoft\\Internet Explorer...");
+    s_.observer.StatusLine(s_.Text(kTextDeepScanningRegistry));
+    s_.observer.ProgressLine("Software\\Microsoft\\Internet Explorer...");
     for (const std::string& site : s_.lists.sites) DefaultPagesCheck(site);
-    s_.host.ProcessEvents(s_.run);
+    s_.Pump();
     if (s_.Stopped()) return;
     if (inDepth_) SoftwareValues();
     if (s_.Stopped()) return;
@@ -201,18 +202,18 @@ class Deep {
     SetSection("-");
     if (s_.Stopped()) return;
     s_.Log("");
-    s_.Log(s_.Text(1075));
+    s_.Log(s_.Text(kTextDeepRegistryScanResult));
     s_.Log(SeparatorLine());
-    s_.Log(s_.Text(1072) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound - baseline));
-    s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+    s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound - baseline));
+    s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
     SetSection("-");
   }
 
  private:
   using KeyPtr = std::unique_ptr<RegistryKey>;
 
-  const std::string& Hijack() const { return s_.Text(1315); }
-  const std::string& ZoneText() const { return s_.Text(1314); }
+  const std::string& Hijack() const { return s_.Text(kTextBrowserHijack); }
+  const std::string& ZoneText() const { return s_.Text(kTextTrustedZoneCompromised); }
 
   KeyPtr Open(RegRoot root, const std::string& path) {
     return env_.registry.OpenKey(root, path, kKeyAllAccess, false);
@@ -433,7 +434,7 @@ class Deep {
       if (s_.Stopped()) return false;
       const tbot& t = *entry;
       if (++n % 7 == 0) {
-        s_.host.ProgressLine(t.Location);
+        s_.observer.ProgressLine(t.Location);
         s_.RefreshCounters();
       }
       if (t.Expected != "+s") continue;
@@ -463,7 +464,7 @@ class Deep {
       if (!ReadText(Open(RegRoot::ClassesRoot, "CLSID\\" + c + "\\InprocServer32").get(), "", stored, true))
         continue;
       ++s_.counters.ScannedCount;
-      if (++n % 7 == 0) s_.host.ProgressLine("CLSID\\" + c);
+      if (++n % 7 == 0) s_.observer.ProgressLine("CLSID\\" + c);
       const std::string path = env_.resolvePath(stored);
       const std::string location = "CLSID\\" + c;
       bool recorded = false;
@@ -587,7 +588,7 @@ class Deep {
   void TrustedApplications(int root, RegRoot rootKey, const std::string& path, const std::string& location) {
     for (const ValueEntry& v : Values(Open(rootKey, path).get())) {
       ++s_.counters.ScannedCount;
-      s_.host.ProgressLine("Software\\..\\Netscape Navigator\\User Trusted External Applications:" + v.name);
+      s_.observer.ProgressLine("Software\\..\\Netscape Navigator\\User Trusted External Applications:" + v.name);
       const std::string resolved = env_.resolvePath(v.name);
       auto finding = [&](const tbot& t) {
         tbot f = t;
@@ -675,7 +676,7 @@ class Deep {
   }
 
   void ModuleUsage() {
-    s_.host.ProgressLine("Software\\microsoft\\windows\\currentversion\\moduleusage...");
+    s_.observer.ProgressLine("Software\\microsoft\\windows\\currentversion\\moduleusage...");
     for (const std::string& m :
          SubKeys(Open(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ModuleUsage").get())) {
       const std::string path = LowerCase(env_.resolvePath(m));
@@ -728,7 +729,7 @@ class Deep {
       for (const ValueEntry& v : Values(Open(rootKey, key).get())) {
         if (!IsText(v.kind)) continue;
         ++s_.counters.ScannedCount;
-        s_.host.ProgressLine(key + ":" + v.name);
+        s_.observer.ProgressLine(key + ":" + v.name);
         const std::string path = CleanCommandPath(env_.resolvePath(LowerCase(RegDataText(v.data))));
         auto finding = [&](const tbot& t, bool byPrint) {
           tbot f = t;
@@ -765,7 +766,7 @@ class Deep {
 
   void SharedLibraries() {
     const std::string key = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-    s_.host.ProgressLine(key + "...");
+    s_.observer.ProgressLine(key + "...");
     for (const ValueEntry& v : Values(Open(RegRoot::LocalMachine, key).get())) {
       ++s_.counters.ScannedCount;
       const std::string path = env_.resolvePath(v.name);
@@ -860,7 +861,7 @@ class Deep {
   }
 
   void DynamicKeys() {
-    s_.host.ProgressLine("Scanning for dynamically created keys...");
+    s_.observer.ProgressLine("Scanning for dynamically created keys...");
     const std::vector<std::string> top = TopLevelKeys();
     s_.counters.ScannedCount += static_cast<int>(top.size());
     for (const std::string& name : top)

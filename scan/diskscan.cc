@@ -5,6 +5,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "core/zip/zipreader.h"
 #include "scan/wildcard.h"
 
@@ -189,22 +190,23 @@ void DiskScanner::DiskScan() {
   const bool deep = InDepth();
   baseline_ = 0;
   SetSection(deep ? "startingdeepdiskscan" : "startingdiskscan");
-  const int mode = s_.run.ScanMode;
+  const ScanMode mode = s_.run.ScanMode;
+  const int number = ScanModeNumber(mode);
   switch (mode) {
-    case 1:
-    case 2:
-      PathList(mode == 1 ? env_.scanPaths : env_.singleScanPaths, mode);
+    case ScanMode::kCustom:
+    case ScanMode::kSelectedPaths:
+      PathList(mode == ScanMode::kCustom ? env_.scanPaths : env_.singleScanPaths, number);
       if (Options().scanFavorites && !s_.Stopped() && !env_.favoritesFolder.empty())
         FavoritesScan(env_.favoritesFolder);
       break;
-    case 4:
-      CommandLinePath(mode);
+    case ScanMode::kPath:
+      CommandLinePath(number);
       break;
-    case 7:
-      if (!deep) CommandLinePath(mode);
+    case ScanMode::kAutoClean:
+      if (!deep) CommandLinePath(number);
       break;
-    case 8:
-      if (deep) CommandLinePath(mode);
+    case ScanMode::kAutoCleanInDepth:
+      if (deep) CommandLinePath(number);
       break;
     default:
       break;
@@ -226,11 +228,11 @@ void DiskScanner::PathList(const std::vector<std::string>& paths, int number) {
       lastDrive_ = drive;
       s_.Log("");
       s_.Log("");
-      s_.Log(s_.Text(deep ? 1065 : 1064) + " (" + drive + ")");
+      s_.Log(s_.Text(deep ? kTextDeepExaminingFiles : kTextExaminingFiles) + " (" + drive + ")");
       s_.Log(SeparatorLine());
       baseline_ = s_.counters.FilesFound + s_.counters.FoldersFound;
     }
-    s_.host.StatusLine(s_.Text(deep ? 1041 : 1040) + " " + drive);
+    s_.observer.StatusLine(s_.Text(deep ? kTextDeepScanningFilesOn : kTextScanningFilesOn) + " " + drive);
     ScanPath(path);
     PathResult(path);
     baseline_ = s_.counters.FilesFound + s_.counters.FoldersFound;
@@ -246,9 +248,9 @@ void DiskScanner::CommandLinePath(int mode) {
   SetSection((deep ? "deepdiskscan" : "diskscan") + std::to_string(mode));
   s_.Log("");
   s_.Log("");
-  s_.Log(s_.Text(1064));
+  s_.Log(s_.Text(kTextExaminingFiles));
   s_.Log(SeparatorLine());
-  s_.host.StatusLine(s_.Text(deep ? 1041 : 1040) + " " + Drive(path));
+  s_.observer.StatusLine(s_.Text(deep ? kTextDeepScanningFilesOn : kTextScanningFilesOn) + " " + Drive(path));
   ScanPath(path);
   PathResult(path);
 }
@@ -264,11 +266,11 @@ void DiskScanner::ScanPath(const std::string& folder) {
 
 void DiskScanner::PathResult(const std::string& path) {
   s_.Log("");
-  s_.Log(s_.Text(1076) + " " + path);
+  s_.Log(s_.Text(kTextDiskScanResultFor) + " " + path);
   s_.Log(SeparatorLine());
-  s_.Log(s_.Text(1072) + " " +
+  s_.Log(s_.Text(kTextNewObjects) + " " +
          std::to_string(s_.counters.FilesFound + s_.counters.FoldersFound - baseline_));
-  s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+  s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
 }
 
 // ---------------------------------------------------------------------------
@@ -295,7 +297,7 @@ void DiskScanner::Walk(const std::string& folder, const std::vector<FolderEntry>
     ++number;
     if (deep) ++s_.counters.ScannedCount;
     if (deep && (number == 8 || (number > 8 && (number - 8) % 7 == 0))) {
-      s_.host.ProgressLine(f);
+      s_.observer.ProgressLine(f);
       s_.RefreshCounters();
     }
     const std::string subfolder = f + entry.name + "\\";
@@ -533,7 +535,7 @@ void DiskScanner::ArchiveMembers(const std::string& folder, const std::vector<Fo
     if (ext == ".zip" || file.size > kOrdinaryFileLimit || SkipLarge(file.size)) continue;
     if (o.skipNonExecutable && !Executable(ext, false)) continue;
     ++s_.counters.ScannedCount;
-    s_.host.ProgressLine(archive_->path + " (" + file.name + ")");
+    s_.observer.ProgressLine(archive_->path + " (" + file.name + ")");
     const std::string path = folder + file.name;
     if (deep) {
       const std::vector<const tbot*> found = ContentTargets(path, file.size, false);
@@ -589,7 +591,7 @@ std::string ShortcutUrl(const std::string& text) {
 
 void DiskScanner::FavoritesScan(const std::string& folder) {
   SetSection("favscan");
-  s_.host.StatusLine(s_.Text(1066));
+  s_.observer.StatusLine(s_.Text(kTextScanningFavorites));
   Favorites(WithSlash(folder));
   SetSection("-");
 }
@@ -605,7 +607,7 @@ void DiskScanner::Favorites(const std::string& folder) {
     env_.fs->ReadWholeFile(path, text);
     const std::string url = ShortcutUrl(text);
     ++s_.counters.ScannedCount;
-    s_.host.ProgressLine(path);
+    s_.observer.ProgressLine(path);
     const std::string lowerUrl = LowerCase(url);
     for (const std::string& site : s_.lists.sites) {
       if (site.empty() || lowerUrl.find(site) == std::string::npos) continue;
@@ -618,7 +620,7 @@ void DiskScanner::Favorites(const std::string& folder) {
       finding.Family = FamilyIndex(s_.lists.families, kBadSiteFamily);
       finding.ValueName = "x";
       finding.Expected = "x";
-      finding.Comment = s_.Text(1289) + " " + url;
+      finding.Comment = s_.Text(kTextBlacklistedSite) + " " + url;
       RecordFile(std::move(finding));
       break;
     }
@@ -671,9 +673,9 @@ void DiskScanner::HostsScan() {
   if (!env_.fs->ReadWholeFile(env_.hostsFile, text)) return;
   const std::vector<std::string> lines = SplitLines(text);
   // One part per line of the file; the bar advances once per entry.
-  s_.host.ProgressBarStart(static_cast<int>(lines.size()));
-  const std::string& title = s_.texts.Get(TextSection::Additional, 101);
-  s_.host.StatusLine(title);
+  s_.observer.ProgressBarStart(static_cast<int>(lines.size()));
+  const std::string& title = s_.texts.Get(kTextScanningHostsFile);
+  s_.observer.StatusLine(title);
   s_.Log("");
   s_.Log("");
   s_.Log(title + "(" + env_.hostsFile + ")");
@@ -688,8 +690,8 @@ void DiskScanner::HostsScan() {
     const int index = index_->FirstHostsTarget(address, host);
     if (index != INT_MAX) {
       if (s_.state != nullptr) s_.state->hostsFlag = true;
-      s_.Log(s_.Text(1078));
-      s_.Log(s_.texts.Get(TextSection::Additional, 104) + address + ":" + host);
+      s_.Log(s_.Text(kTextWarning));
+      s_.Log(s_.texts.Get(kTextBadHostsEntry) + address + ":" + host);
       s_.Log("");
       tbot finding = *s_.lists.hostsentries.Items(index);
       finding.ObjType = kHostsFile;
@@ -703,16 +705,16 @@ void DiskScanner::HostsScan() {
         ++added;
       }
     }
-    s_.host.ProgressBarStep();
+    s_.observer.ProgressBarStep();
     s_.RefreshCounters();
   }
-  s_.host.ProgressBarHide();
+  s_.observer.ProgressBarHide();
   s_.Log("");
-  s_.Log(s_.texts.Get(TextSection::Additional, 103));
+  s_.Log(s_.texts.Get(kTextHostsScanResult));
   s_.Log(SeparatorLine());
-  s_.Log(std::to_string(entries) + " " + s_.texts.Get(TextSection::Additional, 102));
-  s_.Log(s_.Text(1072) + std::to_string(added));
-  s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+  s_.Log(std::to_string(entries) + " " + s_.texts.Get(kTextEntriesScanned));
+  s_.Log(s_.Text(kTextNewObjects) + std::to_string(added));
+  s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
   s_.Log("");
   s_.Log("");
 }

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "core/ipcmessage.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -26,6 +28,15 @@ int64_t Milliseconds(const DateTime& t) {
 
 }  // namespace
 
+std::string ScanDriver::DateTimeText(const DateTime& t) const {
+  return system_.ShortDateText(t) + " " + system_.LongTimeText(t);
+}
+
+std::string ScanDriver::SystemDrive() const {
+  const std::string folder = system_.SystemFolder();
+  return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
+}
+
 std::string ScanDriver::Duration() const {
   int64_t ms = Milliseconds(state.endTime) - Milliseconds(state.startTime);
   if (ms < 0) ms = 0;
@@ -38,22 +49,22 @@ std::string ScanDriver::Duration() const {
 
 void ScanDriver::Begin() {
   state.ScanBusy = true;
-  host_.HintLine(s_.Text(1099));
+  observer_.HintLine(s_.Text(kTextNowScanning));
   sections_.PrepareCache();
-  host_.ScanControls(true);
+  observer_.ScanControls(true);
   // Mode 7 examines its target without the deep checks, mode 8 with them;
   // the log header names the depth the scan runs with.
-  const int mode = s_.run.ScanMode;
-  state.InDepth = mode == 8 || (mode != 7 && options_.inDepthCheckBox);
+  const ScanMode mode = s_.run.ScanMode;
+  state.InDepth = mode == ScanMode::kAutoCleanInDepth || (mode != ScanMode::kAutoClean && options_.inDepthCheckBox);
   s_.run.StopFlag = 0;
-  host_.ShowResultPicture(false);
-  ScanLogHeader header = host_.LogHeader();
+  observer_.ShowResultPicture(false);
+  ScanLogHeader header = sections_.LogHeader();
   header.basic.deepScan = state.InDepth;
   StartScanLog(s_.log, header, s_.texts);
   s_.counters = ScanCounters();
   s_.lists.result.Clear();
-  host_.StatusLine(s_.Text(1037));
-  host_.Heading(s_.Text(1091));
+  observer_.StatusLine(s_.Text(kTextScanningMemory));
+  observer_.Heading(s_.Text(kTextPerformingSystemScan));
   s_.RefreshCounters();
 }
 
@@ -79,11 +90,11 @@ void ScanDriver::OptionalSections() {
 
 // The deep file part of the smart modes; mode 3 checks the cookies first.
 void ScanDriver::SmartDeepFiles(bool withCookies) {
-  const std::string status = s_.Text(1041) + " " + host_.SystemDrive() + "...";
-  const std::string deepLine = s_.Text(1065) + " (" + host_.SystemDrive() + ")";
+  const std::string status = s_.Text(kTextDeepScanningFilesOn) + " " + SystemDrive() + "...";
+  const std::string deepLine = s_.Text(kTextDeepExaminingFiles) + " (" + SystemDrive() + ")";
   if (withCookies) {
-    host_.StatusLine(status);
-    host_.ProgressLine(host_.CookieFolder() + "...");
+    observer_.StatusLine(status);
+    observer_.ProgressLine(sections_.CookieFolder() + "...");
     s_.Log("");
     s_.Log("");
     if (!s_.Stopped()) {
@@ -96,45 +107,46 @@ void ScanDriver::SmartDeepFiles(bool withCookies) {
   s_.Log("");
   s_.Log(deepLine);
   s_.Log(SeparatorLine());
-  host_.StatusLine(status);
-  host_.ProgressLine(host_.SystemFolder() + "...");
+  observer_.StatusLine(status);
+  observer_.ProgressLine(system_.SystemFolder() + "...");
   if (!s_.Stopped()) sections_.SystemFolder(s_);
 }
 
 void ScanDriver::RunScan() {
   RunState& run = s_.run;
-  const int mode = run.ScanMode;
-  const bool smart = mode == 3 || mode == 6;
+  const ScanMode mode = run.ScanMode;
+  const bool smart = mode == ScanMode::kSmart || mode == ScanMode::kSmartStartup;
   s_.state = &state;
   s_.options = &options_;
   state.hostsFlag = false;
   state.AutoCleanPass = 0;
   ++statistics_.scansTotal;
-  if (options_.backgroundPriority) host_.SetBackgroundPriority(true);
+  if (options_.backgroundPriority) system_.SetBackgroundPriority(true);
   if (options_.logEvents)
-    host_.SendMonitorEvent("Scan-mode:" + std::to_string(mode) + "^" + s_.Text(1060) +
-                           s_.lists.referenceNumber + "^" +
-                           (statistics_.lastDeepScan ? s_.Text(1036) : std::string("-")) + "^" +
-                           s_.Text(1009) + ":" + std::to_string(s_.lists.ignore.Count()) + "^ ^" +
-                           "Orvane event " + s_.texts.Get(TextSection::InternalEvents, 100) + "^");
-  statistics_.lastScan = host_.Now();
+    observer_.SendMonitorEvent(FieldText({"Scan-mode:" + std::to_string(ScanModeNumber(mode)),
+                                          s_.Text(kTextUsingReferenceFile) + s_.lists.referenceNumber,
+                                          statistics_.lastDeepScan ? s_.Text(kTextInDepthScan) : std::string("-"),
+                                          s_.Text(kTextObjectsInIgnoreList) + ":" +
+                                              std::to_string(s_.lists.ignore.Count()),
+                                          " ", ScannerEventWords(s_.texts.Get(kEventScanStarted))}));
+  statistics_.lastScan = Now();
   Begin();
-  state.startTime = host_.Now();
+  state.startTime = Now();
   s_.Log("");
-  s_.Log(host_.DateTimeText(state.startTime) + " - " +
-         s_.texts.Get(TextSection::Additional, smart ? 106 : 107));
+  s_.Log(DateTimeText(state.startTime) + " - " +
+         s_.texts.Get(smart ? kTextScanStartedSmart : kTextScanStartedCustom));
 
   auto hostsFavoritesConditional = [this] {
     if (!s_.Stopped()) sections_.HostsFile(s_);
     if (!s_.Stopped() && options_.scanFavorites) {
-      host_.StatusLine(s_.Text(1066));
+      observer_.StatusLine(s_.Text(kTextScanningFavorites));
       sections_.Favorites(s_);
     }
     if (!s_.Stopped()) sections_.Conditional(s_);
   };
 
   switch (mode) {
-    case 1:
+    case ScanMode::kCustom:
       OptionalSections();
       if (!s_.Stopped()) sections_.Disk(s_);
       if (!s_.Stopped()) sections_.HostsFile(s_);
@@ -142,12 +154,12 @@ void ScanDriver::RunScan() {
       statistics_.lastScanMode = 2;
       CommonEnd();
       return;
-    case 2:
+    case ScanMode::kSelectedPaths:
       statistics_.lastScanMode = 3;
       if (!s_.Stopped()) sections_.Disk(s_);
       CommonEnd();
       return;
-    case 3:
+    case ScanMode::kSmart:
       statistics_.lastScanMode = 1;
       ApplySmartOverrides();
       if (!s_.Stopped()) sections_.Memory(s_);
@@ -155,42 +167,42 @@ void ScanDriver::RunScan() {
       if (!s_.Stopped()) sections_.DeepRegistry(s_);
       SmartDeepFiles(true);
       hostsFavoritesConditional();
-      host_.ProgressLine(s_.Text(1092));
+      observer_.ProgressLine(s_.Text(kTextScanComplete));
       RestoreSmartOverrides();
       CommonEnd();
       return;
-    case 4:
+    case ScanMode::kPath:
       sections_.Disk(s_);
       FinishTiming();
       if (s_.lists.result.Empty()) {
-        host_.ShowMessage(s_.Text(1240));
+        prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         if (!run.Forwarded) return Close();
         state.ScanBusy = false;
-        host_.SaveLog(s_.log);
+        sections_.SaveLog(s_.log);
         run.Silent = false;
         run.AutoRun = false;
-        host_.ReturnToStatusPage();
+        observer_.ReturnToStatusPage();
         return;
       }
-      if (options_.backgroundPriority) host_.SetBackgroundPriority(false);
+      if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
       if (run.Forwarded) run.AutoRun = false;
-      host_.ShowResultPage();
+      observer_.ShowResultPage();
       // Nobody can act on the results of a run without windows.
       if (run.Silent) Close();
       return;
-    case 5:
+    case ScanMode::kStartup:
       OptionalSections();
       if (!s_.Stopped()) sections_.Cookies(s_);
       if (!s_.Stopped()) sections_.HostsFile(s_);
       if (!s_.Stopped()) sections_.Conditional(s_);
       FinishTiming();
       if (s_.lists.result.Empty()) {
-        if (!run.Silent && !options_.doAutoClose) host_.ShowMessage(s_.Text(1240));
+        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         return Close();
       }
       AutomaticEnd();
       return;
-    case 6:
+    case ScanMode::kSmartStartup:
       ApplySmartOverrides();
       if (!s_.Stopped()) sections_.Memory(s_);
       if (!s_.Stopped()) sections_.Registry(s_);
@@ -201,23 +213,23 @@ void ScanDriver::RunScan() {
       FinishTiming();
       RestoreSmartOverrides();
       if (s_.lists.result.Empty()) {
-        if (!run.Silent && !options_.doAutoClose) host_.ShowMessage(s_.Text(1240));
+        if (!run.Silent && !options_.doAutoClose) prompt_.ShowMessage(MessageKind::Information, s_.Text(kTextNothingDetected));
         return Close();
       }
       AutomaticEnd();
       return;
-    case 7:
-    case 8:
-      if (mode == 8) statistics_.lastDeepScan = true;
+    case ScanMode::kAutoClean:
+    case ScanMode::kAutoCleanInDepth:
+      if (mode == ScanMode::kAutoCleanInDepth) statistics_.lastDeepScan = true;
       state.AutoCleanPass = 1;
       run.AutoRun = true;
       if (!s_.Stopped()) sections_.Disk(s_);
       state.ScanBusy = false;
-      state.endTime = host_.Now();
+      state.endTime = Now();
       ++state.AutoCleanPass;
-      host_.ShowResultPage();
+      observer_.ShowResultPage();
       EndOfScan();
-      host_.SaveLog(s_.log);
+      sections_.SaveLog(s_.log);
       if (!s_.lists.result.Empty()) sections_.RemoveAll(s_);
       return Close();
     default:
@@ -227,87 +239,87 @@ void ScanDriver::RunScan() {
 }
 
 void ScanDriver::CommonEnd() {
-  if (options_.backgroundPriority) host_.SetBackgroundPriority(false);
+  if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
   state.ScanBusy = false;
-  state.endTime = host_.Now();
+  state.endTime = Now();
   EndOfScan();
-  host_.SaveLog(s_.log);
+  sections_.SaveLog(s_.log);
   s_.run.Silent = false;
   s_.run.AutoRun = false;
-  host_.StatusLine(s_.Text(1067));
+  observer_.StatusLine(s_.Text(kTextFinished));
 }
 
 void ScanDriver::FinishTiming() {
   state.ScanBusy = false;
-  state.endTime = host_.Now();
+  state.endTime = Now();
   EndOfScan();
   SetSection("");
-  host_.SaveLog(s_.log);
+  sections_.SaveLog(s_.log);
 }
 
 void ScanDriver::AutomaticEnd() {
-  if (options_.backgroundPriority) host_.SetBackgroundPriority(false);
+  if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
   if (options_.doAutoClean) {
     ++state.AutoCleanPass;
-    host_.ShowResultPage();
+    observer_.ShowResultPage();
     EndOfScan();
-    host_.SaveLog(s_.log);
-    if (sections_.RemoveAll(s_)) host_.ReturnToStatusPage();
+    sections_.SaveLog(s_.log);
+    if (sections_.RemoveAll(s_)) observer_.ReturnToStatusPage();
     if (s_.run.Silent || options_.doAutoClose) Close();
     return;
   }
-  host_.ShowResultPage();
+  observer_.ShowResultPage();
   // A run without windows cannot wait for the user to act on the results:
   // its log is saved and it ends.
   if (s_.run.Silent) {
-    host_.SaveLog(s_.log);
+    sections_.SaveLog(s_.log);
     Close();
   }
 }
 
-void ScanDriver::Close() { host_.CloseProgram(); }
+void ScanDriver::Close() { observer_.CloseProgram(); }
 
 void ScanDriver::EndOfScan() {
   SetSection("-eofscan");
   if (options_.reanalyze) ReanalyzeResults();
-  host_.HintLine(s_.Text(1098));
+  observer_.HintLine(s_.Text(kTextReady));
   sections_.DeleteCache();
   const ScanCounters& c = s_.counters;
   const int identified = c.Identified();
   const int fresh = identified - c.IgnoredCount > 0 ? identified - c.IgnoredCount : 0;
   if (options_.logEvents)
-    host_.SendMonitorEvent("Scan-mode:" + std::to_string(s_.run.ScanMode) + "^" + "Using reference-file :" +
-                           s_.lists.referenceNumber + "^" + s_.Text(1069) +
-                           std::to_string(c.ScannedCount - 1) + "^" + s_.Text(1070) +
-                           std::to_string(identified) + "^" + s_.Text(1071) +
-                           std::to_string(c.IgnoredCount) + "^" + "Orvane event " +
-                           s_.texts.Get(TextSection::InternalEvents, 101) + "^" + s_.Text(1072) +
-                           std::to_string(fresh) + "^");
+    observer_.SendMonitorEvent(FieldText({"Scan-mode:" + std::to_string(ScanModeNumber(s_.run.ScanMode)),
+                                          "Using reference-file :" + s_.lists.referenceNumber,
+                                          s_.Text(kTextObjectsScanned) + std::to_string(c.ScannedCount - 1),
+                                          s_.Text(kTextObjectsIdentified) + std::to_string(identified),
+                                          s_.Text(kTextObjectsIgnored) + std::to_string(c.IgnoredCount),
+                                          ScannerEventWords(s_.texts.Get(kEventScanFinished)),
+                                          s_.Text(kTextNewObjects) + std::to_string(fresh)}));
   const bool found = !s_.lists.result.Empty();
-  host_.ShowResultPicture(found);
-  if (found && options_.playSound) host_.PlayResultSound();
-  host_.ScanControls(false);
+  observer_.ShowResultPicture(found);
+  if (found && options_.playSound) observer_.PlayResultSound();
+  observer_.ScanControls(false);
 
   s_.Log("");
-  const std::string now = host_.TimeText(host_.Now());
+  const std::string now = system_.LongTimeText(Now());
   if (s_.Stopped()) {
-    s_.Log(now + " " + s_.Text(1083));
-    host_.ProgressLine(s_.Text(1083));
-    host_.Heading(s_.Text(1093));
+    s_.Log(now + " " + s_.Text(kTextScanStoppedByUser));
+    observer_.ProgressLine(s_.Text(kTextScanStoppedByUser));
+    observer_.Heading(s_.Text(kTextScanAborted));
   } else {
-    host_.Heading(s_.Text(1092));
-    s_.Log(now + " " + s_.Text(1092));
+    observer_.Heading(s_.Text(kTextScanComplete));
+    s_.Log(now + " " + s_.Text(kTextScanComplete));
   }
   s_.Log("");
-  s_.Log(s_.Text(1068));
+  s_.Log(s_.Text(kTextScanSummary));
   s_.Log(SeparatorLine());
-  s_.Log(s_.Text(1082) + Duration());
-  s_.Log(s_.Text(1069) + " " + std::to_string(c.ScannedCount));
-  s_.Log(s_.Text(1070) + " " + std::to_string(identified));
-  s_.Log(s_.Text(1071) + " " + std::to_string(c.IgnoredCount));
-  s_.Log(s_.Text(1072) + " " + std::to_string(fresh));
-  host_.HintLine(std::to_string(s_.lists.result.Count()) + " " + s_.Text(1100));
-  host_.BuildResultView();
+  s_.Log(s_.Text(kTextTotalScanningTime) + Duration());
+  s_.Log(s_.Text(kTextObjectsScanned) + " " + std::to_string(c.ScannedCount));
+  s_.Log(s_.Text(kTextObjectsIdentified) + " " + std::to_string(identified));
+  s_.Log(s_.Text(kTextObjectsIgnored) + " " + std::to_string(c.IgnoredCount));
+  s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(fresh));
+  observer_.HintLine(std::to_string(s_.lists.result.Count()) + " " + s_.Text(kTextItems));
+  observer_.RefreshResultView();
   SetSection("");
 }
 
@@ -348,12 +360,12 @@ void ScanDriver::ReanalyzeResults() {
     }
   }
   s_.Log("");
-  s_.Log(s_.Text(1320));
+  s_.Log(s_.Text(kTextReanalyzing));
   s_.Log(SeparatorLine());
   if (noted.empty()) {
-    s_.Log(s_.Text(1322));
+    s_.Log(s_.Text(kTextReanalysisRemovedNothing));
   } else {
-    s_.Log(s_.Text(1321));
+    s_.Log(s_.Text(kTextReanalysisRemoved));
     s_.log.insert(s_.log.end(), noted.begin(), noted.end());
   }
   s_.Log("");

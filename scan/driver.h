@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/prompt.h"
+#include "platform/system.h"
 #include "report/scanlog.h"
 #include "scan/session.h"
 
@@ -19,7 +21,9 @@ struct ScanStatistics {
   bool lastDeepScan = false;
 };
 
-// The scan sections. Each returns at its next poll once the stop flag is set.
+// The scan sections, and what the scanner keeps around a scan (the cache
+// folder, the log header and its saving, the cookies folder). Each section
+// returns at its next poll once the stop flag is set.
 // Sections not built yet stay the empty defaults.
 class ScanSections {
  public:
@@ -41,45 +45,29 @@ class ScanSections {
   // Makes the "Cache" folder exist (begin) and deletes it (end).
   virtual void PrepareCache() {}
   virtual void DeleteCache() {}
-};
-
-// What the driver needs of its host beyond the scan host: the window's
-// pages, the program's end, the clock, the monitor and the log.
-class DriverHost : public ScanHost {
- public:
-  virtual DateTime Now() { return DateTime(); }
-  virtual std::string DateTimeText(const DateTime& t) { return std::string(); }  // short date and long time
-  virtual std::string TimeText(const DateTime& t) { return std::string(); }      // long time
-  virtual void SetBackgroundPriority(bool idle) {}
-  virtual void SendMonitorEvent(const std::string& text) {}
-  virtual void ShowMessage(const std::string& text) {}
-  virtual void ShowResultPage() {}
-  virtual void ReturnToStatusPage() {}
-  virtual void ScanControls(bool scanning) {}  // menus, buttons, cursor, wizard caption
-  virtual void ShowResultPicture(bool found) {}
-  virtual void PlayResultSound() {}
-  virtual void BuildResultView() {}
-  virtual void CloseProgram() {}
   // The header of the scan log, filled from the settings and the machine;
   // the driver fills in the scan's in-depth flag.
   virtual ScanLogHeader LogHeader() { return ScanLogHeader(); }
   // Saves the scan log as the settings and the command line say.
   virtual void SaveLog(const LogLines& log) {}
-  // The drive of the system folder ("C:"), for the log lines of the smart modes.
-  virtual std::string SystemDrive() { return "C:"; }
+  // The cookies folder, for the progress line of the smart mode's cookie check.
   virtual std::string CookieFolder() { return std::string(); }
-  virtual std::string SystemFolder() { return std::string(); }
-  // A scan log was written to `path`.
-  virtual void LogSaved(const std::string& path) {}
-  // Deletes a folder with everything in it, silently, never to the recycle bin.
-  virtual void DeleteFolderTree(const std::string& path) {}
 };
 
 class ScanDriver {
  public:
-  ScanDriver(ScanSession& session, DriverHost& host, ScanSections& sections, ScanOptions& options,
-             ScanStatistics& statistics)
-      : s_(session), host_(host), sections_(sections), options_(options), statistics_(statistics) {}
+  // The session's observer shows the progress; `prompt` shows the driver's
+  // messages; `system` gives the clock, the date and time texts, the system
+  // folder and the process priority. Every reference must outlive the driver.
+  ScanDriver(ScanSession& session, System& system, UserPrompt& prompt, ScanSections& sections,
+             ScanOptions& options, ScanStatistics& statistics)
+      : s_(session),
+        observer_(session.observer),
+        system_(system),
+        prompt_(prompt),
+        sections_(sections),
+        options_(options),
+        statistics_(statistics) {}
 
   // Runs one scan in the session's run state's ScanMode.
   void RunScan();
@@ -99,9 +87,16 @@ class ScanDriver {
   void OptionalSections();
   void SmartDeepFiles(bool withCookies);
   std::string Duration() const;
+  DateTime Now() const { return system_.LocalNow(); }
+  // The short date and the long time.
+  std::string DateTimeText(const DateTime& t) const;
+  // The drive of the system folder ("C:"), for the log lines of the smart modes.
+  std::string SystemDrive() const;
 
   ScanSession& s_;
-  DriverHost& host_;
+  ProgressObserver& observer_;
+  System& system_;
+  UserPrompt& prompt_;
   ScanSections& sections_;
   ScanOptions& options_;
   ScanStatistics& statistics_;

@@ -1,6 +1,7 @@
 #include "scan/findings.h"
 
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -34,30 +35,30 @@ class LogWriter {
   explicit LogWriter(FindingRecorder& r) : r_(r) {}
 
   void Line(std::string text) { r_.log.push_back(std::move(text)); }
-  void Label(int id, const std::string& value) { Line(LabelLine(Text(id), value)); }
-  std::string Text(int id) const { return r_.texts.Get(TextSection::Core, id); }
+  void Label(TextId id, const std::string& value) { Line(LabelLine(Text(id), value)); }
+  std::string Text(TextId id) const { return r_.texts.Get(id); }
   std::string Family(const tbot& t) const { return FamilyName(r_.lists.families, t.Family); }
   std::string Type(const tbot& t) const { return TypeDisplayName(r_.typeNames, t.ObjType); }
 
   void Header(const tbot& t) {
     Line("");
-    Line(" " + Family(t) + " " + Text(1278));
-    Label(1128, Type(t));
-    if (t.ObjType != kFolder) Label(1282, t.Match);
+    Line(" " + Family(t) + " " + Text(kTextObjectRecognized));
+    Label(kTextLabelType, Type(t));
+    if (t.ObjType != kFolder) Label(kTextLabelData, t.Match);
     if (r_.settings.objectDetails) {
-      Label(1129, CategoryName(t.Category));
-      Label(1131, t.Comment);
+      Label(kTextLabelCategory, CategoryName(t.Category));
+      Label(kTextLabelComment, t.Comment);
     }
   }
 
   void Ignored(const tbot& t) {
     Line("");
-    Line(" " + Family(t) + " " + Text(1279));
-    Label(1128, Type(t));
-    if (t.ObjType != kFolder) Label(1282, t.Match);
-    Label(1129, CategoryName(t.Category));
-    Label(1131, t.Comment);
-    Label(1130, t.Location + t.Match);
+    Line(" " + Family(t) + " " + Text(kTextObjectRecognizedIgnored));
+    Label(kTextLabelType, Type(t));
+    if (t.ObjType != kFolder) Label(kTextLabelData, t.Match);
+    Label(kTextLabelCategory, CategoryName(t.Category));
+    Label(kTextLabelComment, t.Comment);
+    Label(kTextLabelObject, t.Location + t.Match);
     Line("");
   }
 
@@ -66,12 +67,12 @@ class LogWriter {
       case kRegKey:
       case kRegValue:
       case kRegData:
-        Label(1280, RootName(t.RootKey));
-        Label(1130, t.Location);
-        if (t.ObjType != kRegKey) Label(1281, t.ValueName);
-        if (t.ObjType == kRegData) Label(1282, t.Match);
+        Label(kTextLabelRootKey, RootName(t.RootKey));
+        Label(kTextLabelObject, t.Location);
+        if (t.ObjType != kRegKey) Label(kTextLabelValue, t.ValueName);
+        if (t.ObjType == kRegData) Label(kTextLabelData, t.Match);
         break;
-      case kFolder: Label(1130, t.Location); break;
+      case kFolder: Label(kTextLabelObject, t.Location); break;
       case kLsp: Line(LabelLine("Layered Service Provider", t.Location)); break;
       case kNsp: Line(LabelLine("Name Space Provider", t.Location)); break;
       case kCssHijack: Line(LabelLine("CSS Hijack", t.Location + "\\" + t.Match)); break;
@@ -134,7 +135,7 @@ int RecordFinding(const tbot& finding, FindingRecorder& r) {
         if (!r.contentCheck || !r.contentCheck(finding.Location + finding.Match, pattern)) return -1;
       }
       log.Header(*copy);
-      log.Label(1130, finding.Location);
+      log.Label(kTextLabelObject, finding.Location);
       if (r.settings.fileDetails) {
         log.Line(r.fileDetails ? r.fileDetails(finding.Location + "\\" + finding.Match) : "");
         log.Line("");

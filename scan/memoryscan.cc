@@ -2,6 +2,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -22,9 +23,9 @@ class Scan {
 
   void Run() {
     SetSection("-memscan");
-    s_.host.StatusLine(s_.Text(1037));
+    s_.observer.StatusLine(s_.Text(kTextScanningMemory));
     s_.Log("");
-    s_.Log(s_.Text(1061));
+    s_.Log(s_.Text(kTextListingProcesses));
     s_.Log(SeparatorLine());
     int n = 0;
     if (o_.ntFamily) {
@@ -40,10 +41,10 @@ class Scan {
     s_.counters.RunningProcesses = n;
     s_.RefreshCounters();
     s_.Log("");
-    s_.Log(s_.Text(1073));
+    s_.Log(s_.Text(kTextMemoryScanResult));
     s_.Log(SeparatorLine());
-    s_.Log(s_.Text(1072) + " " + std::to_string(s_.counters.ProcessesFound));
-    s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+    s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(s_.counters.ProcessesFound));
+    s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
     SetSection("-");
   }
 
@@ -67,7 +68,7 @@ class Scan {
                "\r\n    Priority           : " + PriorityName(c.priority));
     }
     if (o_.fileInformation) s_.Log(o_.fileDetails ? o_.fileDetails(c.path) : std::string());
-    s_.host.ProgressLine(c.path);
+    s_.observer.ProgressLine(c.path);
     s_.RefreshCounters();
 
     auto finding = [&](const tbot& target, const std::string& match) {
@@ -79,7 +80,7 @@ class Scan {
       return f;
     };
     auto warning = [&](const tbot& target, const std::string& shown) {
-      s_.Log(s_.Text(1078) + " " + FamilyName(s_.lists.families, target.Family) + " " + s_.Text(1079) +
+      s_.Log(s_.Text(kTextWarning) + " " + FamilyName(s_.lists.families, target.Family) + " " + s_.Text(kTextObjectFoundInMemory) +
              "(" + shown + ")");
     };
 
@@ -126,9 +127,9 @@ class Scan {
   void Terminate(uint32_t processId, const std::string& lowerName) {
     const bool ok = o_.ntFamily ? processes_.TerminateNt(processId) : processes_.TerminateLegacy(processId);
     if (ok)
-      s_.Log("\"" + lowerName + "\"" + s_.Text(1080));
+      s_.Log("\"" + lowerName + "\"" + s_.Text(kTextProcessTerminated));
     else
-      s_.Log(s_.Text(1078) + " \"" + lowerName + "\"" + s_.Text(1081));
+      s_.Log(s_.Text(kTextWarning) + " \"" + lowerName + "\"" + s_.Text(kTextProcessNotTerminated));
   }
 
   ScanSession& s_;

@@ -2,6 +2,7 @@
 
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -57,19 +58,19 @@ class Scan {
   Scan(ScanSession& s, Registry& registry) : s_(s), registry_(registry) {}
 
   void Run() {
-    s_.host.StatusLine(s_.Text(1038));
+    s_.observer.StatusLine(s_.Text(kTextScanningRegistry));
     s_.Log("");
     s_.Log("");
-    s_.Log(s_.Text(1062));
+    s_.Log(s_.Text(kTextStartedRegistryScan));
     s_.Log(SeparatorLine());
     if (!KeyTargets() || !ValueTargets()) return;
-    s_.host.ProcessEvents(s_.run);
+    s_.Pump();
     DataTargets();
     s_.Log("");
-    s_.Log(s_.Text(1074));
+    s_.Log(s_.Text(kTextRegistryScanResult));
     s_.Log(SeparatorLine());
-    s_.Log(s_.Text(1072) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound));
-    s_.Log(s_.Text(1077) + " " + std::to_string(s_.lists.result.Count()));
+    s_.Log(s_.Text(kTextNewObjects) + " " + std::to_string(s_.counters.KeysFound + s_.counters.ValuesFound));
+    s_.Log(s_.Text(kTextObjectsFoundSoFar) + " " + std::to_string(s_.lists.result.Count()));
   }
 
  private:
@@ -78,8 +79,8 @@ class Scan {
   }
 
   void Progress(const tbot& target) {
-    s_.host.ProgressLine(target.Location);
-    s_.host.ShowCounters(s_.counters);
+    s_.observer.ProgressLine(target.Location);
+    s_.observer.ShowCounters(s_.counters);
   }
 
   void Record(const tbot& finding, int& counter) {

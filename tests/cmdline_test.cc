@@ -50,7 +50,7 @@ TEST(CommandLineTest, SwitchesSetTheRunState) {
     ApplyFirstInstanceSwitches(c.params, s);
     std::string name;
     for (const auto& p : c.params) name += p + " ";
-    EXPECT_EQ(c.scanMode, s.ScanMode) << name;
+    EXPECT_EQ(c.scanMode, ScanModeNumber(s.ScanMode)) << name;
     EXPECT_EQ(c.autoRun, s.AutoRun) << name;
     EXPECT_EQ(c.silent, s.Silent) << name;
     EXPECT_EQ(c.pathScan, s.PathScan) << name;
@@ -68,7 +68,7 @@ TEST(CommandLineTest, RefAndLogOverrides) {
   EXPECT_EQ("D:\\sigs\\new.ref", s.RefOverride.text);
   EXPECT_TRUE(s.LogOverride.on);
   EXPECT_EQ("D:\\Logs\\", s.LogOverride.text);
-  EXPECT_EQ(4, s.ScanMode);
+  EXPECT_EQ(ScanMode::kPath, s.ScanMode);
 }
 
 TEST(CommandLineTest, SecondInstanceForwardsOnlyPathScans) {
@@ -76,11 +76,11 @@ TEST(CommandLineTest, SecondInstanceForwardsOnlyPathScans) {
   const std::vector<std::string> pathScan = {"C:\\Some Folder", "+SD"};
   ApplyCommandLine(pathScan, s);
   EXPECT_TRUE(ShouldForward(pathScan, s));
-  EXPECT_EQ("@C:\\Some Folder^_nil^_nil^_nil^", ForwardedCommandLine(pathScan, s));
+  EXPECT_EQ("@C:\\Some Folder^_nil^_nil^_nil^", ForwardedCommandLine(pathScan, s).text);
 
   const std::vector<std::string> withPrefs = {"C:\\x", "+SD", "+p:a.ini"};
   ApplyCommandLine(withPrefs, s);
-  EXPECT_EQ("@C:\\x^a.ini^_nil^_nil^", ForwardedCommandLine(withPrefs, s));
+  EXPECT_EQ("@C:\\x^a.ini^_nil^_nil^", ForwardedCommandLine(withPrefs, s).text);
 
   RunState other;
   EXPECT_FALSE(ShouldForward({"C:\\x", "+a"}, other));
@@ -133,7 +133,7 @@ TEST(CommandLineTest, SplittingTheCommandLine) {
   ApplyCommandLine(params, s);
   EXPECT_TRUE(s.PathScan);
   EXPECT_EQ(R"(C:\)", s.ScanTarget);
-  EXPECT_EQ("@C:\\^_nil^_nil^_nil^", ForwardedCommandLine(params, s));
+  EXPECT_EQ("@C:\\^_nil^_nil^_nil^", ForwardedCommandLine(params, s).text);
 }
 
 }  // namespace

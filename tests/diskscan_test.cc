@@ -352,7 +352,7 @@ TEST_F(DiskScanTest, SectionByMode) {
   PutFile("C:\\one\\bad.exe", "x");
   PutFile("C:\\two\\bad.exe", "x");
   env.scanPaths = {"C:\\one", "C:\\two\\", "C"};
-  f.run.ScanMode = 1;
+  f.run.ScanMode = ScanMode::kCustom;
   Scanner().DiskScan();
   const Strings want = {"", "", "Scanning and examining files (C:)"};
   EXPECT_EQ(Strings(f.log.begin(), f.log.begin() + 3), want);
@@ -366,7 +366,7 @@ TEST_F(DiskScanTest, SectionByMode) {
     for (bool deep : {false, true}) {
       SCOPED_TRACE(std::to_string(mode) + (deep ? " deep" : ""));
       f.lists.result.Clear();
-      f.run.ScanMode = mode;
+      f.run.ScanMode = static_cast<ScanMode>(mode);
       f.run.ScanTarget = "C:\\one";
       state.InDepth = deep;
       Scanner().DiskScan();
@@ -393,7 +393,7 @@ TEST_F(DiskScanTest, NoTargetExaminesNothing) {
     for (int mode : {4, 7, 8}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + " target \"" + target + "\"");
       f.log.clear();
-      f.run.ScanMode = mode;
+      f.run.ScanMode = static_cast<ScanMode>(mode);
       f.run.ScanTarget = target;
       state.InDepth = mode == 8;
       Scanner().DiskScan();

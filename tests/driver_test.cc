@@ -4,38 +4,16 @@
 
 #include <algorithm>
 
+#include "tests/forced_family.h"
 #include "tests/scan_fixture.h"
 
 namespace orv {
 namespace {
 
-class TestDriverHost : public DriverHost {
- public:
-  DateTime Now() override {
-    DateTime t{2026, 12, 13, 10, 0, 0, 0};
-    t.second = ticks++;
-    return t;
-  }
-  std::string DateTimeText(const DateTime&) override { return "13.12.2026 10:00:00"; }
-  std::string TimeText(const DateTime&) override { return "10:00:09"; }
-  ScanLogHeader LogHeader() override { return header; }
-  void ProcessEvents(RunState& run) override {}
-  void Heading(const std::string& text) override { headings.push_back(text); }
-  void ShowMessage(const std::string& text) override { calls.push_back("message " + text); }
-  void ShowResultPage() override { calls.push_back("results"); }
-  void ReturnToStatusPage() override { calls.push_back("status"); }
-  void CloseProgram() override { calls.push_back("close"); }
-  void SaveLog(const LogLines&) override { calls.push_back("save"); }
-  void SendMonitorEvent(const std::string& text) override { events.push_back(text); }
-  int ticks = 0;
-  std::vector<std::string> calls, headings, events;
-  ScanLogHeader header;
-};
-
 // Records which sections ran; each may add a find or stop the scan.
 class TestSections : public ScanSections {
  public:
-  explicit TestSections(ScanOptions& o) : options(o) {}
+  TestSections(ScanOptions& o, test::RecordingHost& h) : options(o), host(h) {}
   void Memory(ScanSession& s) override { Ran("memory", s); }
   void Registry(ScanSession& s) override { Ran("registry", s); }
   void DeepRegistry(ScanSession& s) override { Ran("deepregistry", s); }
@@ -45,6 +23,8 @@ class TestSections : public ScanSections {
   void HostsFile(ScanSession& s) override { Ran("hosts", s); }
   void Favorites(ScanSession& s) override { Ran("favorites", s); }
   void Conditional(ScanSession& s) override { Ran("conditional", s); }
+  ScanLogHeader LogHeader() override { return header; }
+  void SaveLog(const LogLines&) override { host.calls.push_back("save"); }
   bool RemoveAll(ScanSession& s) override {
     ran.push_back("remove");
     return true;
@@ -62,6 +42,8 @@ class TestSections : public ScanSections {
     if (name == stopIn) s.run.StopFlag = 99;
   }
   ScanOptions& options;
+  test::RecordingHost& host;
+  ScanLogHeader header;
   std::vector<std::string> ran;
   std::vector<uint32_t> skipKbSeen;
   std::vector<bool> inDepthSeen;
@@ -70,12 +52,12 @@ class TestSections : public ScanSections {
 
 class DriverTest : public ::testing::Test, public test::SessionFixture {
  protected:
-  DriverTest() : sections(options), driver(session, host, sections, options, statistics) {}
-  TestDriverHost host;
+  DriverTest() : sections(options, host), driver(session, clock, host, sections, options, statistics) {}
+  test::FixedClock clock{MachineSystem()};
   ScanOptions options;
   ScanStatistics statistics;
   TestSections sections;
-  ScanDriver driver{session, host, sections, options, statistics};
+  ScanDriver driver;
 };
 
 TEST_F(DriverTest, SectionsRunInTheModesOrder) {
@@ -98,7 +80,7 @@ TEST_F(DriverTest, SectionsRunInTheModesOrder) {
   for (const Case& c : cases) {
     sections.ran.clear();
     options.scanFavorites = c.favorites;
-    run.ScanMode = c.mode;
+    run.ScanMode = static_cast<ScanMode>(c.mode);
     driver.RunScan();
     EXPECT_EQ(c.sections, sections.ran) << "mode " << c.mode;
   }
@@ -107,7 +89,7 @@ TEST_F(DriverTest, SectionsRunInTheModesOrder) {
   // Modes 1 and 5 leave out what the options switch off.
   options.scanProcesses = options.deepScanRegistry = false;
   sections.ran.clear();
-  run.ScanMode = 5;
+  run.ScanMode = ScanMode::kStartup;
   driver.RunScan();
   EXPECT_EQ((std::vector<std::string>{"registry", "cookies", "hosts", "conditional"}), sections.ran);
 }
@@ -115,7 +97,7 @@ TEST_F(DriverTest, SectionsRunInTheModesOrder) {
 TEST_F(DriverTest, SmartModesBoundTheDiskWorkAndRestoreTheOptions) {
   options.skipKb = 99;
   options.scanArchives = true;
-  run.ScanMode = 3;
+  run.ScanMode = ScanMode::kSmart;
   driver.RunScan();
   for (uint32_t kb : sections.skipKbSeen) EXPECT_EQ(1800u, kb);
   EXPECT_EQ(99u, options.skipKb);
@@ -126,7 +108,7 @@ TEST_F(DriverTest, SmartModesBoundTheDiskWorkAndRestoreTheOptions) {
 
 TEST_F(DriverTest, AbortDuringTheMemoryScanEndsTheScan) {
   sections.stopIn = "memory";
-  run.ScanMode = 1;
+  run.ScanMode = ScanMode::kCustom;
   driver.RunScan();
   EXPECT_EQ((std::vector<std::string>{"memory"}), sections.ran);
   EXPECT_EQ("Scan aborted", host.headings.back());
@@ -136,8 +118,26 @@ TEST_F(DriverTest, AbortDuringTheMemoryScanEndsTheScan) {
   EXPECT_FALSE(driver.state.ScanBusy);
 }
 
+// "Run scan as background process" lowers the priority for the scan's
+// sections and gives it back at the end of a scan the program outlives.
+TEST_F(DriverTest, TheBackgroundPriorityLastsForTheSections) {
+  options.backgroundPriority = true;
+  for (const int mode : {1, 2, 3, 5}) {
+    clock.priorities.clear();
+    run = RunState();
+    run.ScanMode = static_cast<ScanMode>(mode);
+    sections.findIn = mode == 5 ? "memory" : "disk";
+    driver.RunScan();
+    EXPECT_EQ((std::vector<bool>{true, false}), clock.priorities) << "mode " << mode;
+  }
+  options.backgroundPriority = false;
+  clock.priorities.clear();
+  driver.RunScan();
+  EXPECT_TRUE(clock.priorities.empty());
+}
+
 TEST_F(DriverTest, SummaryNeverShowsNegativeNewObjects) {
-  run.ScanMode = 2;
+  run.ScanMode = ScanMode::kSelectedPaths;
   driver.RunScan();
   session.counters.KeysFound = 3;
   session.counters.IgnoredCount = 5;
@@ -181,7 +181,7 @@ TEST_F(DriverTest, UnattendedRunsAlwaysEnd) {
     host.calls.clear();
     sections.ran.clear();
     run = RunState();
-    run.ScanMode = c.mode;
+    run.ScanMode = static_cast<ScanMode>(c.mode);
     run.Silent = c.silent;
     options.doAutoClean = c.autoClean;
     options.doAutoClose = c.autoClose;
@@ -228,7 +228,7 @@ TEST_F(DriverTest, ReanalysisRemovesOptOutListsAndEmptyFolders) {
 TEST_F(DriverTest, MonitorEventsCarryTheScanFigures) {
   options.logEvents = true;
   lists.referenceNumber = "R-9";
-  run.ScanMode = 2;
+  run.ScanMode = ScanMode::kSelectedPaths;
   sections.findIn = "disk";
   driver.RunScan();
   ASSERT_EQ(2u, host.events.size());
@@ -251,12 +251,12 @@ TEST_F(DriverTest, TheLogNamesTheDepthTheScanUsed) {
       {7, true, true, false}, {8, false, false, true}, {4, false, true, false},
       {4, true, false, true},  {5, true, false, true},
   };
-  host.header.includeBasicSettings = true;
+  sections.header.includeBasicSettings = true;
   for (const Case& c : cases) {
     run = RunState();
-    run.ScanMode = c.mode;
+    run.ScanMode = static_cast<ScanMode>(c.mode);
     options.inDepthCheckBox = c.checkBox;
-    host.header.basic.deepScan = c.stored;  // what the settings hold
+    sections.header.basic.deepScan = c.stored;  // what the settings hold
     sections.inDepthSeen.clear();
     driver.RunScan();
     const bool logged = std::find(log.begin(), log.end(), "Set : Activate in-depth scan (Recommended)") != log.end();

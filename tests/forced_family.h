@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/system.h"
 
@@ -46,6 +47,31 @@ class ForcedFamily : public System {
   System& real_;
   bool nt_;
   std::string windows_;
+};
+
+// The machine's own system with a clock of fixed texts: each LocalNow is a
+// second after the last; the system folder is the test's, the process
+// priority is only recorded.
+class FixedClock : public ForcedFamily {
+ public:
+  explicit FixedClock(System& real) : ForcedFamily(real, real.IsNtFamily(), real.WindowsFolder()) {}
+  CivilTime LocalNow() const override {
+    CivilTime t{2026, 12, 13, 10, 0, 0, 0};
+    t.second = ticks++;
+    return t;
+  }
+  std::string ShortDateText(const CivilTime&) const override { return date; }
+  std::string LongTimeText(const CivilTime&) const override { return time; }
+  std::string SystemFolder() const override { return systemFolder; }
+  bool SetBackgroundPriority(bool idle) override {
+    priorities.push_back(idle);
+    return true;
+  }
+  std::string date = "13.12.2026";
+  std::string time = "10:00:09";
+  std::string systemFolder;
+  std::vector<bool> priorities;
+  mutable int ticks = 0;
 };
 
 }  // namespace orv::test

@@ -11,6 +11,8 @@
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 #include "tests/fakes.h"
+#include "tests/forced_family.h"
+#include "tests/recording_host.h"
 
 namespace orv {
 namespace {
@@ -34,27 +36,7 @@ class FixedHelper : public HelperLibrary {
   bool FileExistsEx(const char*) override { return false; }
 };
 
-class RecordingHost : public QuarantineHost {
- public:
-  void SendMonitorEvent(const std::string& text) override { events.push_back(text); }
-  std::string ShortDateNow() override { return "13.12.2026"; }
-  void QuarantineListChanged(const ArchiveListing& listing) override { listed = listing.entries.size(); }
-  void SetItemCounter(const std::string& text) override { counter = text; }
-  bool Confirm(const std::string& text) override {
-    questions.push_back(text);
-    return answer;
-  }
-  void Inform(const std::string& text) override { informed.push_back(text); }
-  void ShowLog(const std::string& caption, const std::string& title,
-               const std::vector<std::string>& lines) override {
-    shown.push_back(caption + "|" + title);
-    shownLines = lines;
-  }
-  std::vector<std::string> events, questions, informed, shown, shownLines;
-  std::string counter;
-  size_t listed = 0;
-  bool answer = true;
-};
+using test::RecordingHost;
 
 tbot Object(int32_t type, int32_t family, const std::string& location, const std::string& value = "",
             const std::string& match = "", int32_t root = kCurrentUser) {
@@ -97,8 +79,9 @@ class QuarantineTest : public ::testing::Test {
   MemoryRegistry registry;
   FixedHelper helper;
   TextTable texts;
+  test::FixedClock clock{MachineSystem()};
   RecordingHost host;
-  QuarantineContext ctx{fs, registry, helper, texts, host, kProgram, kHosts, false,
+  QuarantineContext ctx{fs,   registry, helper, clock,  texts, host, host, kProgram, kHosts, false,
                         {"Foo", "Bar", "Unknown"}};
 };
 
@@ -181,7 +164,7 @@ TEST_F(QuarantineTest, TheArchiveHoldsTheEncipheredHistoryAndTheZipOfFilesRegist
   EXPECT_FALSE(fs.FileExists("C:\\Orvane\\Cache\\orvbckprestore.reg"));
   EXPECT_TRUE(fs.FileExists("C:\\Orvane\\Cache\\orvbckhst.tmp"));
   EXPECT_FALSE(fs.FileExists("C:\\Orvane\\Cache\\first"));
-  EXPECT_EQ(1u, host.listed);
+  EXPECT_EQ(1u, host.archivesListed);
 }
 
 // A process's program file is stored, and the history names it so that a
@@ -262,7 +245,8 @@ TEST(QuarantineFailureTest, AFailedWriteThrowsAndLeavesTheQuarantineAsItWas) {
     FixedHelper helper;
     TextTable texts;
     RecordingHost host;
-    QuarantineContext ctx{fs, registry, helper, texts, host, kProgram, kHosts, true, {"Unknown"}};
+    test::FixedClock clock{MachineSystem()};
+    QuarantineContext ctx{fs, registry, helper, clock, texts, host, host, kProgram, kHosts, true, {"Unknown"}};
     fs.AddFolder(kProgram);
     fs.Put("C:\\Data\\x.dll", "x");
     tbotlist objects;
@@ -292,8 +276,10 @@ TEST(QuarantineFailureTest, ANativeProgramFolderWorksAndFailuresLeaveNoWorkingFi
     FixedHelper helper;
     TextTable texts;
     RecordingHost host;
+    test::FixedClock clock{MachineSystem()};
     // A program folder without a drive, as on a POSIX machine.
-    QuarantineContext ctx{fs, registry, helper, texts, host, "/opt/orvane", "/etc/hosts", false, {"Unknown"}};
+    QuarantineContext ctx{fs,   registry,      helper,       clock, texts, host,
+                          host, "/opt/orvane", "/etc/hosts", false, {"Unknown"}};
     fs.AddFolder("/opt/orvane");
     LoadRegistryText(registry, "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\Foo]\n\"v\"=\"1\"\n");
     tbotlist objects;
@@ -554,7 +540,7 @@ TEST_F(QuarantineTest, CommandsAskInSafeModeAndRefreshTheList) {
   host.answer = false;
   listing = HandleQuarantineCommand(Ctx(), QuarantineCommand::kDelete, listing, 0);
   EXPECT_EQ("one.bckp\r\nDelete this archive?", host.questions.back());
-  EXPECT_EQ("2 items.", host.counter);
+  EXPECT_EQ("2 items.", host.quarantineCounter);
   listing = HandleQuarantineCommand(Ctx(), QuarantineCommand::kRestore, listing, 0);
   EXPECT_EQ("one.bckp\r\nRestore quarantined objects from this archive?", host.questions.back());
   EXPECT_FALSE(DeleteAllArchives(Ctx()));
@@ -563,7 +549,7 @@ TEST_F(QuarantineTest, CommandsAskInSafeModeAndRefreshTheList) {
 
   host.answer = true;
   listing = HandleQuarantineCommand(Ctx(), QuarantineCommand::kDelete, listing, 0);
-  EXPECT_EQ("1 items.", host.counter);
+  EXPECT_EQ("1 items.", host.quarantineCounter);
   ASSERT_EQ(1u, listing.entries.size());
   // A sound archive is deleted after restoring when the setting says so.
   listing = HandleQuarantineCommand(Ctx(), QuarantineCommand::kRestore, listing, 0);
@@ -577,7 +563,7 @@ TEST_F(QuarantineTest, CommandsAskInSafeModeAndRefreshTheList) {
   EXPECT_TRUE(DeleteAllArchives(Ctx()));
   EXPECT_TRUE(fs.DirectoryExists(kQuarantine));
   EXPECT_TRUE(ListArchives(fs, kQuarantine).entries.empty());
-  EXPECT_EQ(0u, host.listed);
+  EXPECT_EQ(0u, host.archivesListed);
 }
 
 }  // namespace

@@ -12,14 +12,10 @@
 #include "platform/system.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
+#include "tests/recording_host.h"
 
 namespace orv {
 namespace {
-
-class NoQuestionsHost : public QuarantineHost {
- public:
-  std::string ShortDateNow() override { return "13.12.2026"; }
-};
 
 class RealQuarantineTest : public ::testing::Test {
  protected:
@@ -69,9 +65,10 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
   k.reset();
 
   InProcessHelper helper(MachineSystem(), fs, registry);
-  NoQuestionsHost host;
+  test::RecordingHost host;
   TextTable texts;
-  QuarantineContext ctx{fs, registry, helper, texts, host, folder + "Orvane", hosts, false, {"Unknown"}};
+  QuarantineContext ctx{fs,   registry,          helper, MachineSystem(), texts, host,
+                        host, folder + "Orvane", hosts,  false,           {"Unknown"}};
   tbotlist objects;
   tbot t;
   t.ObjType = kFile;
@@ -142,9 +139,9 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
 
 TEST_F(RealQuarantineTest, AnArchiveThatCannotBeMovedIntoPlaceIsNotLeftHalfWritten) {
   InProcessHelper helper(MachineSystem(), fs, registry);
-  NoQuestionsHost host;
+  test::RecordingHost host;
   TextTable texts;
-  QuarantineContext ctx{fs, registry, helper, texts, host, folder + "Orvane", "", false, {"Unknown"}};
+  QuarantineContext ctx{fs, registry, helper, MachineSystem(), texts, host, host, folder + "Orvane", "", false, {"Unknown"}};
   ASSERT_TRUE(fs.ReplaceFile(folder + "Data\\x.txt", "x"));
   tbotlist objects;
   tbot t;

@@ -11,6 +11,7 @@
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
 #include "tests/fakes.h"
+#include "tests/recording_host.h"
 
 namespace orv {
 namespace {
@@ -162,34 +163,6 @@ class FakeHelper : public HelperLibrary {
   std::vector<std::string> delayed;
 };
 
-class RecordingHost : public RemovalHost {
- public:
-  bool IsChecked(int index) override { return checked.count(index) != 0; }
-  std::string AskArchiveName() override {
-    asked.push_back("archive name");
-    return archiveName;
-  }
-  bool Confirm(const std::string& text) override {
-    asked.push_back(text);
-    return answer;
-  }
-  bool ConfirmList(const std::string& text, const std::vector<std::string>& items) override {
-    asked.push_back(text);
-    listed = items;
-    return answer;
-  }
-  void EnableListButtons(bool enabled) override { buttons.push_back(enabled); }
-  void ResultCounterLabel(const std::string& text) override { counterLabel = text; }
-  void SendMonitorEvent(const std::string& text) override { events.push_back(text); }
-
-  std::set<int> checked;
-  std::string archiveName = "chosen";
-  bool answer = true;
-  std::vector<std::string> asked, listed, events;
-  std::vector<bool> buttons;
-  std::string counterLabel;
-};
-
 tbot Object(int32_t type, int32_t root, const std::string& location, const std::string& name = "",
             const std::string& match = "") {
   tbot o;
@@ -228,11 +201,20 @@ class RemovalTest : public ::testing::Test {
   void LoadReg(const std::string& text) { LoadRegistryText(registry, "REGEDIT4\r\n\r\n" + text); }
   int Result(const tbot& object) { return lists.result.AddCopy(object); }
   void CheckAll() {
-    for (int i = 0; i < lists.result.Count(); ++i) host.checked.insert(i);
+    for (int i = 0; i < lists.result.Count(); ++i) checked.insert(i);
   }
-  bool Run(int code) {
-    Removal removal(machine, host, lists, run, texts, options, seam, removed);
+  bool Run(ListOperation code) {
+    Removal removal(machine, host, host, lists, run, texts, Marked(), seam, removed);
     return removal.RunListOperation(code);
+  }
+  // The options with the check marks of `checked`.
+  RemovalOptions Marked() const {
+    RemovalOptions marked = options;
+    for (int i : checked) {
+      if (marked.checked.size() <= static_cast<size_t>(i)) marked.checked.resize(i + 1);
+      marked.checked[i] = true;
+    }
+    return marked;
   }
   bool KeyExists(RegRoot root, const std::string& path) { return registry.KeyExists(root, path); }
   bool Value(RegRoot root, const std::string& key, const std::string& name, uint32_t& kind, std::string& data) {
@@ -257,7 +239,8 @@ class RemovalTest : public ::testing::Test {
   FakeHelper helper;
   PathVariables vars;
   RemovalMachine machine;
-  RecordingHost host;
+  test::RecordingHost host;
+  std::set<int> checked;  // the result view's check marks
   ObjectLists lists;
   RunState run;
   TextTable texts;
@@ -282,7 +265,7 @@ TEST_F(RemovalTest, AutomaticQuarantineArchivesEverythingBeforeTheFirstDeletion)
   CheckAll();
   options.autoQuarantine = true;
 
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_EQ("auto-quarantine- 09-02-2003 08-07-06", archiveName);
   // Non-file objects first, then the files, all before anything was deleted.
   EXPECT_EQ((std::vector<int32_t>{kRegKey, kRegValue, kFolder, kFile, kFile}), archived);
@@ -304,8 +287,9 @@ TEST_F(RemovalTest, AutomaticQuarantineArchivesEverythingBeforeTheFirstDeletion)
 // file or a folder holding such a file, and all three are listed as not
 // removed.
 TEST_F(RemovalTest, AutomaticQuarantineDeletesOnlyWhatTheArchiveHolds) {
-  QuarantineHost quarantineHost;
-  QuarantineContext ctx{fs, registry, helper, texts, quarantineHost, "C:\\Orvane\\", "", false, {"Unknown"}};
+  test::RecordingHost quarantineHost;
+  QuarantineContext ctx{fs,    registry,       helper,         system,         texts,
+                        quarantineHost, quarantineHost, "C:\\Orvane\\", "", false, {"Unknown"}};
   std::vector<std::string> stored;
   seam.writeArchive = [&](const std::string& name, const tbotlist& objects) {
     stored = WriteQuarantineArchive(ctx, name, objects);
@@ -331,8 +315,8 @@ TEST_F(RemovalTest, AutomaticQuarantineDeletesOnlyWhatTheArchiveHolds) {
   options.autoQuarantine = true;
   run.AutoRun = true;
 
-  Removal removal(machine, host, lists, run, texts, options, seam, removed);
-  ASSERT_TRUE(removal.RunListOperation(kOperationRemove));
+  Removal removal(machine, host, host, lists, run, texts, Marked(), seam, removed);
+  ASSERT_TRUE(removal.RunListOperation(ListOperation::kRemove));
   EXPECT_EQ((std::vector<std::string>{"C:\\bad\\proc.exe", "C:\\badfolder\\a.txt", "C:\\goodfolder\\b.txt",
                                       "C:\\bad\\hidden.dll"}),
             stored);
@@ -356,7 +340,7 @@ TEST_F(RemovalTest, WithoutQuarantineFilesAreDeletedBeforeEverythingElse) {
   Result(Object(kFile, 0, "C:\\bad\\", "", "b.exe"));
   CheckAll();
 
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_TRUE(archived.empty());
   const size_t firstKey = IndexIn("regdel Software\\Bad");
   const size_t folder = IndexIn("shell C:\\emptyfolder");
@@ -398,7 +382,7 @@ TEST_F(RemovalTest, AFailingArchiveStopsTheRemovalBeforeAnythingIsDeleted) {
     removed = 0;
     log.clear();
 
-    EXPECT_ANY_THROW(Run(kOperationRemove));
+    EXPECT_ANY_THROW(Run(ListOperation::kRemove));
     EXPECT_TRUE(fs.FileExists("C:\\bad\\a.exe"));
     EXPECT_TRUE(KeyExists(RegRoot::LocalMachine, "Software\\Bad"));
     EXPECT_TRUE(log.empty()) << log.front();
@@ -442,7 +426,7 @@ TEST_F(RemovalTest, RegDataGetsItsReplacementByKind) {
     Result(o);
     Result(Object(kRegData, 1, "Software\\Page", "Missing", "bad"));
     CheckAll();
-    ASSERT_TRUE(Run(kOperationRemove));
+    ASSERT_TRUE(Run(ListOperation::kRemove));
     uint32_t kind = 0;
     std::string data;
     ASSERT_TRUE(Value(RegRoot::CurrentUser, "Software\\Page", "Start", kind, data));
@@ -473,7 +457,7 @@ TEST_F(RemovalTest, CssHijackCountsThreeAndResetsANumericUseMyStylesheet) {
     Result(Object(kCssHijack, 1, "Software\\Styles", "User Stylesheet", "c:\\x\\evil.css"));
     Result(Object(kCssHijack, 1, "Software\\NoSuchKey", "User Stylesheet", "c:\\x\\other.css"));
     CheckAll();
-    ASSERT_TRUE(Run(kOperationRemove));
+    ASSERT_TRUE(Run(ListOperation::kRemove));
     EXPECT_EQ(3, removed);  // the object whose key does not open counts nothing
     uint32_t kind = 0;
     std::string data;
@@ -494,7 +478,7 @@ TEST_F(RemovalTest, CnsminUnregistersThroughRunDll32AndIsAlwaysDelayed) {
   CheckAll();
   ops.shortName = "C:\\PROGRA~1\\Cn\\";
 
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_LT(IndexIn("hidden RunDll32.exe C:\\PROGRA~1\\Cn\\CnSmin.dll,DllUnregisterServer"), log.size());
   EXPECT_EQ(std::vector<std::string>{"C:\\Program Files\\Cn\\CNSMIN.DLL"}, helper.delayed);
   EXPECT_FALSE(fs.FileExists("C:\\Program Files\\Cn\\CNSMIN.DLL"));
@@ -509,7 +493,7 @@ TEST_F(RemovalTest, CnsminUnregistersThroughRunDll32AndIsAlwaysDelayed) {
   CheckAll();
   ops.shortName.clear();
   options.removeAtReboot = true;
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_LT(IndexIn("hidden RunDll32.exe \"C:\\Program Files\\Cn\\CnSmin.dll\",DllUnregisterServer"), log.size());
   EXPECT_EQ(2u, helper.delayed.size());  // the library's own entry and the reboot option's
 }
@@ -526,7 +510,7 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   Result(entry);
   Result(Object(kHostsFile, 0, "1.1.1.1 gone.test", "gone.test", "1.1.1.1"));
   CheckAll();
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   std::string text;
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n# note\r\n6.6.6.6 ads.test\r\n", text);
@@ -537,10 +521,10 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   fs.Put(hosts, "127.0.0.1 localhost");
   system.SetAttributes(hosts, kFileAttributeHidden);
   lists.result.Clear();
-  host.checked.clear();
+  checked.clear();
   Result(Object(kRegKey, 2, "Software\\Bad"));
   CheckAll();
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n", text);
   EXPECT_EQ(kFileAttributeReadOnly, system.Attributes(hosts));
@@ -549,7 +533,7 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   fs.RemoveFile(hosts);
   lists.result.Clear();
   Result(entry);
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_FALSE(fs.FileExists(hosts));
 }
 
@@ -562,7 +546,7 @@ TEST_F(RemovalTest, WinsockCatalogsAreRenumbered) {
            params + "\\Protocol_Catalog9]\r\n\"Num_Catalog_Entries\"=dword:00000005\r\n\r\n" +
            params + "\\NameSpace_Catalog5\\Catalog_Entries\\000000000002]\r\n\"LibraryPath\"=\"ns.dll\"\r\n\r\n" +
            params + "\\NameSpace_Catalog5]\r\n");
-  Removal removal(machine, host, lists, run, texts, options, seam, removed);
+  Removal removal(machine, host, host, lists, run, texts, Marked(), seam, removed);
   removal.RepairWinsockCatalogs();
 
   const std::string entries = std::string(kWinsockParameters) + "\\Protocol_Catalog9\\Catalog_Entries\\";
@@ -588,7 +572,7 @@ TEST_F(RemovalTest, WinsockCatalogsAreRenumbered) {
 TEST_F(RemovalTest, ACatalogWithoutEntriesIsNotTouched) {
   LoadReg("[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\WinSock2\\Parameters\\NameSpace_Catalog5]\r\n"
            "\"Num_Catalog_Entries\"=dword:00000004\r\n");
-  Removal removal(machine, host, lists, run, texts, options, seam, removed);
+  Removal removal(machine, host, host, lists, run, texts, Marked(), seam, removed);
   removal.RepairWinsockCatalogs();
   uint32_t kind = 0;
   std::string data;
@@ -599,8 +583,8 @@ TEST_F(RemovalTest, ACatalogWithoutEntriesIsNotTouched) {
 
 TEST_F(RemovalTest, ProxyRepairFollowsEveryCodeAndCreatesNoKeys) {
   const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-  for (int code : {kOperationRemove, kOperationQuarantine, kOperationIgnore}) {
-    SCOPED_TRACE(code);
+  for (ListOperation code : {ListOperation::kRemove, ListOperation::kQuarantine, ListOperation::kIgnore}) {
+    SCOPED_TRACE(static_cast<int>(code));
     LoadReg("[HKEY_CURRENT_USER\\" + settings + "]\r\n\"ProxyEnable\"=dword:00000001\r\n" +
              "\"EnableAutoproxyResultCache\"=dword:00000001\r\n\r\n[HKEY_CURRENT_USER\\" + settings +
              "\\ZoneMap]\r\n\r\n[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\International]\r\n");
@@ -634,10 +618,10 @@ TEST_F(RemovalTest, AnAutomaticRunAsksNothing) {
   options.safeMode = true;
   run.AutoRun = true;
 
-  ASSERT_TRUE(Run(kOperationQuarantine));
+  ASSERT_TRUE(Run(ListOperation::kQuarantine));
   EXPECT_EQ("auto-quarantine- 09-02-2003 08-07-06", archiveName);
-  ASSERT_TRUE(Run(kOperationRemove));
-  EXPECT_TRUE(host.asked.empty());
+  ASSERT_TRUE(Run(ListOperation::kRemove));
+  EXPECT_TRUE(host.questions.empty());
   EXPECT_TRUE(fs.FileExists("C:\\bad\\locked.exe"));
 }
 
@@ -646,33 +630,33 @@ TEST_F(RemovalTest, SafeModeAsksAndACancelChangesNothing) {
   Result(Object(kFile, 0, "C:\\bad\\", "", "a.exe"));
   Result(Object(kRegKey, 2, "Software\\Bad"));
   Result(Object(kRegKey, 2, "Software\\Kept"));
-  host.checked = {0, 1};
+  checked = {0, 1};
   options.safeMode = true;
   host.answer = false;
 
-  EXPECT_FALSE(Run(kOperationRemove));
-  EXPECT_EQ(std::vector<std::string>{"2 objects will be removed. Continue?"}, host.asked);
+  EXPECT_FALSE(Run(ListOperation::kRemove));
+  EXPECT_EQ(std::vector<std::string>{"2 objects will be removed. Continue?"}, host.questions);
   EXPECT_TRUE(fs.FileExists("C:\\bad\\a.exe"));
   EXPECT_EQ((std::vector<bool>{false, true}), host.buttons);
-  EXPECT_EQ("3 items.", host.counterLabel);
+  EXPECT_EQ("3 items.", host.resultCounter);
 
-  host.asked.clear();
-  EXPECT_FALSE(Run(kOperationIgnore));
-  EXPECT_EQ(std::vector<std::string>{"2 objects will be moved to your ignore-list. Continue?"}, host.asked);
+  host.questions.clear();
+  EXPECT_FALSE(Run(ListOperation::kIgnore));
+  EXPECT_EQ(std::vector<std::string>{"2 objects will be moved to your ignore-list. Continue?"}, host.questions);
   EXPECT_TRUE(lists.ignore.Empty());
 
   // Nothing checked: the question is whether to go on without a selection.
-  host.asked.clear();
-  host.checked.clear();
+  host.questions.clear();
+  checked.clear();
   host.answer = true;
-  EXPECT_TRUE(Run(kOperationRemove));
-  EXPECT_EQ(std::vector<std::string>{"No objects selected for removal. Continue?"}, host.asked);
+  EXPECT_TRUE(Run(ListOperation::kRemove));
+  EXPECT_EQ(std::vector<std::string>{"No objects selected for removal. Continue?"}, host.questions);
   EXPECT_EQ(3, lists.result.Count());
 
   // A cancelled file-name dialog cancels a quarantine.
-  host.checked = {0};
+  checked = {0};
   host.archiveName.clear();
-  EXPECT_FALSE(Run(kOperationQuarantine));
+  EXPECT_FALSE(Run(ListOperation::kQuarantine));
   EXPECT_TRUE(archived.empty());
 }
 
@@ -685,9 +669,9 @@ TEST_F(RemovalTest, SurvivorsAreOfferedASecondPassAfterRestart) {
   Result(Object(kFile, 0, "C:\\bad\\", "", "gone.exe"));
   CheckAll();
 
-  ASSERT_TRUE(Run(kOperationRemove));
-  ASSERT_EQ(1u, host.asked.size());
-  EXPECT_EQ(ExpandLineBreaks(texts.Get(TextSection::Core, 1317)), host.asked[0]);
+  ASSERT_TRUE(Run(ListOperation::kRemove));
+  ASSERT_EQ(1u, host.questions.size());
+  EXPECT_EQ(ExpandLineBreaks(texts.Get(TextSection::Core, 1317)), host.questions[0]);
   EXPECT_EQ(std::vector<std::string>{"C:\\bad\\locked.exe"}, host.listed);
   uint32_t kind = 0;
   std::string data;
@@ -698,14 +682,14 @@ TEST_F(RemovalTest, SurvivorsAreOfferedASecondPassAfterRestart) {
   registry.DeleteKeyTree(RegRoot::LocalMachine, kRunOnceKey);
   LoadReg("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce]\r\n");
   for (int i = 0; i < 2; ++i) {
-    host.asked.clear();
+    host.questions.clear();
     lists.result.Clear();
     Result(Object(kFile, 0, "C:\\bad\\", "", "locked.exe"));
     CheckAll();
     options.noRemovalWarning = i == 0;
     run.AutoRun = i == 1;
-    ASSERT_TRUE(Run(kOperationRemove));
-    EXPECT_TRUE(host.asked.empty());
+    ASSERT_TRUE(Run(ListOperation::kRemove));
+    EXPECT_TRUE(host.questions.empty());
     EXPECT_FALSE(Value(RegRoot::LocalMachine, kRunOnceKey, "Orvane", kind, data));
   }
 }
@@ -715,16 +699,16 @@ TEST_F(RemovalTest, UncheckedResultsStayAndTheMonitorHearsTheOutcome) {
   Result(Object(kRegKey, 2, "Software\\Bad"));
   Result(Object(kRegKey, 2, "Software\\Kept"));
   Result(Object(kRegKey, 2, "Software\\Ignored"));
-  host.checked = {0};
+  checked = {0};
   options.logEvents = true;
 
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   ASSERT_EQ(2, lists.result.Count());
   EXPECT_EQ("Software\\Kept", lists.result.Items(0)->Location);
   EXPECT_EQ(std::vector<std::string>{"Objects Total : 1^^^^^Orvane event (Objects Deleted)^"}, host.events);
 
-  host.checked = {1};
-  ASSERT_TRUE(Run(kOperationIgnore));
+  checked = {1};
+  ASSERT_TRUE(Run(ListOperation::kIgnore));
   ASSERT_EQ(1, lists.ignore.Count());
   EXPECT_EQ("Software\\Ignored", lists.ignore.Items(0)->Location);
   EXPECT_EQ("(Ignored)", lists.ignore.Items(0)->Comment);
@@ -733,8 +717,8 @@ TEST_F(RemovalTest, UncheckedResultsStayAndTheMonitorHearsTheOutcome) {
   EXPECT_TRUE(KeyExists(RegRoot::LocalMachine, "Software\\Bad") == false);
 
   // A quarantine leaves the result list as it was.
-  host.checked = {0};
-  ASSERT_TRUE(Run(kOperationQuarantine));
+  checked = {0};
+  ASSERT_TRUE(Run(ListOperation::kQuarantine));
   EXPECT_EQ("chosen", archiveName);
   EXPECT_EQ(1, lists.result.Count());
 }
@@ -753,7 +737,7 @@ TEST_F(RemovalTest, LayeredProviderIsUninstalledByItsGuid) {
   Result(Object(kLsp, 2, "MSAFD Tcpip [TCP/IP]", text));
   Result(Object(kLsp, 2, "broken", "not a guid"));
   CheckAll();
-  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(Run(ListOperation::kRemove));
   EXPECT_EQ(1, std::count(log.begin(), log.end(), "deinstall " + text));
   EXPECT_EQ(2, removed);
 }

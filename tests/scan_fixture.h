@@ -5,31 +5,9 @@
 #include <vector>
 
 #include "scan/session.h"
+#include "tests/recording_host.h"
 
 namespace orv::test {
-
-class RecordingHost : public ScanHost {
- public:
-  void StatusLine(const std::string& text) override { status.push_back(text); }
-  void ProgressLine(const std::string& text) override { progress.push_back(text); }
-  void ProcessEvents(RunState& run) override {
-    ++pumps;
-    if (stopAfterPumps > 0 && pumps >= stopAfterPumps) run.StopFlag = 99;
-  }
-  void ProgressBarStart(int parts) override { bar.push_back("start " + std::to_string(parts)); }
-  void ProgressBarStep() override {
-    if (!bar.empty() && bar.back().rfind("step", 0) == 0)
-      bar.back() = "step " + std::to_string(std::stoi(bar.back().substr(5)) + 1);
-    else
-      bar.push_back("step 1");
-  }
-  void ProgressBarHide() override { bar.push_back("hide"); }
-  std::vector<std::string> status, progress;
-  // The progress bar's calls; steps in a row are counted in one entry.
-  std::vector<std::string> bar;
-  int pumps = 0;
-  int stopAfterPumps = 0;  // sets the stop flag on that many-th pump
-};
 
 struct SessionFixture {
   SessionFixture()

@@ -1,18 +1,20 @@
-#include "apps/scanner/scanner.h"
+#include "scanner/scanner.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
-#include "apps/scanner/unattended.h"
+#include "scanner/unattended.h"
 #include "core/autostartsnapshot.h"
+#include "core/cipher.h"
 #include "core/text.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
 #include "posix_machine.h"
 #include "remedy/exregistry.h"
 #include "tests/forced_family.h"
+#include "tests/ref_fixture.h"
 #include "ui/systemtools.h"
 
 namespace orv {
@@ -71,7 +73,7 @@ class ScannerTest : public test::PosixMachine {
     helper = std::make_unique<InProcessHelper>(family, fs, registry);
     ScannerMachine machine{fs, registry, family, processes, *helper, nullptr};
     StartupFacts facts{"C:\\Program Files\\Orvane\\", kProgram, "C:\\WINDOWS"};
-    scanner = std::make_unique<Scanner>(machine, facts, view, messages);
+    scanner = std::make_unique<Scanner>(machine, facts, host, host);
     scanner->ApplyCommandLine(params);
     started = scanner->StartUp();
     return *scanner;
@@ -80,8 +82,7 @@ class ScannerTest : public test::PosixMachine {
   MemoryRegistry registry;
   FakeProcesses processes;
   ShortNames family{system, true, "C:\\WINDOWS"};
-  UnattendedView view;
-  NullMessageSink messages;
+  UnattendedHost host;
   std::unique_ptr<InProcessHelper> helper;
   std::unique_ptr<Scanner> scanner;
   bool started = false;
@@ -108,9 +109,9 @@ TEST_F(ScannerTest, TheFirstStartWritesTheAutostartSnapshot) {
   registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
       ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe"));
   Start({});
-  EXPECT_NE(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+  EXPECT_NE(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Tray"));
-  EXPECT_EQ(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+  EXPECT_EQ(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Other"));
 }
 
@@ -138,17 +139,75 @@ TEST_F(ScannerTest, OnlyAStartThatScansStartsAScanSession) {
 TEST_F(ScannerTest, AFailedReferenceLoadIsNamedInTheLog) {
   Scanner& s = Start({"+p:C:\\none.ini", "+r:C:\\missing.ref"});
   ASSERT_TRUE(started);
-  ASSERT_EQ(2u, s.referenceReport.size());
-  EXPECT_TRUE(EndsWithText(s.referenceReport[0], " - Reference-file not loaded or invalid!")) << s.referenceReport[0];
-  EXPECT_EQ("", s.referenceReport[1]);
+  ASSERT_EQ(2u, s.referenceReport().size());
+  EXPECT_TRUE(EndsWithText(s.referenceReport()[0], " - Reference-file not loaded or invalid!")) << s.referenceReport()[0];
+  EXPECT_EQ("", s.referenceReport()[1]);
 
-  s.settings.options.pref[kPrefEnvironmentInfo] = true;
-  s.run.ScanTarget.clear();
+  Settings settings = s.settings();
+  settings.options.pref[kPrefEnvironmentInfo] = true;
+  s.ApplySettings(settings);
+  s.Scan(ScanMode::kNone);
+  const LogLines& log = s.log();
+  const auto block = std::find(log.begin(), log.end(), "Reffile status:");
+  ASSERT_NE(log.end(), block);
+  ASSERT_LT(block + 2, log.end());
+  EXPECT_EQ(s.referenceReport()[0], *(block + 2));
+}
+
+// The "Cache" folder of the program folder goes with everything in it when
+// the program closes, through the machine's file system (its drive mapping).
+TEST_F(ScannerTest, ClosingDeletesTheCacheFolder) {
+  Scanner& s = Start({});
+  ASSERT_TRUE(started);
+  MakeFolder("C:\\Program Files\\Orvane\\Cache\\unpacked");
+  PutFile("C:\\Program Files\\Orvane\\Cache\\unpacked\\a.exe", "x");
+  s.Close();
+  EXPECT_FALSE(fs.DirectoryExists("C:\\Program Files\\Orvane\\Cache"));
+  EXPECT_TRUE(fs.DirectoryExists("C:\\Program Files\\Orvane"));
+}
+
+// A forwarded path scan is taken only when its text is one and no scan runs.
+TEST_F(ScannerTest, AForwardedPathScanStartsAPathScan) {
+  Scanner& s = Start({});
+  ASSERT_TRUE(started);
+  EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine + 1, "@C:\\x^_nil^_nil^_nil^"));
+  EXPECT_EQ(ScanMode::kNone, s.run().ScanMode);
+  EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine, "@C:\\x^_nil^_nil^_nil^"));
+  EXPECT_EQ(ScanMode::kPath, s.run().ScanMode);
+  EXPECT_EQ("C:\\x", s.run().ScanTarget);
+  EXPECT_TRUE(s.run().Forwarded);
+  EXPECT_FALSE(s.run().PrefsOverride.on);
+  EXPECT_FALSE(s.run().RefOverride.on);
+  EXPECT_FALSE(s.run().LogOverride.on);
+}
+
+// The result page's check marks live in the scanner: the checked result
+// moves to the ignore list, the unchecked one stays, and the marks go with
+// the rebuilt result list.
+TEST_F(ScannerTest, AListOperationWorksOnTheCheckedResults) {
+  test::RefFile ref;
+  ref.records = {test::Obj("3", "", "evil.exe"), test::Obj("3", "", "worse.exe")};
+  std::string bytes = ref.Bytes();
+  XorBuffer(bytes);
+  PutFile("C:\\Program Files\\Orvane\\reflist.ref", bytes);
+  MakeFolder("C:\\bad");
+  PutFile("C:\\bad\\evil.exe", "x");
+  PutFile("C:\\bad\\worse.exe", "y");
+  Scanner& s = Start({"C:\\bad", "+SD"});
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(s.ScanPending());
   s.StartScan();
-  const auto block = std::find(s.log.begin(), s.log.end(), "Reffile status:");
-  ASSERT_NE(s.log.end(), block);
-  ASSERT_LT(block + 2, s.log.end());
-  EXPECT_EQ(s.referenceReport[0], *(block + 2));
+  ASSERT_EQ(2, s.lists().result.Count());
+  const int evil = s.lists().result.Items(0)->Match == "evil.exe" ? 0 : 1;
+  s.SetResultChecked(evil, true);
+  EXPECT_TRUE(s.ResultChecked(evil));
+  EXPECT_FALSE(s.ResultChecked(1 - evil));
+  ASSERT_TRUE(s.RunListOperation(ListOperation::kIgnore));
+  ASSERT_EQ(1, s.lists().ignore.Count());
+  EXPECT_EQ("evil.exe", s.lists().ignore.Items(0)->Match);
+  ASSERT_EQ(1, s.lists().result.Count());
+  EXPECT_EQ("worse.exe", s.lists().result.Items(0)->Match);
+  EXPECT_FALSE(s.ResultChecked(0));
 }
 
 // Commands are taken only from our own program: on the NT family the

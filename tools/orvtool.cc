@@ -22,8 +22,8 @@
 #include "core/refloader.h"
 #include "core/text.h"
 #include "core/zip/zipreader.h"
-#include "apps/scanner/scanner.h"
-#include "apps/scanner/unattended.h"
+#include "scanner/scanner.h"
+#include "scanner/unattended.h"
 #include "helper/inprocess_helper.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -334,28 +334,24 @@ int CmdScan(const Args& args) {
   // A fixture registry goes with an empty Winsock catalog.
   ScannerMachine machine{fs, *registry, MachineSystem(), MachineProcesses(), helper,
                          registryFiles.empty() ? &MachineWinsockCatalog() : nullptr};
-  UnattendedView view;
-  NullMessageSink messages;
-  Scanner scanner(machine, facts, view, messages);
+  UnattendedHost host;
+  Scanner scanner(machine, facts, host, host);
   // orvtool only looks: the automatic ends of modes 7 and 8 remove nothing.
-  scanner.removeAfterScan = false;
+  scanner.SetRemoveAfterScan(false);
   std::vector<std::string> params = {target.empty() ? folder.path : target, "+s"};
   if (!prefs.empty()) params.push_back("+p:" + prefs);
   if (!ref.empty()) params.push_back("+r:" + ref);
   scanner.ApplyCommandLine(params);
-  scanner.run.ScanMode = mode;
-  scanner.run.Silent = true;
-  scanner.run.AutoRun = true;
-  scanner.run.ScanTarget = target;
+  scanner.PrepareUnattendedScan(static_cast<ScanMode>(mode), target);
   try {
-    if (!scanner.StartUp() || scanner.lists.referenceFailed)
+    if (!scanner.StartUp() || scanner.lists().referenceFailed)
       return Error(kUsage, "the reference file could not be loaded");
     scanner.StartScan();
   } catch (const std::exception& e) {
     return Error(kUsage, e.what());
   }
-  for (const std::string& line : scanner.log) std::cout << SystemText(line) << '\n';
-  return scanner.lists.result.Empty() ? kOk : kRejected;
+  for (const std::string& line : scanner.log()) std::cout << SystemText(line) << '\n';
+  return scanner.lists().result.Empty() ? kOk : kRejected;
 }
 
 // What `zip extract` writes at most: each member, all members together, and
@@ -419,15 +415,6 @@ int CmdZipExtract(const Args& args) {
                                   std::to_string(kZipRatioLimit) + " times its compressed size");
   return result;
 }
-
-// The command line as a quarantine host: nothing to show, every question
-// answered with OK, today's date in the machine's short date format.
-class ToolQuarantineHost : public QuarantineHost {
- public:
-  std::string ShortDateNow() override {
-    return MachineSystem().ShortDateText(MachineSystem().LocalNow());
-  }
-};
 
 // --drive L=DIR: on POSIX systems, drive L: is the native folder DIR, so
 // that archives can be written and restored with full Windows paths.
@@ -551,10 +538,10 @@ int CmdArchiveWrite(const Args& args) {
   // The program folder may be new (its parent must exist).
   MachineFileSystem().CreateFolder(program);
   InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
-  ToolQuarantineHost host;
+  UnattendedHost host;
   TextTable texts;
-  QuarantineContext ctx{MachineFileSystem(), MachineRegistry(), helper, texts, host, program, "", false,
-                        {"Unknown"}};
+  QuarantineContext ctx{MachineFileSystem(), MachineRegistry(), helper, MachineSystem(), texts, host, host, program,
+                        "", false, {"Unknown"}};
   try {
     WriteQuarantineArchive(ctx, name, objects);
   } catch (const std::exception& e) {
@@ -598,9 +585,10 @@ int CmdArchiveRestore(const Args& args) {
   ScratchFolder scratch;
   if (program.empty()) program = scratch.path;
   if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
-  ToolQuarantineHost host;
+  UnattendedHost host;
   TextTable texts;
-  QuarantineContext ctx{fs, MachineRegistry(), helper, texts, host, program, hosts, false, {"Unknown"}};
+  QuarantineContext ctx{fs, MachineRegistry(), helper, MachineSystem(), texts, host, host, program, hosts, false,
+                        {"Unknown"}};
   std::string created = "-";
   ArchiveEntry entry;
   if (ReadArchiveHeader(fs, args[0], entry)) created = entry.created;

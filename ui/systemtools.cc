@@ -1,6 +1,7 @@
 #include "ui/systemtools.h"
 
 #include "core/text.h"
+#include "core/textids.h"
 
 namespace orv {
 
@@ -129,7 +130,7 @@ SystemFacts SystemTools::ReadSystemFacts() const {
 }
 
 std::string SystemTools::NameOrUnknown(bool known, const std::string& name) const {
-  return known ? name : "(" + texts_.Get(TextSection::General, 1006) + ")";
+  return known ? name : "(" + texts_.Get(kTextUnknown) + ")";
 }
 
 std::string SystemTools::GetComputerName() const {

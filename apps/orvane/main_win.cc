@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/scanner/scanner.h"
-#include "apps/scanner/unattended.h"
 #include "core/cmdline.h"
+#include "core/ipcmessage.h"
 #include "core/text.h"
 #include "helper/imported_helper.h"
 #include "platform/filesystem.h"
@@ -17,11 +16,12 @@
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "report/exceptionlog.h"
+#include "scanner/scanner.h"
+#include "scanner/unattended.h"
 
 namespace orv {
 namespace {
 
-constexpr const char* kMainWindowClass = "TORVCore";
 constexpr UINT_PTR kStartTimer = 1;
 
 std::string ModulePath() {
@@ -39,20 +39,11 @@ bool SentByOurProgram(HWND window, Scanner& scanner) {
   return processId != 0 && scanner.IsOwnProgram(processId);
 }
 
-// The scanner's view while it has no wizard: unattended, plus the process
-// priority that "Run scan as background process" lowers.
-class OrvaneView : public UnattendedView {
- public:
-  void SetBackgroundPriority(bool idle) override {
-    SetPriorityClass(GetCurrentProcess(), idle ? IDLE_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS);
-    if (!idle) SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
-  }
-};
-
 struct App {
   std::string programPath;
-  OrvaneView view;
-  NullMessageSink messages;
+  // Until the wizard exists the scanner runs unattended: it shows nothing
+  // and asks nothing.
+  UnattendedHost host;
   Scanner* scanner = nullptr;
   HWND window = nullptr;
 };
@@ -60,7 +51,7 @@ struct App {
 App* g_app = nullptr;
 
 void CloseWhenAsked() {
-  if (g_app->view.closeRequested && g_app->window) DestroyWindow(g_app->window);
+  if (g_app->host.CloseRequested() && g_app->window) DestroyWindow(g_app->window);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -77,8 +68,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (data == nullptr || !SentByOurProgram(reinterpret_cast<HWND>(wParam), *g_app->scanner))
           return 1;
-        std::string text(static_cast<const char*>(data->lpData), data->cbData);
-        text = text.substr(0, text.find('\0'));
+        const std::string text = CopyDataText(data->lpData, data->cbData);
         const int answer = g_app->scanner->HandleCopyData(static_cast<uint32_t>(data->dwData), text);
         CloseWhenAsked();
         return answer;
@@ -114,11 +104,11 @@ void Forward(HWND running, const std::vector<std::string>& params, const RunStat
   // pop-up window names the sender.
   if (sender == nullptr)
     sender = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  const std::string text = ForwardedCommandLine(params, run);
+  const IpcMessage message = ForwardedCommandLine(params, run);
   COPYDATASTRUCT data;
-  data.dwData = kForwardedCommandLine;
-  data.cbData = static_cast<DWORD>(text.size() + 1);
-  data.lpData = const_cast<char*>(text.c_str());
+  data.dwData = message.identifier;
+  data.cbData = static_cast<DWORD>(message.text.size() + 1);
+  data.lpData = const_cast<char*>(message.text.c_str());
   SendMessageA(running, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
   if (sender) DestroyWindow(sender);
 }
@@ -136,21 +126,21 @@ int Run(HINSTANCE instance) {
   ImportedHelperLibrary helper;
   ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper,
                          &MachineWinsockCatalog()};
-  Scanner scanner(machine, facts, app.view, app.messages);
+  Scanner scanner(machine, facts, app.host, app.host);
   app.scanner = &scanner;
   scanner.ApplyCommandLine(params);
 
-  if (HWND running = FindWindowA("TORVCORE", nullptr)) {
-    Forward(running, params, scanner.run);
+  if (HWND running = FindWindowA(kScannerClassOfSecondInstance, nullptr)) {
+    Forward(running, params, scanner.run());
     return 0;
   }
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = MainWindowProc;
   wc.hInstance = instance;
-  wc.lpszClassName = kMainWindowClass;
+  wc.lpszClassName = kScannerWindowClass;
   if (!RegisterClassA(&wc)) return 1;
-  app.window = CreateWindowExA(0, kMainWindowClass, "Orvane 6", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+  app.window = CreateWindowExA(0, kScannerWindowClass, "Orvane 6", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                CW_USEDEFAULT, 700, 428, nullptr, nullptr, instance, nullptr);
   if (app.window == nullptr) return 1;
 

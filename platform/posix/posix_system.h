@@ -72,6 +72,12 @@ class PosixSystem : public System {
   std::vector<FoundEntry> FindAll(const std::string& pattern) const override;
   // True when the file or folder exists.
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
+  // Only remembered: the native process keeps its priority.
+  bool SetBackgroundPriority(bool idle) override {
+    background_ = idle;
+    return true;
+  }
+  bool BackgroundPriority() const { return background_; }
 
  private:
   const PosixFileSystem& fs_;
@@ -91,6 +97,7 @@ class PosixSystem : public System {
   std::string user_ = "Owner";
   int utcOffsetMinutes_ = 0;
   std::map<std::string, uint32_t> attributes_;  // upper-case full path
+  bool background_ = false;
 };
 
 }  // namespace orv

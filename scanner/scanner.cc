@@ -1,13 +1,15 @@
-#include "apps/scanner/scanner.h"
+#include "scanner/scanner.h"
 
 #include <exception>
 
 #include "core/autostartsnapshot.h"
 #include "core/errors.h"
 #include "core/ignorelist.h"
+#include "core/ipcmessage.h"
 #include "core/refloader.h"
 #include "core/steplabel.h"
 #include "core/text.h"
+#include "core/textids.h"
 #include "remedy/quarantine.h"
 #include "report/scanlog.h"
 #include "scan/diskscan.h"
@@ -43,62 +45,12 @@ class StatusCapture : public StatusSink {
 
 }  // namespace
 
-// The driver's host: keeps the clock, the log header and the log saving to
-// itself and hands everything visible to the view.
-class Scanner::Host : public DriverHost {
- public:
-  explicit Host(Scanner& s) : s_(s), v_(s.view_) {}
-  void StatusLine(const std::string& t) override { v_.StatusLine(t); }
-  void ProgressLine(const std::string& t) override { v_.ProgressLine(t); }
-  void Heading(const std::string& t) override { v_.Heading(t); }
-  void HintLine(const std::string& t) override { v_.HintLine(t); }
-  void ShowCounters(const ScanCounters& c) override { v_.ShowCounters(c); }
-  void ProgressBarStart(int parts) override { v_.ProgressBarStart(parts); }
-  void ProgressBarStep() override { v_.ProgressBarStep(); }
-  void ProgressBarHide() override { v_.ProgressBarHide(); }
-  void ProcessEvents(RunState& run) override { v_.ProcessEvents(run); }
-  void SetBackgroundPriority(bool idle) override { v_.SetBackgroundPriority(idle); }
-  void SendMonitorEvent(const std::string& t) override { v_.SendMonitorEvent(t); }
-  void ShowMessage(const std::string& t) override { v_.ShowMessage(t); }
-  void ShowResultPage() override { v_.ShowResultPage(); }
-  void ReturnToStatusPage() override { v_.ReturnToStatusPage(); }
-  void ScanControls(bool scanning) override { v_.ScanControls(scanning); }
-  void ShowResultPicture(bool found) override { v_.ShowResultPicture(found); }
-  void PlayResultSound() override { v_.PlayResultSound(); }
-  void BuildResultView() override { v_.BuildResultView(); }
-  void CloseProgram() override { v_.CloseProgram(); }
-  std::string SystemDrive() override {
-    const std::string folder = s_.vars_.SystemFolder();
-    return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
-  }
-  std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
-  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
-
-  DateTime Now() override { return s_.machine_.system.LocalNow(); }
-  std::string DateTimeText(const DateTime& t) override {
-    return s_.machine_.system.ShortDateText(t) + " " + s_.machine_.system.LongTimeText(t);
-  }
-  std::string TimeText(const DateTime& t) override { return s_.machine_.system.LongTimeText(t); }
-  ScanLogHeader LogHeader() override { return s_.MakeLogHeader(); }
-  void SaveLog(const LogLines& log) override {
-    const Settings& st = s_.settings;
-    LogSaveOptions options{st.options.Pref(kPrefAutoSaveLog), s_.run.LogOverride.on, s_.run.LogOverride.text,
-                           st.logFilePath, s_.facts_.programFolder};
-    const std::string path = SaveScanLog(s_.machine_.fs, log, options, s_.machine_.system.LocalNow());
-    if (!path.empty()) v_.LogSaved(path);
-  }
-
- private:
-  Scanner& s_;
-  DriverHost& v_;
-};
-
 // The scan sections built so far; the others stay empty until they exist.
 class Scanner::Sections : public ScanSections {
  public:
   explicit Sections(Scanner& s) : s_(s) {}
   void Memory(ScanSession& session) override {
-    const Options& o = s_.settings.options;
+    const Options& o = s_.settings_.options;
     MemoryScanOptions options;
     options.ntFamily = s_.vars_.IsNt();
     options.unloadRecognized = o.Tweak(kTweakUnloadProcesses);
@@ -144,8 +96,11 @@ class Scanner::Sections : public ScanSections {
     static const ScanDriverState none;
     return s_.RemoveAllResults(session.state != nullptr ? *session.state : none);
   }
-  void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
-  void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
+  void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.CacheFolderPath()); }
+  void DeleteCache() override { s_.machine_.fs.RemoveFolderTree(s_.CacheFolderPath()); }
+  ScanLogHeader LogHeader() override { return s_.MakeLogHeader(); }
+  void SaveLog(const LogLines& log) override { s_.SaveLog(log); }
+  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
 
  private:
   // One disk scanner, with its target index, serves every file section of a scan.
@@ -157,16 +112,16 @@ class Scanner::Sections : public ScanSections {
     DiskScanEnv env;
     env.fs = &s_.machine_.fs;
     env.files = &s_.finder_;
-    env.scanPaths = s_.settings.scanPaths;
-    env.singleScanPaths = s_.settings.singleScanPaths;
+    env.scanPaths = s_.settings_.scanPaths;
+    env.singleScanPaths = s_.settings_.singleScanPaths;
     env.cacheFolder = s_.facts_.programFolder + "Cache";
     env.favoritesFolder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
     env.cookiesFolder = CookieFolderOf(s_.machine_.registry);
     env.hostsFile = s_.vars_.HostsFile();
-    env.skipLargeFiles = s_.settings.options.Pref(kPrefSkipLargeFiles);
-    env.scanHosts = s_.settings.options.Pref(kPrefScanHosts);
-    DriverHost& view = s_.view_;
-    env.deleteFolderTree = [&view](const std::string& folder) { view.DeleteFolderTree(folder); };
+    env.skipLargeFiles = s_.settings_.options.Pref(kPrefSkipLargeFiles);
+    env.scanHosts = s_.settings_.options.Pref(kPrefScanHosts);
+    FileSystem& fs = s_.machine_.fs;
+    env.deleteFolderTree = [&fs](const std::string& folder) { fs.RemoveFolderTree(folder); };
     return env;
   }
 
@@ -174,21 +129,20 @@ class Scanner::Sections : public ScanSections {
   std::unique_ptr<DiskScanner> disk_;
 };
 
-Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, DriverHost& view,
-                 MessageSink& messages)
+Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, ProgressObserver& observer,
+                 UserPrompt& prompt)
     : machine_(machine),
       facts_(facts),
-      view_(view),
-      messages_(messages),
+      observer_(observer),
+      prompt_(prompt),
       vars_(machine.helper, machine.system, machine.fs),
       placeholders_(vars_, machine.registry),
-      finder_(machine.fs, machine.system, [this] { view_.ProcessEvents(run); },
-              [this] { return run.StopFlag != 0; }) {
+      finder_(machine.fs, machine.system, [this] { Pump(); }, [this] { return run_.StopFlag != 0; }) {
   // Removals quarantine into the program's own "Quarantine" folder.
-  quarantine.writeArchive = [this](const std::string& name, const tbotlist& objects) {
+  quarantine_.writeArchive = [this](const std::string& name, const tbotlist& objects) {
     return WriteArchive(name, objects);
   };
-  quarantine.autoArchiveName = [this] { return MakeAutoQuarantineName(machine_.system.LocalNow()); };
+  quarantine_.autoArchiveName = [this] { return MakeAutoQuarantineName(machine_.system.LocalNow()); };
 }
 
 Scanner::~Scanner() = default;
@@ -197,68 +151,68 @@ SettingsEnv Scanner::Env() { return SettingsEnv{machine_.fs, machine_.registry, 
 
 void Scanner::ApplyCommandLine(const std::vector<std::string>& params) {
   params_ = params;
-  orv::ApplyCommandLine(params, run);
+  orv::ApplyCommandLine(params, run_);
 }
 
 bool Scanner::StartUp() {
-  LoadSettings(settings, run.PrefsOverride, Env());
-  run.StartupMode = settings.startupMode;
-  ApplyFirstInstanceSwitches(params_, run);
+  LoadSettings(settings_, run_.PrefsOverride, Env());
+  run_.StartupMode = settings_.startupMode;
+  ApplyFirstInstanceSwitches(params_, run_);
   SetSection("createmainwindow");
   vars_.ResolveStartupFolders();
   // The monitor compares the guarded keys with the snapshot the scanner
   // writes on its first start.
-  PrepareAutostartSnapshot(machine_.registry, machine_.fs, facts_.programFolder, snapshot);
+  PrepareAutostartSnapshot(machine_.registry, machine_.fs, facts_.programFolder, snapshot_);
   const bool loaded = LoadReference();
   if (!loaded) {
     // A run without windows that does not scan by itself has nothing to do.
-    if (run.Silent && !run.AutoRun) return false;
-    if (!run.AutoRun) messages_.ShowMessage(MessageKind::Error, texts.Get(TextSection::Core, 1246));
-    lists.families.push_back("Unknown");
+    if (run_.Silent && !run_.AutoRun) return false;
+    if (!run_.AutoRun) prompt_.ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceLoadError));
+    lists_.families.push_back("Unknown");
   }
   LoadIgnore();
   // Mode 0 scans nothing ("+c" with start-up mode 0): no scan session runs.
-  scanPending_ = (run.AutoRun || run.StartupScan) && run.ScanMode != 0;
+  scanPending_ = (run_.AutoRun || run_.StartupScan) && run_.ScanMode != ScanMode::kNone;
   SetSection("-");
   return true;
 }
 
 std::string Scanner::ChooseReferenceFile() const {
   FileSystem& fs = machine_.fs;
-  std::string file = settings.refFile;
-  if (run.RefOverride.on && fs.FileExists(run.RefOverride.text)) file = run.RefOverride.text;
+  std::string file = settings_.refFile;
+  if (run_.RefOverride.on && fs.FileExists(run_.RefOverride.text)) file = run_.RefOverride.text;
   if (!fs.FileExists(file)) file = facts_.programFolder + "reflist.ref";
   return file;
 }
 
 bool Scanner::LoadReference() {
-  referenceReport.clear();
-  StatusCapture status(referenceReport);
-  ReferenceLoadEnv env{machine_.fs, status, texts, &placeholders_};
+  referenceReport_.clear();
+  StatusCapture status(referenceReport_);
+  ReferenceLoadEnv env{machine_.fs, status, texts_, &placeholders_};
   bool loaded = false;
   try {
-    loaded = LoadReferenceFile(ChooseReferenceFile(), lists, env);
+    loaded = LoadReferenceFile(ChooseReferenceFile(), lists_, env);
   } catch (const ConversionError&) {
-    lists.referenceFailed = 1;
+    lists_.referenceFailed = 1;
   }
   if (!loaded) {
     // The status details, and so the log's reference block, say it failed.
     const System& system = machine_.system;
     const DateTime now = system.LocalNow();
-    referenceReport.push_back(system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " +
-                              texts.Get(TextSection::Core, 1018));
-    referenceReport.push_back(std::string());
+    referenceReport_.push_back(system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " +
+                              texts_.Get(kTextReferenceNotLoaded));
+    referenceReport_.push_back(std::string());
   }
   return loaded;
 }
 
 void Scanner::LoadIgnore() {
-  IgnoreListEnv env{machine_.fs, messages_, texts, facts_.programFolder};
-  LoadIgnoreList(lists, env);
+  IgnoreListEnv env{machine_.fs, prompt_, texts_, facts_.programFolder};
+  LoadIgnoreList(lists_, env);
 }
 
 ScanOptions Scanner::MakeScanOptions() const {
-  const Options& o = settings.options;
+  const Options& o = settings_.options;
   ScanOptions s;
   s.scanProcesses = o.Pref(kPrefScanProcesses);
   s.scanRegistry = o.Pref(kPrefScanRegistry);
@@ -268,29 +222,29 @@ ScanOptions Scanner::MakeScanOptions() const {
   s.backgroundPriority = o.Tweak(kTweakBackgroundScan);
   s.logEvents = o.Tweak(kTweakLogEvents);
   s.playSound = o.Tweak(kTweakAlertSound);
-  s.doAutoClean = settings.doAutoClean;
-  s.doAutoClose = settings.doAutoClose;
+  s.doAutoClean = settings_.doAutoClean;
+  s.doAutoClose = settings_.doAutoClose;
   s.inDepthCheckBox = true;
-  s.skipKb = static_cast<uint32_t>(settings.skipKb);
+  s.skipKb = static_cast<uint32_t>(settings_.skipKb);
   s.scanArchives = o.Pref(kPrefScanArchives);
   s.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
   return s;
 }
 
 ScanLogHeader Scanner::MakeLogHeader() {
-  const Options& o = settings.options;
+  const Options& o = settings_.options;
   const System& system = machine_.system;
   const DateTime now = system.LocalNow();
   ScanLogHeader h;
   h.created = system.LongDateText(now) + " " + system.LongTimeText(now);
-  h.referenceNumber = lists.referenceNumber;
+  h.referenceNumber = lists_.referenceNumber;
   h.includeNames = o.Tweak(kTweakLogComputerName);
   if (h.includeNames) {
     system.ComputerName(h.computerName);
     system.UserName(h.userName);
   }
   h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
-  h.referenceStatus = referenceReport;
+  h.referenceStatus = referenceReport_;
   if (h.includeEnvironment) {
     const ProcessorInfo processor = system.Processor();
     const MemoryStatus memory = system.Memory();
@@ -316,7 +270,7 @@ ScanLogHeader Scanner::MakeLogHeader() {
   b.safeMode = o.Pref(kPrefSafeMode);
   b.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
   b.skipLargeFiles = o.Pref(kPrefSkipLargeFiles);
-  b.sizeLimitKb = static_cast<uint32_t>(settings.skipKb);
+  b.sizeLimitKb = static_cast<uint32_t>(settings_.skipKb);
   b.scanProcesses = o.Pref(kPrefScanProcesses);
   b.scanRegistry = o.Pref(kPrefScanRegistry);
   b.deepScanRegistry = o.Pref(kPrefDeepScanRegistry);
@@ -327,24 +281,48 @@ ScanLogHeader Scanner::MakeLogHeader() {
   h.includeExtendedSettings = o.Tweak(kTweakLogMoreSettings);
   for (int n = 0; n < kTweakFlagCount; ++n)
     if (!IsTweakHeading(n) && o.tweak[n]) {
-      const std::string& text = texts.Get(TextSection::TweakOptions, 100 + n);
+      const std::string& text = texts_.Get(TextSection::TweakOptions, kTweakOptionTextBase + n);
       if (!text.empty()) h.tweaksOn.push_back(text);
     }
-  h.includePathsInLog = settings.includePathsInLog;
+  h.includePathsInLog = settings_.includePathsInLog;
   h.programFolder = facts_.programFolder;
   h.referenceFile = ChooseReferenceFile();
-  h.languageFile = settings.langFile;
-  h.logFolder = settings.logFilePath;
+  h.languageFile = settings_.langFile;
+  h.logFolder = settings_.logFilePath;
   return h;
+}
+
+void Scanner::Pump() {
+  if (observer_.ProcessEvents()) run_.StopFlag = 99;
+}
+
+void Scanner::SaveLog(const LogLines& log) {
+  const Settings& st = settings_;
+  LogSaveOptions options{st.options.Pref(kPrefAutoSaveLog), run_.LogOverride.on, run_.LogOverride.text,
+                         st.logFilePath, facts_.programFolder};
+  const std::string path = SaveScanLog(machine_.fs, log, options, machine_.system.LocalNow());
+  if (!path.empty()) observer_.LogSaved(path);
+}
+
+void Scanner::PrepareUnattendedScan(ScanMode mode, const std::string& target) {
+  run_.ScanMode = mode;
+  run_.Silent = true;
+  run_.AutoRun = true;
+  run_.ScanTarget = target;
+}
+
+void Scanner::Scan(ScanMode mode) {
+  run_.ScanMode = mode;
+  StartScan();
 }
 
 void Scanner::StartScan() {
   scanPending_ = false;
-  run.StopFlag = 0;
-  Host host(*this);
+  run_.StopFlag = 0;
+  checked_.clear();
   Sections sections(*this);
-  FindingRecorder recorder{lists, log, texts, texts.TypeNames(), {}, 0, nullptr, nullptr};
-  const Options& o = settings.options;
+  FindingRecorder recorder{lists_, log_, texts_, texts_.TypeNames(), {}, 0, nullptr, nullptr};
+  const Options& o = settings_.options;
   recorder.settings.logIgnored = o.Tweak(kTweakLogIgnored);
   recorder.settings.objectDetails = o.Pref(kPrefObjectDetails);
   recorder.settings.fileDetails = o.Pref(kPrefFileDetails);
@@ -353,64 +331,61 @@ void Scanner::StartScan() {
     return finder_.ContentCheck(path, pattern);
   };
   recorder.fileDetails = [this](const std::string& path) { return vars_.FileDetails(path); };
-  ScanSession session{run, lists, texts, host, log, recorder, {}};
+  ScanSession session{run_, lists_, texts_, observer_, log_, recorder, {}};
   ScanOptions options = MakeScanOptions();
-  ScanStatistics statistics{settings.scansTotal, {}, settings.lastScanMode, settings.lastDeepScan};
-  ScanDriver driver(session, host, sections, options, statistics);
+  ScanStatistics statistics{settings_.scansTotal, {}, settings_.lastScanMode, settings_.lastDeepScan};
+  ScanDriver driver(session, machine_.system, prompt_, sections, options, statistics);
   driver.state = driverState_;
   driver.RunScan();
   driverState_ = driver.state;
-  settings.scansTotal = statistics.scansTotal;
-  settings.lastScanMode = statistics.lastScanMode;
-  settings.lastDeepScan = statistics.lastDeepScan;
-  settings.lastScan = host.DateTimeText(statistics.lastScan);
+  settings_.scansTotal = statistics.scansTotal;
+  settings_.lastScanMode = statistics.lastScanMode;
+  settings_.lastDeepScan = statistics.lastDeepScan;
+  const System& system = machine_.system;
+  settings_.lastScan = system.ShortDateText(statistics.lastScan) + " " + system.LongTimeText(statistics.lastScan);
 }
 
-namespace {
+void Scanner::SetResultChecked(int index, bool checked) {
+  if (index < 0 || index >= lists_.result.Count()) return;
+  if (checked_.size() < static_cast<size_t>(lists_.result.Count())) checked_.resize(lists_.result.Count());
+  checked_[index] = checked;
+}
 
-// What an unattended removal shows: nothing but the monitor event; every
-// result counts as checked.
-class UnattendedRemovalHost : public RemovalHost {
- public:
-  UnattendedRemovalHost(DriverHost& view, RunState& run) : view_(view), run_(run) {}
-  bool IsChecked(int) override { return true; }
-  void ProcessEvents() override { view_.ProcessEvents(run_); }
-  void SendMonitorEvent(const std::string& text) override { view_.SendMonitorEvent(text); }
+bool Scanner::ResultChecked(int index) const {
+  return index >= 0 && static_cast<size_t>(index) < checked_.size() && checked_[index];
+}
 
- private:
-  DriverHost& view_;
-  RunState& run_;
-};
-
-// What writing a quarantine archive shows: the monitor event; the window's
-// messages keep being processed.
-class ScannerQuarantineHost : public QuarantineHost {
- public:
-  ScannerQuarantineHost(DriverHost& view, RunState& run, const System& system)
-      : view_(view), run_(run), system_(system) {}
-  void ProcessEvents() override { view_.ProcessEvents(run_); }
-  void SendMonitorEvent(const std::string& text) override { view_.SendMonitorEvent(text); }
-  std::string ShortDateNow() override { return system_.ShortDateText(system_.LocalNow()); }
-
- private:
-  DriverHost& view_;
-  RunState& run_;
-  const System& system_;
-};
-
-}  // namespace
+QuarantineContext Scanner::MakeQuarantineContext() {
+  QuarantineContext ctx{machine_.fs,       machine_.registry, machine_.helper, machine_.system,
+                        texts_,            observer_,         prompt_,         facts_.programFolder,
+                        vars_.HostsFile(), settings_.options.Tweak(kTweakLogEvents), lists_.families};
+  ctx.safeMode = settings_.options.Pref(kPrefSafeMode);
+  ctx.deleteAfterRestore = settings_.options.Tweak(kTweakDeleteAfterRestore);
+  return ctx;
+}
 
 std::vector<std::string> Scanner::WriteArchive(const std::string& name, const tbotlist& objects) {
-  ScannerQuarantineHost host(view_, run, machine_.system);
-  QuarantineContext ctx{machine_.fs,  machine_.registry,  machine_.helper,
-                        texts,        host,               facts_.programFolder,
-                        vars_.HostsFile(), settings.options.Tweak(kTweakLogEvents), lists.families};
+  QuarantineContext ctx = MakeQuarantineContext();
   return WriteQuarantineArchive(ctx, name, objects);
 }
 
-bool Scanner::RemoveAllResults(const ScanDriverState& state) {
-  if (!removeAfterScan) return false;
-  const Options& o = settings.options;
+ArchiveListing Scanner::ListQuarantine() {
+  QuarantineContext ctx = MakeQuarantineContext();
+  return RefreshQuarantine(ctx);
+}
+
+ArchiveListing Scanner::QuarantineAction(QuarantineCommand command, const ArchiveListing& listing, int selected) {
+  QuarantineContext ctx = MakeQuarantineContext();
+  return HandleQuarantineCommand(ctx, command, listing, selected);
+}
+
+bool Scanner::DeleteAllArchives() {
+  QuarantineContext ctx = MakeQuarantineContext();
+  return orv::DeleteAllArchives(ctx);
+}
+
+RemovalOptions Scanner::MakeRemovalOptions() const {
+  const Options& o = settings_.options;
   RemovalOptions options;
   options.safeMode = o.Pref(kPrefSafeMode);
   options.autoQuarantine = o.Pref(kPrefAutoQuarantine);
@@ -422,32 +397,63 @@ bool Scanner::RemoveAllResults(const ScanDriverState& state) {
   options.noProgressBar = o.Tweak(kTweakNoProgressBar);
   options.logEvents = o.Tweak(kTweakLogEvents);
   options.ntFamily = vars_.IsNt();
+  options.hostsFlag = driverState_.hostsFlag;
+  options.proxyFlag = driverState_.proxyFlag;
+  options.hostsFile = vars_.HostsFile();
+  options.programPath = facts_.programPath;
+  return options;
+}
+
+RemovalMachine Scanner::MakeRemovalMachine() {
+  return RemovalMachine{machine_.registry,
+                        machine_.fs,
+                        machine_.system,
+                        machine_.shell ? *machine_.shell : MachineShell(),
+                        machine_.processes,
+                        machine_.desktop ? *machine_.desktop : MachineDesktop(),
+                        machine_.remedyOps ? *machine_.remedyOps : MachineRemedyOps(),
+                        vars_};
+}
+
+bool Scanner::RunListOperation(ListOperation operation) {
+  RemovalOptions options = MakeRemovalOptions();
+  options.checked = checked_;
+  Removal removal(MakeRemovalMachine(), observer_, prompt_, lists_, run_, texts_, options, quarantine_,
+                  settings_.objectsRemoved);
+  const bool done = removal.RunListOperation(operation);
+  // What stays of the result list is what was not checked.
+  if (lists_.result.Count() != static_cast<int>(checked_.size())) checked_.clear();
+  return done;
+}
+
+IgnoreRemoval Scanner::RemoveFromIgnoreList(const std::vector<IgnoreViewRow>& rows) {
+  const IgnoreRemoval removal =
+      RemoveCheckedIgnoreEntries(lists_.ignore, rows, settings_.options.Pref(kPrefSafeMode), prompt_, texts_);
+  if (removal.done && settings_.options.Tweak(kTweakLogEvents))
+    observer_.SendMonitorEvent(IgnoreRemovalEventText(texts_, removal.removed, removal.left));
+  return removal;
+}
+
+bool Scanner::RemoveAllResults(const ScanDriverState& state) {
+  if (!removeAfterScan_) return false;
+  RemovalOptions options = MakeRemovalOptions();
   options.allResults = true;
   options.hostsFlag = state.hostsFlag;
   options.proxyFlag = state.proxyFlag;
-  options.hostsFile = vars_.HostsFile();
-  options.programPath = facts_.programPath;
-  RemovalMachine machine{machine_.registry,
-                         machine_.fs,
-                         machine_.system,
-                         machine_.shell ? *machine_.shell : MachineShell(),
-                         machine_.processes,
-                         machine_.desktop ? *machine_.desktop : MachineDesktop(),
-                         machine_.remedyOps ? *machine_.remedyOps : MachineRemedyOps(),
-                         vars_};
-  UnattendedRemovalHost host(view_, run);
-  // An unattended removal is an automatic one: nothing is asked.
-  const bool autoRun = run.AutoRun;
-  run.AutoRun = true;
-  Removal removal(machine, host, lists, run, texts, options, quarantine, settings.objectsRemoved);
+  // An unattended removal shows nothing and asks nothing; every result
+  // counts as checked.
+  const bool autoRun = run_.AutoRun;
+  run_.AutoRun = true;
+  Removal removal(MakeRemovalMachine(), observer_, prompt_, lists_, run_, texts_, options, quarantine_,
+                  settings_.objectsRemoved);
   bool done = false;
   try {
-    done = removal.RunListOperation(kOperationRemove);
+    done = removal.RunListOperation(ListOperation::kRemove);
   } catch (...) {
-    run.AutoRun = autoRun;
+    run_.AutoRun = autoRun;
     throw;
   }
-  run.AutoRun = autoRun;
+  run_.AutoRun = autoRun;
   return done;
 }
 
@@ -459,44 +465,35 @@ bool Scanner::IsOwnProgram(uint32_t processId) {
 }
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
-  if (text.size() < 2 || text[0] != '@') return 1;
-  if (identifier != kForwardedCommandLine || driverState_.ScanBusy) return 1;
-  std::vector<std::string> fields(4);
-  size_t pos = 1;
-  for (std::string& field : fields) {
-    if (pos > text.size()) break;
-    size_t end = text.find('^', pos);
-    if (end == std::string::npos) end = text.size();
-    field = text.substr(pos, end - pos);
-    pos = end + 1;
+  ForwardedScan forwarded;
+  if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || driverState_.ScanBusy) return 1;
+  run_.ScanTarget = forwarded.path;
+  if (forwarded.settingsFile != kNil) {
+    run_.PrefsOverride = {true, forwarded.settingsFile};
+    LoadSettings(settings_, run_.PrefsOverride, Env());
   }
-  run.ScanTarget = fields[0];
-  if (fields[1] != kNil) {
-    run.PrefsOverride = {true, fields[1]};
-    LoadSettings(settings, run.PrefsOverride, Env());
-  }
-  if (fields[2] != kNil) {
-    run.RefOverride = {true, fields[2]};
+  if (forwarded.referenceFile != kNil) {
+    run_.RefOverride = {true, forwarded.referenceFile};
     LoadReference();
   }
-  if (fields[3] != kNil) run.LogOverride = {true, fields[3]};
-  run.AutoRun = true;
-  run.PathScan = true;
-  run.Forwarded = true;
-  run.ScanMode = 4;
-  run.StopFlag = 0;
+  if (forwarded.logFolder != kNil) run_.LogOverride = {true, forwarded.logFolder};
+  run_.AutoRun = true;
+  run_.PathScan = true;
+  run_.Forwarded = true;
+  run_.ScanMode = ScanMode::kPath;
+  run_.StopFlag = 0;
   StartScan();
   return 1;
 }
 
 void Scanner::Close() {
   SetSection("terminatingapp");
-  run.StopFlag = 99;
-  const bool skipSave = run.StartupScan && settings.doAutoClose;
-  if (!skipSave && !run.AutoRun && !run.StartupScan) SaveSettings(settings, run.PrefsOverride, Env());
-  view_.DeleteFolderTree(facts_.programFolder + "Cache");
-  IgnoreListEnv env{machine_.fs, messages_, texts, facts_.programFolder};
-  SaveIgnoreList(lists, env);
+  run_.StopFlag = 99;
+  const bool skipSave = run_.StartupScan && settings_.doAutoClose;
+  if (!skipSave && !run_.AutoRun && !run_.StartupScan) SaveSettings(settings_, run_.PrefsOverride, Env());
+  machine_.fs.RemoveFolderTree(CacheFolderPath());
+  IgnoreListEnv env{machine_.fs, prompt_, texts_, facts_.programFolder};
+  SaveIgnoreList(lists_, env);
   SetSection("terminate");
 }
 

@@ -1,0 +1,173 @@
+// The scanner without its windows: its state, the start-up loading, scans,
+// the list operations, the quarantine page's commands, the ignore list,
+// forwarded commands and closing. The windowed program, the unattended runs
+// and orvtool drive it through its verbs and read its state; what it reports
+// goes to a ProgressObserver, what it asks to a UserPrompt.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/autostartsnapshot.h"
+#include "core/ignorelist.h"
+#include "core/observer.h"
+#include "core/prompt.h"
+#include "core/objectlists.h"
+#include "core/pathvars.h"
+#include "core/runstate.h"
+#include "core/settings.h"
+#include "core/texttable.h"
+#include "platform/filesystem.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/desktop.h"
+#include "platform/remedyops.h"
+#include "platform/shell.h"
+#include "platform/winsock.h"
+#include "remedy/quarantine.h"
+#include "remedy/removal.h"
+#include "scan/driver.h"
+#include "scan/findinfile.h"
+
+namespace orv {
+
+struct ScannerMachine {
+  FileSystem& fs;
+  Registry& registry;
+  System& system;
+  Processes& processes;
+  HelperLibrary& helper;
+  WinsockCatalog* winsock;  // null: the Winsock checks find nothing
+  // Removal's shell, desktop and own operations; null: the machine's.
+  Shell* shell = nullptr;
+  Desktop* desktop = nullptr;
+  RemedyOps* remedyOps = nullptr;
+};
+
+class Scanner {
+ public:
+  // `observer` shows what the scanner reports; `prompt` asks what a window
+  // would ask (an unattended run answers by itself, scanner/unattended.h).
+  // Every reference must outlive the scanner.
+  Scanner(const ScannerMachine& machine, const StartupFacts& facts, ProgressObserver& observer,
+          UserPrompt& prompt);
+  ~Scanner();
+
+  // Entry: reads the switches of `params` (the parameters after the program path).
+  void ApplyCommandLine(const std::vector<std::string>& params);
+  // A run without windows that scans `target` in `mode` by itself once
+  // started (orvtool): silent and automatic. Called before StartUp.
+  void PrepareUnattendedScan(ScanMode mode, const std::string& target);
+  // Whether the automatic ends of unattended scans remove what was found
+  // (they do unless told otherwise; orvtool only looks).
+  void SetRemoveAfterScan(bool remove) { removeAfterScan_ = remove; }
+  // A first instance: reads the settings, applies +b1 and +c, and runs the
+  // loading sequence. False when a failed reference load must close the
+  // program (a run without windows that does not scan by itself).
+  bool StartUp();
+  // True when the loading sequence asked for the scan to start by itself.
+  bool ScanPending() const { return scanPending_; }
+  // The start timer's tick: starts the scan of the current mode.
+  void StartScan();
+  // The wizard's start: scans in `mode`.
+  void Scan(ScanMode mode);
+  // The preferences confirmed: the settings in force from now on.
+  void ApplySettings(const Settings& settings) { settings_ = settings; }
+
+  // The result view's check marks; a new scan or a list operation that takes
+  // results out clears them.
+  void SetResultChecked(int index, bool checked);
+  bool ResultChecked(int index) const;
+  // Remove, quarantine or move to the ignore list the checked results, as
+  // the result page's buttons do. True when the caller may go on, false when
+  // the user cancelled; a quarantine archive that cannot be written raises
+  // before anything is deleted.
+  bool RunListOperation(ListOperation operation);
+  // "Remove selection from ignorelist": the checked rows of the ignore-list
+  // view leave the ignore list.
+  IgnoreRemoval RemoveFromIgnoreList(const std::vector<IgnoreViewRow>& rows);
+
+  // The quarantine page: the archives of the "Quarantine" folder (also
+  // handed to the observer); a command on entry `selected` of `listing`
+  // (view, delete, restore), returning what the page shows afterwards; and
+  // the deletion of every archive (false when the user declined).
+  ArchiveListing ListQuarantine();
+  ArchiveListing QuarantineAction(QuarantineCommand command, const ArchiveListing& listing, int selected);
+  bool DeleteAllArchives();
+
+  // True when process `processId` runs our own program file: the program
+  // takes commands only from itself. The Windows family decides how the
+  // process is read; paths are compared by their long form.
+  bool IsOwnProgram(uint32_t processId);
+  // A copy-data command sent to the main window; always answers 1.
+  int HandleCopyData(uint32_t identifier, const std::string& text);
+  // The program closes: statistics and settings saved as the run allows,
+  // "Cache" deleted, the ignore list saved.
+  void Close();
+
+  // What the scanner holds, to be read.
+  const RunState& run() const { return run_; }
+  const Settings& settings() const { return settings_; }
+  const ObjectLists& lists() const { return lists_; }
+  const TextTable& texts() const { return texts_; }
+  const LogLines& log() const { return log_; }
+  // The status lines of the last reference load.
+  const std::vector<std::string>& referenceReport() const { return referenceReport_; }
+  // The autostart snapshot "mp".
+  const SnapshotDocument& snapshot() const { return snapshot_; }
+  const ScanDriverState& driverState() const { return driverState_; }
+  bool scanBusy() const { return driverState_.ScanBusy; }
+  // True while the run is unattended: nobody is there to act on a window.
+  bool Unattended() const { return run_.Silent || run_.AutoRun; }
+
+ private:
+  class Sections;
+
+  bool LoadReference();
+  std::string ChooseReferenceFile() const;
+  void LoadIgnore();
+  SettingsEnv Env();
+  ScanOptions MakeScanOptions() const;
+  RemovalOptions MakeRemovalOptions() const;
+  RemovalMachine MakeRemovalMachine();
+  QuarantineContext MakeQuarantineContext();
+  // Writes the quarantine archive `name` of `objects` and returns the files it
+  // holds; raises when it cannot.
+  std::vector<std::string> WriteArchive(const std::string& name, const tbotlist& objects);
+  // Removes every result without asking, as unattended runs do.
+  bool RemoveAllResults(const ScanDriverState& state);
+  ScanLogHeader MakeLogHeader();
+  void SaveLog(const LogLines& log);
+  std::string CacheFolderPath() const { return facts_.programFolder + "Cache"; }
+  // Processes pending events; the user's request to stop sets the stop flag.
+  void Pump();
+
+  ScannerMachine machine_;
+  StartupFacts facts_;
+  ProgressObserver& observer_;
+  UserPrompt& prompt_;
+  MonitorPause noMonitor_;
+  PathVariables vars_;
+  ReferencePlaceholders placeholders_;
+  TACFindinfile finder_;
+  std::vector<std::string> params_;
+  ScanDriverState driverState_;
+  bool scanPending_ = false;
+  bool removeAfterScan_ = true;
+
+  RunState run_;
+  Settings settings_;
+  ObjectLists lists_;
+  TextTable texts_;
+  LogLines log_;
+  std::vector<std::string> referenceReport_;
+  SnapshotDocument snapshot_;
+  std::vector<bool> checked_;
+  // The quarantine archive writer and the automatic archive name: the
+  // program's "Quarantine" folder.
+  QuarantineSeam quarantine_;
+};
+
+}  // namespace orv
