@@ -1,11 +1,14 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|message|about|demo] [seconds]
+//   orvgallery [status|scanmode|scanning|message|about|demo] [seconds] [rectfile]
 // Each scene opens the main window on its page (and the small window it
-// names) and closes after `seconds` (0: when the user closes it).
+// names) and closes after `seconds` (0: when the user closes it). With
+// `rectfile` it writes there the screen rectangle of the scene's window,
+// as "width height left top", for cropping a screenshot.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
   actions.animate = scene == "demo";
   TORVCore core(texts, skin, actions);
   actions.core = &core;
+  core.EndProgramOnClose(true);
   if (!core.Create(760, 540)) return 2;
   core.SetState(DemoState());
   core.WriteStatusLine(0, "Initialization details");
@@ -141,6 +145,15 @@ int main(int argc, char** argv) {
     about->Open(core.Handle());
   }
 
+  if (argc > 3) {
+    HWND shown = message ? message->Handle() : about ? about->Handle() : core.Handle();
+    RECT r{};
+    GetWindowRect(shown, &r);
+    if (FILE* out = std::fopen(argv[3], "w")) {
+      std::fprintf(out, "%ld %ld %ld %ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+      std::fclose(out);
+    }
+  }
   if (seconds > 0) SetTimer(nullptr, 0, UINT(seconds) * 1000, nullptr);
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {

@@ -260,13 +260,17 @@ void TORVCore::Relayout() {
   move(kDetailsLinkId, At(x0, y0 + 106, leftWidth, 16));
   move(kUpdateLinkId, At(x0, y0 + 126, leftWidth, 16));
   move(kStatisticsHeadingId, At(x1, y0, rightWidth, 16));
-  const int labelWidth = std::min(140, rightWidth / 2);
-  const int valueWidth = std::min(64, rightWidth - labelWidth);
-  const int linkLeft = x1 + labelWidth + valueWidth;
+  // The counts with a link beside them keep a short value; the other rows'
+  // values (the last scan's date) take the rest of the line.
+  const int labelWidth = std::min(136, rightWidth / 2);
+  const int countWidth = 44;
+  const int linkLeft = x1 + labelWidth + countWidth;
   for (int row = 0; row < kStatisticsRows; ++row) {
     const int top = y0 + 24 + 20 * row;
+    const bool linked = row == 3 || row == 4;
     move(kStatisticsLabelId + row, At(x1, top, labelWidth - 4, 16));
-    move(kStatisticsValueId + row, At(x1 + labelWidth, top, valueWidth - 4, 16));
+    move(kStatisticsValueId + row,
+         At(x1 + labelWidth, top, linked ? countWidth - 4 : a.right - 8 - x1 - labelWidth, 16));
   }
   move(kIgnoreLinkId, At(linkLeft, y0 + 24 + 20 * 3, a.right - 8 - linkLeft, 16));
   move(kQuarantineLinkId, At(linkLeft, y0 + 24 + 20 * 4, a.right - 8 - linkLeft, 16));
@@ -289,15 +293,19 @@ void TORVCore::Relayout() {
   move(kScannedId, At(a.left + 20, a.top + 62, a.Width() - 40, 16));
   const PixelRect& s = l.summaryBox;
   move(kSummaryHeadingId, At(s.left + 10, s.top + 6, s.Width() - 20, 16));
-  const int columnWidth = (s.Width() - 20) / 2;
+  // The overall figures take the narrower left column, the kinds identified
+  // (longer labels) the wider right one.
+  const int leftColumn = (s.Width() - 20) * 9 / 20;
+  const int rightColumn = s.Width() - 20 - leftColumn;
+  const int valueWidth = 40;
   for (int row = 0; row < kFigureRows; ++row) {
-    // Four overall figures on the left, the five kinds identified on the right.
-    const int column = row < 4 ? 0 : 1;
-    const int line = row < 4 ? row : row - 4;
-    const int left = s.left + 10 + column * columnWidth;
+    const bool left = row < 4;
+    const int line = left ? row : row - 4;
+    const int x = s.left + 10 + (left ? 0 : leftColumn);
+    const int width = left ? leftColumn : rightColumn;
     const int top = s.top + 28 + 20 * line;
-    move(kFigureLabelId + row, At(left, top, columnWidth - 44, 16));
-    move(kFigureValueId + row, At(left + columnWidth - 44, top, 36, 16));
+    move(kFigureLabelId + row, At(x, top, width - valueWidth - 12, 16));
+    move(kFigureValueId + row, At(x + width - valueWidth - 8, top, valueWidth, 16));
   }
 
   const PixelRect inner{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8};
@@ -526,7 +534,7 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
-      PostQuitMessage(0);
+      if (endProgramOnClose_) PostQuitMessage(0);
       return 0;
     default:
       break;

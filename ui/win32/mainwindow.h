@@ -95,6 +95,9 @@ class TORVCore : public Window {
   // Creates the window (hidden) with the given outer size, centred on the screen.
   bool Create(int width, int height);
 
+  // Closing the window ends the program's message loop (WM_QUIT).
+  void EndProgramOnClose(bool end) { endProgramOnClose_ = end; }
+
   // The status page's and the scan-mode page's content; refreshes the status page.
   void SetState(const CoreState& state);
   const CoreState& State() const { return state_; }
@@ -164,6 +167,7 @@ class TORVCore : public Window {
   ProgressBar* progress_ = nullptr;
   RadioButton *custom_ = nullptr, *selected_ = nullptr, *smart_ = nullptr;
   CheckBox* inDepth_ = nullptr;
+  bool endProgramOnClose_ = false;
 };
 
 }  // namespace orv::win

@@ -80,7 +80,8 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
     layout.ok.top += grow, layout.ok.bottom += grow;
     layout.cancel.top += grow, layout.cancel.bottom += grow;
   }
-  const PixelRect outer = OuterFor(clientWidth, layout.clientHeight, style, exStyle);
+  const PixelRect size = OuterFor(clientWidth, layout.clientHeight, style, exStyle);
+  const PixelRect outer = CentredOn(listKind ? nullptr : owner, size.Width(), size.Height());
   if (!CreateWindowAt(kProductTitle, style, exStyle, outer, owner)) return false;
 
   const char* icon = kind == MessageKind::Question ? IDI_QUESTION
@@ -118,8 +119,8 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
   OnCommand(kOkId, [this] { Answer(MessageResult::Ok); });
   OnCommand(kCancelId, [this] { Answer(MessageResult::Cancel); });
 
-  CentreOn(listKind ? nullptr : owner);
   ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
   SetFocus(ok_->Handle());
   return true;
 }
@@ -302,7 +303,7 @@ AboutWindow::~AboutWindow() {
 
 bool AboutWindow::Open(HWND owner) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  if (!CreateWindowAt("About..", style, WS_EX_DLGMODALFRAME, PixelRect{0, 0, kWidth, kHeight},
+  if (!CreateWindowAt("About..", style, WS_EX_DLGMODALFRAME, CentredOn(owner, kWidth, kHeight),
                       owner))
     return false;
   const SIZE client = ClientSize();
@@ -331,8 +332,8 @@ bool AboutWindow::Open(HWND owner) {
     closed_ = true;
     Destroy();
   });
-  CentreOn(owner);
   ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
   SetFocus(ok_->Handle());
   return true;
 }

@@ -204,16 +204,16 @@ void PictureButton::Draw(const DRAWITEMSTRUCT& item) const {
     FrameRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
   }
   if (disabled) {
-    // Greyed: every other pixel in the background's colour.
+    // Greyed: every other pixel turned white. A monochrome pattern paints
+    // its 0 bits in the text colour and its 1 bits in the background colour;
+    // OR-ing black leaves the picture, OR-ing white whitens it.
     static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
     HBITMAP bits = CreateBitmap(8, 8, 1, 1, pattern);
     HBRUSH brush = CreatePatternBrush(bits);
-    const COLORREF back = parent_ != nullptr ? Rgb(parent_->Colors()[SkinColor::Windowback])
-                                             : GetSysColor(COLOR_BTNFACE);
-    const COLORREF oldText = ::SetTextColor(item.hDC, back);
-    const COLORREF oldBack = SetBkColor(item.hDC, RGB(0, 0, 0));
+    const COLORREF oldText = ::SetTextColor(item.hDC, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(item.hDC, RGB(255, 255, 255));
     HGDIOBJ oldBrush = SelectObject(item.hDC, brush);
-    PatBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00A000C9);  // DPa
+    PatBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00FA0089);  // DPo
     SelectObject(item.hDC, oldBrush);
     ::SetTextColor(item.hDC, oldText);
     SetBkColor(item.hDC, oldBack);
@@ -495,19 +495,23 @@ SIZE Window::ClientSize() const {
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-void Window::CentreOn(HWND other) {
+PixelRect Window::CentredOn(HWND other, int width, int height) {
   RECT outer{};
   if (other != nullptr && IsWindow(other)) {
     GetWindowRect(other, &outer);
   } else {
     outer = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   }
-  RECT own{};
-  GetWindowRect(hwnd_, &own);
-  const int width = own.right - own.left, height = own.bottom - own.top;
   const int left = std::max<LONG>(0, outer.left + (outer.right - outer.left - width) / 2);
   const int top = std::max<LONG>(0, outer.top + (outer.bottom - outer.top - height) / 2);
-  SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return PixelRect{left, top, left + width, top + height};
+}
+
+void Window::CentreOn(HWND other) {
+  RECT own{};
+  GetWindowRect(hwnd_, &own);
+  const PixelRect r = CentredOn(other, own.right - own.left, own.bottom - own.top);
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {

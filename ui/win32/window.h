@@ -248,6 +248,9 @@ class Window {
   // Client size and the window's centre-on-owner placement.
   SIZE ClientSize() const;
   void CentreOn(HWND other);
+  // The outer rectangle of a `width` × `height` window centred on `other`
+  // (on the screen when it is null).
+  static PixelRect CentredOn(HWND other, int width, int height);
 
   // The list views and picture buttons whose messages the window answers.
   void RegisterList(ListView* list) { lists_[list->Id()] = list; }
