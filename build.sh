@@ -182,7 +182,7 @@ take_screenshots() {
     sleep 3  # let the windows paint
     if [ -s "$shots/rect.txt" ]; then
       local w h x y
-      read -r w h x y <"$shots/rect.txt"
+      read -r w h x y < <(tr -d '\r' <"$shots/rect.txt")
       # The window itself: a window of its own in X, found by its place.
       # (The root's picture shows the program's later windows black.)
       local id

@@ -455,3 +455,84 @@ TEST(SmallWindowsTest, ProgressAboutAndHint) {
 
 }  // namespace
 }  // namespace orv::win
+
+namespace orv::win {
+namespace {
+
+TEST(DetailWindowTest, RowsLinkClipboardAndSize) {
+  ASSERT_TRUE(InitControls());
+  TextTable texts;
+  ColorSet colors(TextProgram::Scanner);
+  std::vector<std::string> topics, links;
+  ObjectDetailValues values;
+  values.vendor = "Sample Family";
+  values.category = "Adware";
+  values.objectType = "RegData";
+  values.size = "-";
+  values.lastActivity = "14.12.2026";
+  values.comment = "planted %s";
+  values.objType = 2;
+  values.location = "HKEY_LOCAL_MACHINE\\Software\\Sample";
+  values.valueName = "Run";
+  values.match = "x.exe";
+  values.risk = 2;
+  values.description = {"First\r\nSecond", "http://www.example.test/info"};
+  struct Case {
+    const char* name;
+    bool withLink;
+  } cases[] = {{"with link", true}, {"without link", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.withLink) values.description.link.clear();
+    DetailWindow window(texts, colors, [&](const std::string& t) { topics.push_back(t); },
+                        [&](const std::string& l) { links.push_back(l); });
+    ASSERT_TRUE(window.Open(nullptr, values));
+    auto text = [&](int id) { return WindowText(GetDlgItem(window.Handle(), id)); };
+    EXPECT_EQ(text(DetailWindow::kHeaderId), "Object Details");
+    EXPECT_EQ(text(DetailWindow::kRowLabelId), "Vendor:");
+    EXPECT_EQ(text(DetailWindow::kRowValueId), "Sample Family");
+    EXPECT_EQ(text(DetailWindow::kRowValueId + 4),
+              "HKEY_LOCAL_MACHINE\\Software\\Sample \"Run\" (x.exe)");
+    EXPECT_EQ(text(DetailWindow::kRowValueId + 6), "High");
+    EXPECT_EQ(text(DetailWindow::kRowValueId + 7), "planted %s");
+    EXPECT_EQ(text(DetailWindow::kDescriptionId), "First\r\nSecond");
+    EXPECT_EQ(ShownOnScreen(GetDlgItem(window.Handle(), DetailWindow::kLinkId)), c.withLink);
+    EXPECT_EQ(text(DetailWindow::kClipboardId), "To Cliboard");
+    EXPECT_EQ(window.ClipboardText().substr(0, 22), "Vendor:Sample Family\r\n");
+    EXPECT_NE(window.ClipboardText().find("Description:First\r\nSecond\r\n"), std::string::npos);
+    if (c.withLink) {
+      SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(DetailWindow::kLinkId, STN_CLICKED),
+                   LPARAM(GetDlgItem(window.Handle(), DetailWindow::kLinkId)));
+      EXPECT_EQ(links, std::vector<std::string>{"http://www.example.test/info"});
+    }
+    SendMessageA(GetDlgItem(window.Handle(), DetailWindow::kHelpId), BM_CLICK, 0, 0);
+    EXPECT_EQ(topics.back(), "Objectdetails");
+    // Resizing keeps "Close" 140 pixels from the right end; never below the minimum.
+    SetWindowPos(window.Handle(), nullptr, 0, 0, 200, 200, SWP_NOZORDER | SWP_NOMOVE);
+    RECT r{};
+    GetWindowRect(window.Handle(), &r);
+    EXPECT_EQ(r.right - r.left, DetailWindow::kMinWidth);
+    EXPECT_EQ(r.bottom - r.top, DetailWindow::kMinHeight);
+    RECT close{};
+    GetWindowRect(GetDlgItem(window.Handle(), DetailWindow::kCloseId), &close);
+    MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&close), 2);
+    EXPECT_EQ(close.left, window.ClientSize().cx - 140);
+    SendMessageA(GetDlgItem(window.Handle(), DetailWindow::kCloseId), BM_CLICK, 0, 0);
+    EXPECT_TRUE(window.Closed());
+  }
+}
+
+TEST(DetailWindowTest, LongPathsAreShortenedKeepingTheFileName) {
+  ASSERT_TRUE(InitControls());
+  const std::string path =
+      "C:\\Program Files\\A very long folder name\\Another very long folder name\\"
+      "And one more folder\\sample.dll";
+  const std::string shortened = ShortenPath(path, DetailWindow::kLocationWidth);
+  EXPECT_LT(shortened.size(), path.size());
+  EXPECT_NE(shortened.find("..."), std::string::npos);
+  EXPECT_EQ(shortened.substr(shortened.size() - 10), "sample.dll");
+  EXPECT_EQ(ShortenPath("C:\\a.dll", DetailWindow::kLocationWidth), "C:\\a.dll");
+}
+
+}  // namespace
+}  // namespace orv::win

@@ -9,7 +9,7 @@ constexpr int kStatisticsRows = 6;
 constexpr int kFigureRows = 9;
 constexpr int kAllPages = -1;  // a control that stays on every page
 
-const char kVersionText[] = "Orvane 6  Build 6.181";
+const char kVersionText[] = "Orvane 6 build 6.181";
 
 PixelRect At(int left, int top, int width, int height) {
   return PixelRect{left, top, left + std::max(0, width), top + std::max(0, height)};
@@ -127,11 +127,10 @@ void TORVCore::CreateControls() {
   help_->SetFont(fonts.bold);
   OnCommand(kHelpButtonId, [this] { actions_.ShowHelp(wizard_.View().helpTopic); });
   hint_ = &MakeLabel(kAllPages, kHintLineId, "", fonts.normal, label, Rgb(c[SkinColor::Framebottom]));
-  version_ = &MakeLabel(kAllPages, kVersionId, kVersionText, fonts.small, SkinColor::Fontdark,
-                        Rgb(c[SkinColor::Windowback]));
-  SetWindowLongA(version_->Handle(), GWL_STYLE,
-                 (GetWindowLongA(version_->Handle(), GWL_STYLE) & ~(SS_LEFTNOWORDWRAP | SS_CENTER)) |
-                     SS_RIGHT);
+  version_ = &Add<Label>();
+  version_->Create(*this, kVersionId, kVersionText, PixelRect{}, Label::Right);
+  version_->SetFont(fonts.normal);
+  version_->SetColors(Rgb(c[SkinColor::Fontdark]), Rgb(c[SkinColor::Windowback]));
   wizardThird_ = &Add<Button>();
   wizardThird_->Create(*this, kWizardThirdId, "", PixelRect{});
   wizardSecond_ = &Add<Button>();

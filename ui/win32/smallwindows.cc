@@ -377,3 +377,178 @@ void ShowAboutWindow(HWND owner, const TextTable& texts, const ColorSet& colors,
 }
 
 }  // namespace orv::win
+
+namespace orv::win {
+
+std::string ShortenPath(const std::string& text, int width) {
+  std::vector<char> buffer(text.begin(), text.end());
+  buffer.resize(text.size() + 8, '\0');  // DT_MODIFYSTRING may add up to four characters
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, SharedFonts().normal);
+  RECT r{0, 0, width, 16};
+  DrawTextA(dc, buffer.data(), int(text.size()), &r,
+            DT_SINGLELINE | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_NOPREFIX | DT_CALCRECT);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return std::string(buffer.data());
+}
+
+DetailWindow::DetailWindow(const TextTable& texts, const ColorSet& colors, TopicHandler showHelp,
+                           LinkHandler openLink)
+    : texts_(texts), showHelp_(std::move(showHelp)), openLink_(std::move(openLink)) {
+  SetColors(colors);
+  SetBackground(Rgb(colors[SkinColor::Frameback]));
+}
+
+bool DetailWindow::Open(HWND owner, const ObjectDetailValues& values) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
+  const int width = 380, height = 440;
+  if (!CreateWindowAt(texts_.Get(TextSection::Core, 1221), style, WS_EX_TOPMOST,
+                      CentredOn(owner, width, height), owner))
+    return false;
+  const Fonts& fonts = SharedFonts();
+  const COLORREF back = Rgb(Colors()[SkinColor::Frameback]);
+  const COLORREF text = Rgb(Colors()[SkinColor::Fontregular]);
+  auto label = [&](int id, const std::string& caption, HFONT font, COLORREF color, bool wrap,
+                   bool notify) {
+    auto& l = Add<Label>();
+    l.Create(*this, id, caption, PixelRect{}, Label::Left, wrap, notify);
+    l.SetFont(font);
+    l.SetColors(color, back);
+    return &l;
+  };
+  label(kHeaderId, texts_.Get(TextSection::Core, 1221), fonts.header,
+        Rgb(Colors()[ColorOf(ScannerElement::SectionHeadline)]), false, false);
+
+  const std::string location =
+      values.objType == 2
+          ? DetailLocation(2, ShortenPath(values.location, kLocationWidth), values.valueName,
+                           values.match)
+          : ShortenPath(DetailLocation(values.objType, values.location, values.valueName,
+                                       values.match),
+                        kLocationWidth);
+  const RiskText risk = RiskLevelText(values.risk);
+  rows_ = {{texts_.Get(TextSection::Core, 1222), values.vendor},
+           {texts_.Get(TextSection::Core, 1223), values.category},
+           {texts_.Get(TextSection::Core, 1224), values.objectType},
+           {texts_.Get(TextSection::Core, 1225), values.size},
+           {texts_.Get(TextSection::Core, 1226), location},
+           {texts_.Get(TextSection::Core, 1227), values.lastActivity},
+           {texts_.Get(TextSection::Core, 1228), texts_.Get(TextSection::Core, risk.text)},
+           {texts_.Get(TextSection::Core, 1229), values.comment}};
+  for (int row = 0; row < kRows; ++row) {
+    label(kRowLabelId + row, rows_[size_t(row)].label, fonts.bold, text, false, false);
+    const COLORREF color = row == 6 ? Rgb(Colors()[risk.color]) : text;
+    label(kRowValueId + row, rows_[size_t(row)].value, fonts.normal, color, false, false);
+  }
+  description_ = values.description.content;
+  link_ = values.description.link;
+  label(kDescriptionHeadingId, texts_.Get(TextSection::Core, 1220), fonts.bold,
+        Rgb(Colors()[ColorOf(ScannerElement::SectionHeadline)]), false, false);
+  label(kDescriptionId, description_, fonts.normal, text, true, false);
+  label(kLinkLabelId, texts_.Get(TextSection::Core, 1229), fonts.bold, text, false, false)
+      ->Show(!link_.empty());
+  label(kLinkId, link_, fonts.link, Rgb(Colors()[ColorOf(ScannerElement::LinkLabelHot)]), false,
+        true)
+      ->Show(!link_.empty());
+  auto& close = Add<Button>();
+  close.Create(*this, kCloseId, texts_.Get(TextSection::Core, 1107), PixelRect{}, true);
+  auto& clipboard = Add<Button>();
+  clipboard.Create(*this, kClipboardId, texts_.Get(TextSection::General, 1007), PixelRect{});
+  auto& help = Add<Button>();
+  help.Create(*this, kHelpId, "?", PixelRect{});
+  OnCommand(kCloseId, [this] {
+    closed_ = true;
+    Destroy();
+  });
+  OnCommand(kClipboardId, [this] { CopyToClipboard(); });
+  OnCommand(kHelpId, [this] {
+    if (showHelp_) showHelp_("Objectdetails");
+  });
+  OnCommand(kLinkId, [this] {
+    if (openLink_) openLink_(link_);
+  });
+  Relayout();
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  SetFocus(close.Handle());
+  return true;
+}
+
+void DetailWindow::Relayout() {
+  const SIZE client = ClientSize();
+  const int w = client.cx, h = client.cy;
+  auto move = [this](int id, const PixelRect& r) {
+    if (Control* c = ControlById(id)) c->Move(r);
+  };
+  move(kHeaderId, PixelRect{10, 10, w - 40, 30});
+  move(kHelpId, PixelRect{w - 30, 10, w - 10, 30});
+  const int labelWidth = 96;
+  for (int row = 0; row < kRows; ++row) {
+    const int top = 44 + 20 * row;
+    move(kRowLabelId + row, PixelRect{10, top, 10 + labelWidth, top + 16});
+    move(kRowValueId + row, PixelRect{10 + labelWidth, top, w - 10, top + 16});
+  }
+  const int barTop = h - 40;
+  const int descriptionTop = 44 + 20 * kRows + 8;
+  move(kDescriptionHeadingId, PixelRect{10, descriptionTop, w - 10, descriptionTop + 16});
+  move(kDescriptionId, PixelRect{10, descriptionTop + 20, w - 10, barTop - 30});
+  move(kLinkLabelId, PixelRect{10, barTop - 24, 10 + labelWidth, barTop - 8});
+  move(kLinkId, PixelRect{10 + labelWidth, barTop - 24, w - 10, barTop - 8});
+  // "Close" 140 pixels from the bar's right end, "To Cliboard" 130 to its left.
+  const int buttonTop = barTop + (40 - kWizardButtonHeight) / 2;
+  move(kCloseId, PixelRect{w - 140, buttonTop, w - 140 + kWizardButtonWidth,
+                           buttonTop + kWizardButtonHeight});
+  move(kClipboardId, PixelRect{w - 270, buttonTop, w - 270 + kWizardButtonWidth,
+                               buttonTop + kWizardButtonHeight});
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::string DetailWindow::ClipboardText() const { return DetailClipboardText(rows_, description_); }
+
+bool DetailWindow::CopyToClipboard() const {
+  const std::string text = ClipboardText();
+  if (!OpenClipboard(hwnd_)) return false;
+  EmptyClipboard();
+  bool done = false;
+  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (void* bytes = GlobalLock(memory)) {
+      std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<char*>(bytes));
+      GlobalUnlock(memory);
+      done = SetClipboardData(CF_TEXT, memory) != nullptr;
+    }
+    if (!done) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return done;
+}
+
+LRESULT DetailWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      Relayout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
+      info.ptMinTrackSize.x = kMinWidth;
+      info.ptMinTrackSize.y = kMinHeight;
+      return 0;
+    }
+    case WM_CLOSE:
+      closed_ = true;
+      Destroy();
+      return 0;
+    default:
+      return Window::OnMessage(message, wParam, lParam);
+  }
+}
+
+void DetailWindow::PaintBackground(HDC dc, const RECT& client) {
+  Window::PaintBackground(dc, client);
+  RECT bar{client.left, client.bottom - 40, client.right, client.bottom};
+  HBRUSH brush = CreateSolidBrush(Rgb(Colors()[SkinColor::Framebottom]));
+  FillRect(dc, &bar, brush);
+  DeleteObject(brush);
+}
+
+}  // namespace orv::win

@@ -4,7 +4,9 @@
 // can drive it; the Show... functions run them modally.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/texttable.h"
 #include "ui/model/hintwindow.h"
@@ -140,6 +142,60 @@ class AboutWindow : public Window {
   HBITMAP banner_ = nullptr;
   bool closed_ = false;
 };
+
+// What the detail window shows of one object; the machine's look-ups (file
+// size and date, names from the lists, "description.ini") are the caller's.
+struct ObjectDetailValues {
+  std::string vendor, category, objectType, size, lastActivity, comment;
+  int objType = 0;
+  std::string location, valueName, match;
+  int risk = 0;
+  ObjectDescription description;
+};
+
+// The object detail window: header, eight rows, the description, the
+// information link, "Close" and "To Cliboard"; resizable down to 308 × 408.
+class DetailWindow : public Window {
+ public:
+  enum : int {
+    kCloseId = 1, kClipboardId = 3, kHelpId = 4, kHeaderId = 10, kDescriptionHeadingId = 11,
+    kDescriptionId = 12, kLinkLabelId = 13, kLinkId = 14,
+    kRowLabelId = 20,  // + row
+    kRowValueId = 40,  // + row
+  };
+  constexpr static int kRows = 8;
+  constexpr static int kMinWidth = 308, kMinHeight = 408;
+  constexpr static int kLocationWidth = 315;
+
+  using TopicHandler = std::function<void(const std::string& topic)>;
+  using LinkHandler = std::function<void(const std::string& address)>;
+  DetailWindow(const TextTable& texts, const ColorSet& colors, TopicHandler showHelp,
+               LinkHandler openLink);
+  bool Open(HWND owner, const ObjectDetailValues& values);
+  bool Closed() const { return closed_; }
+  // The rows and description as "To Cliboard" copies them.
+  std::string ClipboardText() const;
+  // Puts ClipboardText on the clipboard; false when the clipboard is busy.
+  bool CopyToClipboard() const;
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PaintBackground(HDC dc, const RECT& client) override;
+
+ private:
+  void Relayout();
+
+  const TextTable& texts_;
+  TopicHandler showHelp_;
+  LinkHandler openLink_;
+  std::vector<DetailRow> rows_;
+  std::string description_, link_;
+  bool closed_ = false;
+};
+
+// `text` shortened to `width` pixels as a path is: the middle replaced by
+// an ellipsis, the file name kept.
+std::string ShortenPath(const std::string& text, int width);
 
 void ShowAboutWindow(HWND owner, const TextTable& texts, const ColorSet& colors,
                      const std::string& skinBanner = std::string());

@@ -55,7 +55,7 @@ COLORREF Rgb(SkinRgb value) { return COLORREF(value & 0xFFFFFF); }
 
 const Fonts& SharedFonts() {
   static const Fonts fonts{MakeFont(8, false, false), MakeFont(8, true, false),
-                           MakeFont(10, true, false), MakeFont(14, false, false),
+                           MakeFont(9, true, false), MakeFont(14, false, false),
                            MakeFont(7, false, false), MakeFont(8, false, true)};
   return fonts;
 }
@@ -132,7 +132,9 @@ bool Label::Create(Window& parent, int id, const std::string& text, const PixelR
   if (align == Centre) style |= SS_CENTER;
   else if (align == Right) style |= SS_RIGHT;
   else if (!wrap) style |= SS_LEFTNOWORDWRAP;
-  if (!wrap) style |= SS_ENDELLIPSIS;
+  // A single line too long for its field ends in an ellipsis; links and
+  // right-aligned texts are sized to fit and keep their exact extent.
+  if (!wrap && !notify && align != Right) style |= SS_ENDELLIPSIS;
   if (notify) style |= SS_NOTIFY;
   return CreateChild(parent, id, "STATIC", style, 0, text, r);
 }
