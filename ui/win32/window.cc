@@ -282,9 +282,13 @@ void ListView::OnGetDispInfo(NMLVDISPINFOA& info) {
 // ---- Tree view ---------------------------------------------------------------
 
 bool TreeView::Create(Window& parent, int id, const PixelRect& r, bool checkBoxes) {
-  DWORD style = WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
-  if (checkBoxes) style |= TVS_CHECKBOXES;
-  return CreateChild(parent, id, WC_TREEVIEWA, style, WS_EX_CLIENTEDGE, "", r);
+  const DWORD style =
+      WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+  if (!CreateChild(parent, id, WC_TREEVIEWA, style, WS_EX_CLIENTEDGE, "", r)) return false;
+  // Tick boxes are only reliable when the style is added after creation.
+  if (checkBoxes)
+    SetWindowLongA(hwnd_, GWL_STYLE, LONG(GetWindowLongA(hwnd_, GWL_STYLE) | TVS_CHECKBOXES));
+  return true;
 }
 
 HTREEITEM TreeView::Add(HTREEITEM parentItem, const std::string& text) {
