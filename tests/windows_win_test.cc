@@ -251,6 +251,14 @@ TEST_F(MainWindowTest, StatusLinksAskAndReset) {
 TEST_F(MainWindowTest, AboutPictureF1AndDetailsBox) {
   Click(TORVCore::kMenuPictureId + kAboutPicture);
   EXPECT_EQ(actions_.abouts, 1);
+  // The picture under the cursor shows its mouse-over state, the others not.
+  auto& about = static_cast<PictureButton&>(At(TORVCore::kMenuPictureId + kAboutPicture));
+  auto& settings = static_cast<PictureButton&>(At(TORVCore::kMenuPictureId + kSettingsPicture));
+  SendMessageA(core_->Handle(), WM_SETCURSOR, WPARAM(about.Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_TRUE(about.Hot());
+  EXPECT_FALSE(settings.Hot());
+  SendMessageA(core_->Handle(), WM_SETCURSOR, WPARAM(core_->Handle()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_FALSE(about.Hot());
 
   MSG f1{};
   f1.hwnd = At(TORVCore::kWizardMainId).Handle();

@@ -523,6 +523,10 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETCURSOR:
+      // Controls pass the cursor's arrival up here: a menu picture under the
+      // cursor shows its mouse-over picture.
+      for (PictureButton* picture : pictures_)
+        picture->SetHot(reinterpret_cast<HWND>(wParam) == picture->Handle());
       // The hourglass while a scan runs, except over the button that stops it.
       if (wizard_.View().busyCursor && reinterpret_cast<HWND>(wParam) != wizardMain_->Handle()) {
         SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));

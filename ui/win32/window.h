@@ -119,6 +119,7 @@ class PictureButton : public Button {
               HBITMAP pressed);
   void Draw(const DRAWITEMSTRUCT& item) const;
   void SetHot(bool hot);
+  bool Hot() const { return hot_; }
 
  private:
   HBITMAP pictures_[3] = {nullptr, nullptr, nullptr};
