@@ -216,6 +216,26 @@ TEST_F(MainWindowTest, ListPagesAskTheirRowsAndCountThem) {
   EXPECT_FALSE(IsWindowEnabled(At(TORVCore::kWizardMainId).Handle()));
 }
 
+TEST_F(MainWindowTest, UnattendedScanShowsResultsAndRemovalReturnsToStatus) {
+  core_->ScanStarted();
+  EXPECT_EQ(core_->PageShown(), MainPage::Scanning);
+  ExpectShowsModel();
+  actions_.rows = 4;
+  core_->ShowResults(4);
+  EXPECT_EQ(core_->PageShown(), MainPage::Results);
+  ExpectShowsModel();
+  EXPECT_EQ(core_->PageList(MainPage::Results).RowCount(), 4);
+  EXPECT_EQ(core_->PageList(MainPage::Results).CellTextShown(3, 0), "row 3 column 0 page 3");
+  Click(TORVCore::kWizardThirdId);  // Quarantine
+  Click(TORVCore::kWizardMainId);   // remove the checked results
+  EXPECT_EQ(actions_.performed, (std::vector<WizardCommand>{WizardCommand::QuarantineChecked,
+                                                          WizardCommand::RemoveChecked}));
+  RunState run;
+  EXPECT_FALSE(core_->RemovalEnded(true, run, false));
+  EXPECT_EQ(core_->PageShown(), MainPage::Status);
+  ExpectShowsModel();
+}
+
 TEST_F(MainWindowTest, StatusLinksAskAndReset) {
   // An empty ignore list informs instead of showing its page.
   SendMessageA(core_->Handle(), WM_COMMAND, MAKEWPARAM(TORVCore::kIgnoreLinkId, STN_CLICKED),

@@ -496,6 +496,28 @@ void TORVCore::ScanEnded(bool stoppedByUser, size_t resultCount) {
   ApplyView();
 }
 
+void TORVCore::ScanStarted() {
+  wizard_.ScanStarted();
+  figures_ = ScanFigures();
+  SetFigures(figures_);
+  SetScanStatus("");
+  SetScanProgress(0, 0);
+  ApplyView();
+}
+
+void TORVCore::ShowResults(size_t resultCount) {
+  wizard_.ShowResults(resultCount);
+  FillList();
+  ApplyView();
+}
+
+bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose) {
+  const bool close = wizard_.RemovalEnded(success, run, doAutoClose);
+  if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
+  ApplyView();
+  return close;
+}
+
 void TORVCore::WriteStatusLine(int style, const std::string& text) {
   const StatusLineFormat format = FormatStatusLine(style, text);
   const COLORREF color = format.skinColored ? Rgb(skin_.colors[format.color]) : RGB(0, 0, 0);

@@ -110,6 +110,12 @@ class TORVCore : public Window {
   void SetFigures(const ScanFigures& figures);
   // The scan returned: stopped by the user or not, and its result count.
   void ScanEnded(bool stoppedByUser, size_t resultCount);
+  // A scan that began without the wizard (unattended, forwarded paths).
+  void ScanStarted();
+  // The result page directly, as the end of an unattended scan shows it.
+  void ShowResults(size_t resultCount);
+  // Removal of the checked results returned; true when the program is to close.
+  bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
   // A line of the initialization-details box in one of its styles.
   void WriteStatusLine(int style, const std::string& text);
