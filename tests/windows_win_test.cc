@@ -138,6 +138,15 @@ TEST_F(MainWindowTest, StatusPageShowsTheStateAndStatistics) {
   EXPECT_EQ(WindowText(At(TORVCore::kStatisticsValueId + 2).Handle()), "9");
   EXPECT_EQ(WindowText(At(TORVCore::kStatisticsValueId + 5).Handle()), "Not loaded");
   EXPECT_EQ(WindowText(At(TORVCore::kMainButtonId + kScanButton).Handle()), "Scan now");
+  // The hints of the left column and the menu pictures.
+  for (int i = 0; i < kMainButtonCount; ++i)
+    EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMainButtonId + i).Handle()),
+              MainButtonTexts(MainButton(i), texts_).hint);
+  for (int i = 0; i < kMenuPictureCount; ++i)
+    EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMenuPictureId + i).Handle()),
+              MenuPictureTexts(MenuPicture(i), texts_).hint);
+  EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMenuPictureId + kAboutPicture).Handle()),
+            "About Orvane 6");
 }
 
 TEST_F(MainWindowTest, WizardRunsThroughAScanAndItsAbort) {

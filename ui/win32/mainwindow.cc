@@ -50,6 +50,11 @@ bool TORVCore::Create(int width, int height) {
                       At(left, top, width, height), nullptr))
     return false;
   CreateControls();
+  hints_.Create(hwnd_);
+  for (int i = 0; i < kMainButtonCount; ++i)
+    hints_.Add(mainButtons_[size_t(i)]->Handle(), MainButtonTexts(MainButton(i), texts_).hint);
+  for (int i = 0; i < kMenuPictureCount; ++i)
+    hints_.Add(pictures_[size_t(i)]->Handle(), MenuPictureTexts(MenuPicture(i), texts_).hint);
   Relayout();
   RefreshStatusPage();
   ApplyView();

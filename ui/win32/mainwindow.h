@@ -132,6 +132,7 @@ class TORVCore : public Window {
   Control& ControlAt(int id) { return *ControlById(id); }
   ListView& PageList(MainPage page) { return *lists_[size_t(page)]; }
   RichEdit& DetailsText() { return *details_; }
+  const ToolTips& Hints() const { return hints_; }
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -174,6 +175,7 @@ class TORVCore : public Window {
   RadioButton *custom_ = nullptr, *selected_ = nullptr, *smart_ = nullptr;
   CheckBox* inDepth_ = nullptr;
   bool endProgramOnClose_ = false;
+  ToolTips hints_;
 };
 
 }  // namespace orv::win

@@ -179,6 +179,25 @@ class TrackBar : public Control {
   int Position() const;
 };
 
+// The hints shown when the cursor rests on a control.
+class ToolTips {
+ public:
+  ToolTips() = default;
+  ~ToolTips();
+  ToolTips(const ToolTips&) = delete;
+  ToolTips& operator=(const ToolTips&) = delete;
+  bool Create(HWND owner);
+  HWND Handle() const { return hwnd_; }
+  // Shows `text` (plain, '&' as itself) over `control`; an empty text adds nothing.
+  void Add(HWND control, const std::string& text);
+  // The hint of `control`, empty when it has none.
+  std::string TextOf(HWND control) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
 // A popup menu whose items the owner window paints in the skin's colours.
 class OwnerDrawnMenu {
  public:
