@@ -573,3 +573,50 @@ TEST(DetailWindowTest, LongPathsAreShortenedKeepingTheFileName) {
 
 }  // namespace
 }  // namespace orv::win
+
+namespace orv::win {
+namespace {
+
+TEST(FolderWindowTest, TicksTheListAndProceedReplacesIt) {
+  ASSERT_TRUE(InitControls());
+  TextTable texts;
+  ColorSet colors(TextProgram::Scanner);
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, sizeof(windows));
+  const std::string system = std::string(windows) + "\\system32";
+  {
+    std::vector<std::string> folders{system, "Q:\\no such folder"};
+    FolderWindow window(texts, colors, folders);
+    ASSERT_TRUE(window.Open(nullptr));
+    EXPECT_EQ(WindowText(GetDlgItem(window.Handle(), FolderWindow::kHeaderId)),
+              "Select folders to scan");
+    EXPECT_EQ(WindowText(GetDlgItem(window.Handle(), FolderWindow::kProceedId)), "Proceed");
+    HTREEITEM ticked = window.Find(system);
+    ASSERT_NE(ticked, nullptr);
+    EXPECT_TRUE(window.Tree().ItemChecked(ticked));
+    HTREEITEM parent = window.Find(windows);
+    ASSERT_NE(parent, nullptr);
+    EXPECT_FALSE(window.Tree().ItemChecked(parent));
+    window.Tree().SetItemChecked(parent, true);
+    // Closing without "Proceed" keeps the list.
+    SendMessageA(window.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.Closed());
+    EXPECT_EQ(folders.size(), 2u);
+  }
+  {
+    std::vector<std::string> folders{system};
+    FolderWindow window(texts, colors, folders);
+    ASSERT_TRUE(window.Open(nullptr));
+    HTREEITEM parent = window.Find(windows);
+    ASSERT_NE(parent, nullptr);
+    window.Tree().SetItemChecked(parent, true);
+    window.Tree().SetItemChecked(window.Find(system), false);
+    SendMessageA(GetDlgItem(window.Handle(), FolderWindow::kProceedId), BM_CLICK, 0, 0);
+    EXPECT_TRUE(window.Closed());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(lstrcmpiA(folders[0].c_str(), windows), 0);
+  }
+}
+
+}  // namespace
+}  // namespace orv::win

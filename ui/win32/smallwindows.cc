@@ -552,3 +552,149 @@ void DetailWindow::PaintBackground(HDC dc, const RECT& client) {
 }
 
 }  // namespace orv::win
+
+namespace orv::win {
+namespace {
+
+// Folder names compare without regard to case or a trailing backslash.
+std::string FolderKey(std::string path) {
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  for (char& c : path)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return path;
+}
+
+std::string JoinPath(const std::string& parent, const std::string& name) {
+  return !parent.empty() && parent.back() == '\\' ? parent + name : parent + "\\" + name;
+}
+
+}  // namespace
+
+FolderWindow::FolderWindow(const TextTable& texts, const ColorSet& colors,
+                           std::vector<std::string>& folders)
+    : texts_(texts), folders_(folders) {
+  SetColors(colors);
+  SetBackground(Rgb(colors[SkinColor::Frameback]));
+}
+
+bool FolderWindow::Open(HWND owner) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  if (!CreateWindowAt(kProductTitle, style, WS_EX_DLGMODALFRAME, CentredOn(owner, kWidth, kHeight),
+                      owner))
+    return false;
+  const SIZE client = ClientSize();
+  auto& header = Add<Label>();
+  header.Create(*this, kHeaderId, texts_.Get(TextSection::Core, 1057),
+                PixelRect{10, 8, client.cx - 10, 26});
+  header.SetFont(SharedFonts().header);
+  header.SetTextColor(Rgb(Colors()[ColorOf(ScannerElement::SectionHeadline)]));
+  tree_ = &Add<TreeView>();
+  tree_->Create(*this, kTreeId, PixelRect{10, 32, client.cx - 10, client.cy - 46}, true);
+  auto& proceed = Add<Button>();
+  const int left = client.cx - 10 - kWizardButtonWidth;
+  proceed.Create(*this, kProceedId, texts_.Get(TextSection::Core, 1106),
+                 PixelRect{left, client.cy - 38, left + kWizardButtonWidth, client.cy - 10}, true);
+  OnCommand(kProceedId, [this] { Proceed(); });
+  OnNotify(kTreeId, [this](NMHDR& header) -> LRESULT {
+    if (header.code == TVN_ITEMEXPANDINGA) {
+      auto& view = reinterpret_cast<NMTREEVIEWA&>(header);
+      if (view.action == TVE_EXPAND) LoadChildren(view.itemNew.hItem);
+    }
+    return 0;
+  });
+
+  // Every drive, whatever its type.
+  char drives[512] = "";
+  const DWORD length = GetLogicalDriveStringsA(sizeof(drives) - 1, drives);
+  for (const char* drive = drives; length > 0 && length < sizeof(drives) && *drive != '\0';
+       drive += lstrlenA(drive) + 1) {
+    HTREEITEM item = tree_->Add(nullptr, drive);
+    tree_->AddPlaceholder(item);
+  }
+  // The list's folders ticked, their parents opened.
+  for (const std::string& folder : folders_)
+    if (HTREEITEM item = Find(folder)) tree_->SetItemChecked(item, true);
+  ShowWindow(hwnd_, SW_SHOW);
+  UpdateWindow(hwnd_);
+  return true;
+}
+
+void FolderWindow::LoadChildren(HTREEITEM item) {
+  if (std::find(loaded_.begin(), loaded_.end(), item) != loaded_.end()) return;
+  loaded_.push_back(item);
+  tree_->RemoveChildren(item);
+  const std::string path = PathOf(item);
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA(JoinPath(path, "*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = data.cFileName;
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && name != "." && name != "..")
+        names.push_back(name);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return FolderKey(a) < FolderKey(b);
+  });
+  for (const std::string& name : names) tree_->AddPlaceholder(tree_->Add(item, name));
+}
+
+std::string FolderWindow::PathOf(HTREEITEM item) const {
+  std::string path;
+  for (HTREEITEM at = item; at != nullptr; at = tree_->Parent(at)) {
+    const std::string name = tree_->ItemText(at);
+    path = path.empty() ? name : JoinPath(name, path);
+  }
+  return path;
+}
+
+HTREEITEM FolderWindow::Find(const std::string& path) {
+  const std::string wanted = FolderKey(path);
+  HTREEITEM found = nullptr;
+  for (HTREEITEM item = tree_->Child(nullptr); item != nullptr;) {
+    const std::string key = FolderKey(PathOf(item));
+    const bool ancestor = wanted.compare(0, key.size(), key) == 0 &&
+                          (wanted.size() == key.size() || key.back() == '\\' ||
+                           wanted[key.size()] == '\\');
+    if (key == wanted) {
+      found = item;
+      break;
+    }
+    if (ancestor) {
+      LoadChildren(item);
+      tree_->Expand(item);
+      item = tree_->Child(item);
+    } else {
+      item = tree_->Next(item);
+    }
+  }
+  return found;
+}
+
+void FolderWindow::CollectTicked(HTREEITEM item, std::vector<std::string>& out) const {
+  for (; item != nullptr; item = tree_->Next(item)) {
+    if (tree_->ItemChecked(item)) out.push_back(PathOf(item));
+    CollectTicked(tree_->Child(item), out);
+  }
+}
+
+void FolderWindow::Proceed() {
+  std::vector<std::string> ticked;
+  CollectTicked(tree_->Child(nullptr), ticked);
+  folders_ = ticked;
+  closed_ = true;
+  Destroy();
+}
+
+LRESULT FolderWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    closed_ = true;
+    Destroy();
+    return 0;
+  }
+  return Window::OnMessage(message, wParam, lParam);
+}
+
+}  // namespace orv::win

@@ -193,6 +193,41 @@ class DetailWindow : public Window {
   bool closed_ = false;
 };
 
+// The drive and folder selection window: every drive and its folders in a
+// tree with tick boxes (folders are read when their parent opens), 356 × 324,
+// centred on the main window. "Proceed" replaces the list with the ticked
+// folders; closing it another way leaves the list as it was.
+class FolderWindow : public Window {
+ public:
+  enum : int { kProceedId = 1, kHeaderId = 10, kTreeId = 11 };
+  constexpr static int kWidth = 356, kHeight = 324;
+
+  FolderWindow(const TextTable& texts, const ColorSet& colors, std::vector<std::string>& folders);
+  // Shows the tree with the list's folders ticked (their parents opened).
+  bool Open(HWND owner);
+  bool Closed() const { return closed_; }
+  TreeView& Tree() { return *tree_; }
+  // The item of `path` ("C:\", "C:\windows" ...), opening its parents;
+  // null when the tree has no such folder.
+  HTREEITEM Find(const std::string& path);
+  std::string PathOf(HTREEITEM item) const;
+  // Reads the folders under `item` the first time it opens.
+  void LoadChildren(HTREEITEM item);
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void Proceed();
+  void CollectTicked(HTREEITEM item, std::vector<std::string>& out) const;
+
+  const TextTable& texts_;
+  std::vector<std::string>& folders_;
+  TreeView* tree_ = nullptr;
+  std::vector<HTREEITEM> loaded_;
+  bool closed_ = false;
+};
+
 // `text` shortened to `width` pixels as a path is: the middle replaced by
 // an ellipsis, the file name kept.
 std::string ShortenPath(const std::string& text, int width);

@@ -331,6 +331,34 @@ void TreeView::SetItemChecked(HTREEITEM item, bool checked) {
   SendMessageA(hwnd_, TVM_SETITEMA, 0, LPARAM(&tv));
 }
 
+HTREEITEM TreeView::Child(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(
+      hwnd_, TVM_GETNEXTITEM, item != nullptr ? TVGN_CHILD : TVGN_ROOT, LPARAM(item)));
+}
+
+HTREEITEM TreeView::Next(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
+}
+
+HTREEITEM TreeView::Parent(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_PARENT, LPARAM(item)));
+}
+
+void TreeView::Expand(HTREEITEM item) { SendMessageA(hwnd_, TVM_EXPAND, TVE_EXPAND, LPARAM(item)); }
+
+void TreeView::AddPlaceholder(HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_CHILDREN;
+  tv.hItem = item;
+  tv.cChildren = 1;
+  SendMessageA(hwnd_, TVM_SETITEMA, 0, LPARAM(&tv));
+}
+
+void TreeView::RemoveChildren(HTREEITEM item) {
+  while (HTREEITEM child = Child(item)) SendMessageA(hwnd_, TVM_DELETEITEM, 0, LPARAM(child));
+}
+
 void TreeView::Clear() { SendMessageA(hwnd_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT)); }
 
 // ---- Rich edit ---------------------------------------------------------------

@@ -153,6 +153,15 @@ class TreeView : public Control {
   bool ItemChecked(HTREEITEM item) const;
   void SetItemChecked(HTREEITEM item, bool checked);
   void Clear();
+  // Navigation: the first child (of the root for null), the next sibling,
+  // the parent; null when there is none.
+  HTREEITEM Child(HTREEITEM item) const;
+  HTREEITEM Next(HTREEITEM item) const;
+  HTREEITEM Parent(HTREEITEM item) const;
+  void Expand(HTREEITEM item);
+  // Gives `item` an opening button before its children are read.
+  void AddPlaceholder(HTREEITEM item);
+  void RemoveChildren(HTREEITEM item);
 };
 
 // A rich-text box lines are appended to, each in its own colour, weight and size.
