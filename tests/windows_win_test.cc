@@ -169,6 +169,12 @@ TEST_F(MainWindowTest, WizardRunsThroughAScanAndItsAbort) {
   ExpectShowsModel();
   EXPECT_EQ(WindowText(At(TORVCore::kWizardMainId).Handle()), "Abort");
   EXPECT_FALSE(IsWindowEnabled(At(TORVCore::kMainButtonId).Handle()));
+  // The hourglass over the window, the arrow over the button that stops the scan.
+  const LPARAM move = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+  EXPECT_EQ(SendMessageA(core_->Handle(), WM_SETCURSOR, WPARAM(core_->Handle()), move), TRUE);
+  EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+  SendMessageA(core_->Handle(), WM_SETCURSOR, WPARAM(At(TORVCore::kWizardMainId).Handle()), move);
+  EXPECT_NE(GetCursor(), LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
   // The left column is refused while the scan runs.
   Click(TORVCore::kMainButtonId + kStatusButton);
   EXPECT_EQ(core_->PageShown(), MainPage::Scanning);
