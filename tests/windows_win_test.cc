@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,30 @@ TEST(MenuTest, OwnerDrawnMenuCommandsReachTheirHandler) {
   measure.itemData = info.dwItemData;
   EXPECT_TRUE(OwnerDrawnMenu::Measure(measure));
   EXPECT_GT(measure.itemWidth, 32u);
+}
+
+TEST(ControlsTest, ExceptionsStopAtTheWindowProcedure) {
+  ASSERT_TRUE(InitControls());
+  Window window;
+  ASSERT_TRUE(window.CreateWindowAt("throws", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 200, 100},
+                                    nullptr));
+  window.OnCommand(7, [] { throw std::runtime_error("handler failed"); });
+  int reported = 0;
+  std::string what;
+  SetWindowExceptionHandler([&] {
+    ++reported;
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      what = e.what();
+    }
+  });
+  SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(7, 0), 0);
+  EXPECT_EQ(reported, 1);
+  EXPECT_EQ(what, "handler failed");
+  SetWindowExceptionHandler(nullptr);
+  SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(7, 0), 0);  // dropped, no crash
+  EXPECT_EQ(reported, 1);
 }
 
 TEST(ControlsTest, TextsArePlainAndTreeAndTrackBarWork) {

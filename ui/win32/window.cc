@@ -32,7 +32,16 @@ HFONT MakeFont(int points, bool bold, bool underline) {
                      DEFAULT_PITCH | FF_SWISS, "Tahoma");
 }
 
+std::function<void()>& ExceptionHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
 }  // namespace
+
+void SetWindowExceptionHandler(std::function<void()> handler) {
+  ExceptionHandler() = std::move(handler);
+}
 
 bool InitControls() {
   static int state = 0;  // 0 not tried, 1 loaded, 2 failed
@@ -695,7 +704,13 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
   try {
     return self->OnMessage(message, wParam, lParam);
   } catch (...) {
-    return DefWindowProcA(hwnd, message, wParam, lParam);
+    if (ExceptionHandler()) {
+      try {
+        ExceptionHandler()();
+      } catch (...) {
+      }
+    }
+    return 0;
   }
 }
 

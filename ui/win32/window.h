@@ -26,6 +26,11 @@ namespace orv::win {
 bool InitControls();
 
 HINSTANCE Instance();
+
+// What an exception that reaches a window procedure is handed to, inside the
+// procedure's catch block (the program passes the exception log's handler).
+// Without one the exception is dropped; it never crosses into the system.
+void SetWindowExceptionHandler(std::function<void()> handler);
 RECT ToRect(const PixelRect& r);
 COLORREF Rgb(SkinRgb value);  // skin colours are stored as COLORREF already
 
