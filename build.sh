@@ -164,6 +164,7 @@ take_screenshots() {
   local xvfb=$!
   export DISPLAY=$display
   sleep 2
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start on $display (set SHOT_DISPLAY)"; return 1; }
   log "creating the Wine prefix for the screenshots"
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   "$WINELOADER" reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1 || true
