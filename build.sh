@@ -7,6 +7,9 @@
 #                      native, ASan/UBSan, Windows x86_64 under Wine, the
 #                      Windows i686 build, and the fuzz targets for a bounded time
 #   ./build.sh bench   set up, build optimised and run the benchmarks
+#   ./build.sh screenshots
+#                      set up, build the window gallery for Windows and take
+#                      pictures of its windows under Xvfb into docs/screenshots
 # Missing Debian packages are installed with apt-get (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +17,9 @@ root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev googletest
           wine64 clang libclang-rt-14-dev python3 zip unzip)
+# What the screenshots need besides: a virtual X server, xwd and xwininfo, ImageMagick
+# and Wine's own fonts (Tahoma for the dialogs, Marlett for caption buttons).
+SCREENSHOT_PACKAGES=(xvfb x11-apps x11-utils imagemagick fonts-wine)
 FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 log() { printf '\n==> %s\n' "$*"; }
@@ -144,6 +150,66 @@ PY
   done
 }
 
+# The gallery program's scenes, each pictured into docs/screenshots/NAME.png.
+take_screenshots() {
+  PACKAGES+=("${SCREENSHOT_PACKAGES[@]}")
+  install_missing
+  log "building the window gallery"
+  cmake --preset win64 >/dev/null
+  cmake --build build/win64 --target orvgallery -j 2
+  local shots="$root/build/win64/shots" out="$root/docs/screenshots"
+  mkdir -p "$shots" "$out"
+  cp build/win64/tools/orvgallery.exe "$shots/"
+  local prefix="$root/build/win64/shotprefix"
+  rm -rf "$prefix"
+  export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER
+  WINELOADER=$(wine_loader)
+  # A display of our own: Wine's X11 driver draws into it.
+  local display=:${SHOT_DISPLAY:-97}
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  local xvfb=$!
+  export DISPLAY=$display
+  sleep 2
+  kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb did not start on $display (set SHOT_DISPLAY)"; return 1; }
+  log "creating the Wine prefix for the screenshots"
+  "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  "$WINELOADER" reg add 'HKCU\Software\Wine' /v Version /d winxp64 /f >/dev/null 2>&1 || true
+  cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf \
+    "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+  "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
+  local status=0 scene
+  for scene in status scanmode scanning message about; do
+    log "picturing $scene"
+    rm -f "$shots/rect.txt"
+    (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 orvgallery.exe "$scene" 14 rect.txt \
+       >/dev/null 2>&1) &
+    local run=$!
+    local waited=0
+    while [ ! -s "$shots/rect.txt" ] && [ $waited -lt 40 ]; do sleep 0.5; waited=$((waited + 1)); done
+    sleep 3  # let the windows paint
+    if [ -s "$shots/rect.txt" ]; then
+      local w h x y
+      read -r w h x y < <(tr -d '\r' <"$shots/rect.txt")
+      # The window itself: a window of its own in X, found by its place.
+      # (The root's picture shows the program's later windows black.)
+      local id
+      id=$(xwininfo -root -tree | awk -v g="${w}x${h}+${x}+${y}" 'index($0, g) {print $1; exit}')
+      if [ -n "$id" ]; then
+        xwd -id "$id" -silent | convert xwd:- "$out/$scene.png"
+      else
+        xwd -root -silent | convert xwd:- -crop "${w}x${h}+${x}+${y}" +repage "$out/$scene.png"
+      fi
+      echo "docs/screenshots/$scene.png (${w}x${h})"
+    else
+      echo "the gallery did not show $scene"; status=1
+    fi
+    wait "$run" 2>/dev/null || true
+  done
+  stop_wine
+  kill "$xvfb" 2>/dev/null || true
+  return $status
+}
+
 cmd=${1:-}
 case "$cmd" in
   run)
@@ -182,8 +248,11 @@ case "$cmd" in
     "${WINELOADER}" build/bench-win64/bench/bench_diskscan.exe "${WINE_BENCH_FILES:-50000}"
     stop_wine
     ;;
+  screenshots)
+    take_screenshots
+    ;;
   *)
-    echo "usage: ./build.sh run | test | bench" >&2
+    echo "usage: ./build.sh run | test | bench | screenshots" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,614 @@
+#include "ui/win32/mainwindow.h"
+
+#include <algorithm>
+
+namespace orv::win {
+namespace {
+
+constexpr int kStatisticsRows = 6;
+constexpr int kFigureRows = 9;
+constexpr int kAllPages = -1;  // a control that stays on every page
+
+const char kVersionText[] = "Orvane 6 build 6.181";
+
+PixelRect At(int left, int top, int width, int height) {
+  return PixelRect{left, top, left + std::max(0, width), top + std::max(0, height)};
+}
+
+void Fill(HDC dc, const PixelRect& r, COLORREF color) {
+  RECT rect = ToRect(r);
+  HBRUSH brush = CreateSolidBrush(color);
+  FillRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+void Frame(HDC dc, const PixelRect& r, COLORREF color) {
+  RECT rect = ToRect(r);
+  HBRUSH brush = CreateSolidBrush(color);
+  FrameRect(dc, &rect, brush);
+  DeleteObject(brush);
+}
+
+}  // namespace
+
+TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions)
+    : texts_(texts), skin_(skin), actions_(actions), wizard_(texts) {
+  SetColors(skin.colors);
+  SetBackground(Rgb(skin.colors[ColorOf(ScannerElement::WindowBackground)]));
+}
+
+TORVCore::~TORVCore() {
+  Destroy();
+  for (HBITMAP bitmap : bitmaps_) DeleteObject(bitmap);
+  if (headerPicture_ != nullptr) DeleteObject(headerPicture_);
+}
+
+bool TORVCore::Create(int width, int height) {
+  const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  if (!CreateWindowAt("Orvane 6", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
+                      At(left, top, width, height), nullptr))
+    return false;
+  CreateControls();
+  hints_.Create(hwnd_);
+  for (int i = 0; i < kMainButtonCount; ++i)
+    hints_.Add(mainButtons_[size_t(i)]->Handle(), MainButtonTexts(MainButton(i), texts_).hint);
+  for (int i = 0; i < kMenuPictureCount; ++i)
+    hints_.Add(pictures_[size_t(i)]->Handle(), MenuPictureTexts(MenuPicture(i), texts_).hint);
+  Relayout();
+  RefreshStatusPage();
+  ApplyView();
+  return true;
+}
+
+Label& TORVCore::MakeLabel(int page, int id, const std::string& text, HFONT font, SkinColor color,
+                           COLORREF back, bool notify, bool wrap) {
+  auto& label = Add<Label>();
+  label.Create(*this, id, text, PixelRect{}, Label::Left, wrap, notify);
+  label.SetFont(font);
+  label.SetColors(Rgb(skin_.colors[color]), back);
+  if (page != kAllPages) pages_[size_t(page)].controls.push_back(&label);
+  return label;
+}
+
+void TORVCore::CreateControls() {
+  const Fonts& fonts = SharedFonts();
+  const ColorSet& c = skin_.colors;
+  const COLORREF page = Rgb(c[SkinColor::Frameback]);
+  const COLORREF choice = Rgb(c[SkinColor::Frame1]);
+  const COLORREF summary = Rgb(c[SkinColor::Frame6]);
+  const SkinColor link = ColorOf(ScannerElement::LinkLabel);
+  const SkinColor label = ColorOf(ScannerElement::Label);
+  const SkinColor headline = ColorOf(ScannerElement::SectionHeadline);
+
+  // Menu pictures and main buttons.
+  static const char* const kPictureNames[kMenuPictureCount][3] = {
+      {"BT11", "BT12", "BT13"}, {"BT21", "BT22", "BT23"}, {"BT31", "BT32", "BT33"},
+      {"BT41", "BT42", "BT43"}, {"BT51", "BT52", "BT53"}};
+  for (int i = 0; i < kMenuPictureCount; ++i) {
+    HBITMAP states[3];
+    for (int s = 0; s < 3; ++s) {
+      states[s] = LoadPicture(skin_.pictures.menuButton[size_t(i)][size_t(s)], kPictureNames[i][s]);
+      if (states[s] != nullptr) bitmaps_.push_back(states[s]);
+    }
+    pictures_[size_t(i)] = &Add<PictureButton>();
+    pictures_[size_t(i)]->Create(*this, kMenuPictureId + i, PixelRect{}, states[0], states[1],
+                                 states[2]);
+    const int index = i;
+    OnCommand(kMenuPictureId + i, [this, index] {
+      switch (index) {
+        case kOpenMonitorPicture: actions_.OpenMonitor(); break;
+        case kSettingsPicture: actions_.OpenSettings(); break;
+        case kQuarantinePicture: ShowPage(MainPage::Quarantine); break;
+        case kWebUpdatePicture: actions_.OpenWebUpdate(); break;
+        default: actions_.ShowAbout(hwnd_, texts_, skin_.colors, skin_.pictures.headerBanner);
+      }
+    });
+  }
+  headerPicture_ = LoadPicture(skin_.pictures.headerPicture, "BCK1");
+  for (int i = 0; i < kMainButtonCount; ++i) {
+    mainButtons_[size_t(i)] = &Add<Button>();
+    mainButtons_[size_t(i)]->Create(*this, kMainButtonId + i,
+                                    MainButtonTexts(MainButton(i), texts_).caption, PixelRect{});
+    mainButtons_[size_t(i)]->SetFont(fonts.bold);
+    const int index = i;
+    OnCommand(kMainButtonId + i, [this, index] {
+      switch (index) {
+        case kStatusButton: ShowPage(MainPage::Status); break;
+        case kScanButton: ShowPage(MainPage::ScanMode); break;
+        case kMonitorButton: actions_.OpenMonitor(); break;
+        case kPluginsButton: ShowPage(MainPage::Plugins); break;
+        case kProcessWatchButton: actions_.OpenProcessWatch(); break;
+        default: actions_.OpenManual();
+      }
+    });
+  }
+
+  // The panel's header and bottom bar.
+  header_ = &MakeLabel(kAllPages, kHeaderId, "", fonts.header, ColorOf(ScannerElement::HeaderTitle),
+                       Rgb(c[SkinColor::Headerback]));
+  help_ = &Add<Button>();
+  help_->Create(*this, kHelpButtonId, "?", PixelRect{});
+  help_->SetFont(fonts.bold);
+  OnCommand(kHelpButtonId, [this] { actions_.ShowHelp(wizard_.View().helpTopic); });
+  hint_ = &MakeLabel(kAllPages, kHintLineId, "", fonts.normal, label, Rgb(c[SkinColor::Framebottom]));
+  version_ = &Add<Label>();
+  version_->Create(*this, kVersionId, kVersionText, PixelRect{}, Label::Right);
+  version_->SetFont(fonts.normal);
+  version_->SetColors(Rgb(c[SkinColor::Fontdark]), Rgb(c[SkinColor::Windowback]));
+  wizardThird_ = &Add<Button>();
+  wizardThird_->Create(*this, kWizardThirdId, "", PixelRect{});
+  wizardSecond_ = &Add<Button>();
+  wizardSecond_->Create(*this, kWizardSecondId, "", PixelRect{});
+  wizardMain_ = &Add<Button>();
+  wizardMain_->Create(*this, kWizardMainId, "", PixelRect{}, true);
+  wizardBack_ = &Add<Button>();
+  wizardBack_->Create(*this, kWizardBackId, "", PixelRect{});
+  OnCommand(kWizardMainId, [this] {
+    if (wizard_.View().page == MainPage::ScanMode) state_.lastDeepScan = inDepth_->Checked();
+    RunStep(wizard_.PressMain(Choice(), state_.prerequisites));
+  });
+  OnCommand(kWizardSecondId, [this] { RunStep(wizard_.PressSecond()); });
+  OnCommand(kWizardThirdId, [this] { RunStep(wizard_.PressThird()); });
+  OnCommand(kWizardBackId, [this] { RunStep(wizard_.PressBack()); });
+
+  // Status page.
+  const int status = int(MainPage::Status);
+  MakeLabel(status, kInitHeadingId, texts_.Get(TextSection::Core, 1000), fonts.bold, headline, page);
+  MakeLabel(status, kStatusHeadingId, "", fonts.header, label, page);
+  MakeLabel(status, kStatusTextId, "", fonts.normal, label, page, false, true);
+  MakeLabel(status, kReferenceLineId, "", fonts.normal, label, page);
+  MakeLabel(status, kDetailsLinkId, texts_.Get(TextSection::Core, 1004), fonts.link, link, page, true);
+  MakeLabel(status, kUpdateLinkId, texts_.Get(TextSection::Core, 1013), fonts.link, link, page, true);
+  MakeLabel(status, kStatisticsHeadingId, texts_.Get(TextSection::Core, 1001), fonts.bold, headline,
+            page);
+  for (int row = 0; row < kStatisticsRows; ++row) {
+    MakeLabel(status, kStatisticsLabelId + row, "", fonts.normal, label, page);
+    MakeLabel(status, kStatisticsValueId + row, "", fonts.bold, SkinColor::Fontdark, page);
+  }
+  MakeLabel(status, kIgnoreLinkId, texts_.Get(TextSection::Core, 1011), fonts.link, link, page, true);
+  MakeLabel(status, kQuarantineLinkId, texts_.Get(TextSection::Core, 1012), fonts.link, link, page,
+            true);
+  MakeLabel(status, kResetLinkId, "Reset", fonts.link, link, page, true);
+  OnCommand(kDetailsLinkId, [this] { OnLink(StatusLink::Details); });
+  OnCommand(kUpdateLinkId, [this] { OnLink(StatusLink::CheckForUpdates); });
+  OnCommand(kIgnoreLinkId, [this] { OnLink(StatusLink::OpenIgnoreList); });
+  OnCommand(kQuarantineLinkId, [this] { OnLink(StatusLink::OpenQuarantine); });
+  OnCommand(kResetLinkId, [this] { OnLink(StatusLink::Reset); });
+
+  // Scan-mode page.
+  const int mode = int(MainPage::ScanMode);
+  auto choiceButton = [&](int id, int text, bool first) {
+    auto& radio = Add<RadioButton>();
+    radio.Create(*this, id, texts_.Get(TextSection::Core, text), PixelRect{}, first);
+    radio.SetColors(Rgb(c[label]), choice);
+    pages_[size_t(mode)].controls.push_back(&radio);
+    return &radio;
+  };
+  custom_ = choiceButton(kCustomChoiceId, 1031, true);
+  MakeLabel(mode, kCustomizeLinkId, texts_.Get(TextSection::Core, 1032), fonts.link, link, choice, true);
+  selected_ = choiceButton(kSelectedChoiceId, 1033, false);
+  MakeLabel(mode, kSelectLinkId, texts_.Get(TextSection::Core, 1034), fonts.link, link, choice, true);
+  smart_ = choiceButton(kSmartChoiceId, 1035, false);
+  inDepth_ = &Add<CheckBox>();
+  inDepth_->Create(*this, kInDepthId, texts_.Get(TextSection::Core, 1036), PixelRect{});
+  pages_[size_t(mode)].controls.push_back(inDepth_);
+  OnCommand(kCustomizeLinkId, [this] { actions_.OpenSettings(); });
+  OnCommand(kSelectLinkId, [this] { actions_.SelectFolders(); });
+  OnCommand(kInDepthId, [this] {
+    inDepth_->SetColors(Rgb(skin_.colors[InDepthCaptionColor(inDepth_->Checked())]),
+                        Rgb(skin_.colors[SkinColor::Frame1]));
+  });
+
+  // Scanning page.
+  const int scanning = int(MainPage::Scanning);
+  MakeLabel(scanning, kScanStatusId, "", fonts.bold, headline, page);
+  MakeLabel(scanning, kOperationId, texts_.Get(TextSection::Core, 1042), fonts.normal, label, page);
+  progress_ = &Add<ProgressBar>();
+  progress_->Create(*this, kProgressId, PixelRect{});
+  progress_->SetColors(Rgb(c[SkinColor::FontMouseOver]), Rgb(c[SkinColor::Frame6]));
+  pages_[size_t(scanning)].controls.push_back(progress_);
+  MakeLabel(scanning, kScannedId, "", fonts.normal, label, page);
+  MakeLabel(scanning, kSummaryHeadingId, texts_.Get(TextSection::Core, 1044), fonts.bold, headline,
+            summary);
+  for (int row = 0; row < kFigureRows; ++row) {
+    MakeLabel(scanning, kFigureLabelId + row, "", fonts.normal, kFigureNormal, summary);
+    MakeLabel(scanning, kFigureValueId + row, "", fonts.bold, kFigureNormal, summary);
+  }
+
+  // The list pages and the details page.
+  for (MainPage listPage : {MainPage::Results, MainPage::Plugins, MainPage::IgnoreList,
+                            MainPage::Quarantine}) {
+    auto& list = Add<ListView>();
+    list.Create(*this, kPageListId + int(listPage), PixelRect{},
+                [this, listPage](int row, int column) {
+                  return actions_.CellText(listPage, row, column);
+                });
+    list.AddColumn("", 300);
+    list.AddColumn("", 200);
+    lists_[size_t(listPage)] = &list;
+    pages_[size_t(listPage)].controls.push_back(&list);
+  }
+  details_ = &Add<RichEdit>();
+  details_->Create(*this, kDetailsTextId, PixelRect{});
+  pages_[size_t(MainPage::Details)].controls.push_back(details_);
+  SetFigures(figures_);
+}
+
+void TORVCore::Relayout() {
+  const SIZE client = ClientSize();
+  layout_ = LayoutMainWindow(client.cx, client.cy);
+  const MainLayout& l = layout_;
+  for (int i = 0; i < kMenuPictureCount; ++i) pictures_[size_t(i)]->Move(l.menuPictures[size_t(i)]);
+  for (int i = 0; i < kMainButtonCount; ++i) mainButtons_[size_t(i)]->Move(l.mainButtons[size_t(i)]);
+  header_->Move(PixelRect{l.header.left + 10, l.header.top + 6, l.helpButton.left - 8,
+                          l.header.bottom - 4});
+  help_->Move(l.helpButton);
+  wizardMain_->Move(l.mainWizardButton);
+  wizardSecond_->Move(l.secondButton);
+  wizardThird_->Move(l.thirdButton);
+  wizardBack_->Move(l.backButton);
+  version_->Move(l.versionLabel);
+
+  const PixelRect& a = l.pageArea;
+  auto move = [this](int id, const PixelRect& r) { ControlById(id)->Move(r); };
+  // Status page: initialization status on the left, usage statistics on the right.
+  const int x0 = a.left + 16, y0 = a.top + 12;
+  const int leftWidth = std::max(150, (a.Width() - 48) * 2 / 5);
+  const int x1 = x0 + leftWidth + 16;
+  const int rightWidth = std::max(100, a.right - 16 - x1);
+  move(kInitHeadingId, At(x0, y0, leftWidth, 16));
+  move(kStatusHeadingId, At(x0, y0 + 24, leftWidth, 20));
+  move(kStatusTextId, At(x0, y0 + 48, leftWidth, 30));
+  move(kReferenceLineId, At(x0, y0 + 82, leftWidth, 16));
+  move(kDetailsLinkId, At(x0, y0 + 106, leftWidth, 16));
+  move(kUpdateLinkId, At(x0, y0 + 126, leftWidth, 16));
+  move(kStatisticsHeadingId, At(x1, y0, rightWidth, 16));
+  // The counts with a link beside them keep a short value; the other rows'
+  // values (the last scan's date) take the rest of the line.
+  const int labelWidth = std::min(136, rightWidth / 2);
+  const int countWidth = 44;
+  const int linkLeft = x1 + labelWidth + countWidth;
+  for (int row = 0; row < kStatisticsRows; ++row) {
+    const int top = y0 + 24 + 20 * row;
+    const bool linked = row == 3 || row == 4;
+    move(kStatisticsLabelId + row, At(x1, top, labelWidth - 4, 16));
+    move(kStatisticsValueId + row,
+         At(x1 + labelWidth, top, linked ? countWidth - 4 : a.right - 8 - x1 - labelWidth, 16));
+  }
+  move(kIgnoreLinkId, At(linkLeft, y0 + 24 + 20 * 3, a.right - 8 - linkLeft, 16));
+  move(kQuarantineLinkId, At(linkLeft, y0 + 24 + 20 * 4, a.right - 8 - linkLeft, 16));
+  move(kResetLinkId, At(x1, y0 + 24 + 20 * kStatisticsRows + 6, 80, 16));
+
+  // Scan-mode page: the choice panel, centred.
+  const PixelRect& p = l.choicePanel;
+  const int linkX = p.right - 110;
+  move(kCustomChoiceId, At(p.left + 20, p.top + 24, linkX - p.left - 28, 20));
+  move(kCustomizeLinkId, At(linkX, p.top + 26, 90, 16));
+  move(kSelectedChoiceId, At(p.left + 20, p.top + 64, linkX - p.left - 28, 20));
+  move(kSelectLinkId, At(linkX, p.top + 66, 90, 16));
+  move(kSmartChoiceId, At(p.left + 20, p.top + 104, p.Width() - 40, 20));
+  move(kInDepthId, At(p.left + 20, p.top + 164, p.Width() - 40, 20));
+
+  // Scanning page.
+  move(kScanStatusId, At(a.left + 20, a.top + 8, a.Width() - 40, 16));
+  move(kOperationId, At(a.left + 20, a.top + 26, a.Width() - 40, 16));
+  progress_->Move(l.progressBar);
+  move(kScannedId, At(a.left + 20, a.top + 62, a.Width() - 40, 16));
+  const PixelRect& s = l.summaryBox;
+  move(kSummaryHeadingId, At(s.left + 10, s.top + 6, s.Width() - 20, 16));
+  // The overall figures take the narrower left column, the kinds identified
+  // (longer labels) the wider right one.
+  const int leftColumn = (s.Width() - 20) * 9 / 20;
+  const int rightColumn = s.Width() - 20 - leftColumn;
+  const int valueWidth = 40;
+  for (int row = 0; row < kFigureRows; ++row) {
+    const bool left = row < 4;
+    const int line = left ? row : row - 4;
+    const int x = s.left + 10 + (left ? 0 : leftColumn);
+    const int width = left ? leftColumn : rightColumn;
+    const int top = s.top + 28 + 20 * line;
+    move(kFigureLabelId + row, At(x, top, width - valueWidth - 12, 16));
+    move(kFigureValueId + row, At(x + width - valueWidth - 8, top, valueWidth, 16));
+  }
+
+  const PixelRect inner{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8};
+  for (ListView* list : lists_)
+    if (list != nullptr) list->Move(inner);
+  details_->Move(inner);
+  hint_->Move(HintLineFor(l, int(wizard_.View().third.visible) + int(wizard_.View().second.visible) +
+                                 int(wizard_.View().main.visible || wizard_.View().back.visible)));
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TORVCore::ApplyView() {
+  const WizardView& v = wizard_.View();
+  header_->SetText(v.header);
+  hint_->SetText(v.hint);
+  auto show = [](Button* button, const ButtonView& view) {
+    button->SetText(view.caption);
+    button->Enable(view.enabled);
+    button->Show(view.visible);
+  };
+  show(wizardMain_, v.main);
+  show(wizardSecond_, v.second);
+  show(wizardThird_, v.third);
+  show(wizardBack_, v.back);
+  hint_->Move(HintLineFor(layout_, v.third.visible ? 3 : v.second.visible ? 2
+                                                       : (v.main.visible || v.back.visible) ? 1
+                                                                                          : 0));
+  for (Button* button : mainButtons_) button->Enable(v.mainButtonsEnabled);
+  for (PictureButton* picture : pictures_) picture->Enable(v.mainButtonsEnabled);
+  for (int i = 0; i < kMainPageCount; ++i)
+    for (Control* control : pages_[size_t(i)].controls) control->Show(i == int(v.page));
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void TORVCore::RefreshStatusPage() {
+  const bool failed = state_.statusForm == StatusForm::ReferenceFailed;
+  const StatusDisplay display = MakeStatusDisplay(state_.statusForm, texts_, state_.referenceNumber);
+  auto& heading = static_cast<Label&>(ControlAt(kStatusHeadingId));
+  heading.SetText(display.heading);
+  heading.SetColors(Rgb(skin_.colors[display.headingColor]), Rgb(skin_.colors[SkinColor::Frameback]));
+  ControlAt(kStatusTextId).SetText(display.text);
+  ControlAt(kReferenceLineId).SetText(ReferenceLine(failed, texts_, state_.referenceNumber));
+  const std::vector<StatisticsRow> rows = StatisticsRows(state_.statistics, texts_);
+  for (int row = 0; row < kStatisticsRows; ++row) {
+    const bool present = size_t(row) < rows.size();
+    ControlAt(kStatisticsLabelId + row).SetText(present ? rows[size_t(row)].label : "");
+    ControlAt(kStatisticsValueId + row).SetText(present ? rows[size_t(row)].value : "");
+  }
+  switch (PreselectedScanChoice(state_.lastScanMode)) {
+    case ScanChoice::Custom: custom_->SetChecked(true), selected_->SetChecked(false),
+                             smart_->SetChecked(false); break;
+    case ScanChoice::SelectedPaths: custom_->SetChecked(false), selected_->SetChecked(true),
+                                    smart_->SetChecked(false); break;
+    case ScanChoice::Smart: custom_->SetChecked(false), selected_->SetChecked(false),
+                            smart_->SetChecked(true); break;
+  }
+}
+
+void TORVCore::SetState(const CoreState& state) {
+  state_ = state;
+  RefreshStatusPage();
+}
+
+bool TORVCore::ShowPage(MainPage page) {
+  if (!wizard_.ShowPage(page)) return false;
+  if (page == MainPage::ScanMode) {
+    // The choice and the in-depth box are set again each time the page shows.
+    RefreshStatusPage();
+    inDepth_->SetChecked(state_.lastDeepScan);
+    inDepth_->SetColors(Rgb(skin_.colors[InDepthCaptionColor(state_.lastDeepScan)]),
+                        Rgb(skin_.colors[SkinColor::Frame1]));
+  }
+  if (IsListPage(page)) FillList();
+  ApplyView();
+  return true;
+}
+
+void TORVCore::FillList() {
+  const MainPage page = wizard_.View().page;
+  ListView* list = lists_[size_t(page)];
+  if (list == nullptr) return;
+  const size_t count = actions_.ListCount(page);
+  list->SetRowCount(int(count));
+  wizard_.SetListCount(count);
+}
+
+ScanChoice TORVCore::Choice() const {
+  if (custom_->Checked()) return ScanChoice::Custom;
+  if (selected_->Checked()) return ScanChoice::SelectedPaths;
+  return ScanChoice::Smart;
+}
+
+void TORVCore::RunStep(const WizardStep& step) {
+  switch (step.command) {
+    case WizardCommand::None: break;
+    case WizardCommand::ShowMessage:
+      ApplyView();
+      actions_.Ask(hwnd_, MessageKind::Warning, texts_.Get(TextSection::Core, step.text), texts_,
+                   skin_.colors);
+      return;
+    case WizardCommand::StartScan:
+      figures_ = ScanFigures();
+      SetFigures(figures_);
+      SetScanStatus("");
+      SetScanProgress(0, 0);
+      ApplyView();
+      actions_.StartScan(step.scanMode);
+      return;
+    case WizardCommand::AbortScan:
+      ApplyView();
+      actions_.AbortScan();
+      return;
+    case WizardCommand::FillPageList:
+      FillList();
+      break;
+    default:
+      actions_.Perform(step.command);
+      break;
+  }
+  if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
+  ApplyView();
+}
+
+void TORVCore::OnLink(StatusLink link) {
+  const LinkStep step = ClickStatusLink(link, size_t(state_.statistics.ignoreListEntries));
+  switch (step.command) {
+    case LinkCommand::ShowDetailsPage: ShowPage(MainPage::Details); break;
+    case LinkCommand::OpenWebUpdate: actions_.OpenWebUpdate(); break;
+    case LinkCommand::ShowIgnoreListPage: ShowPage(MainPage::IgnoreList); break;
+    case LinkCommand::ShowQuarantinePage: ShowPage(MainPage::Quarantine); break;
+    case LinkCommand::ShowInformation:
+      actions_.Ask(hwnd_, MessageKind::Information, texts_.Get(TextSection::Core, step.text),
+                   texts_, skin_.colors);
+      break;
+    case LinkCommand::AskReset:
+      if (actions_.Ask(hwnd_, MessageKind::Question, texts_.Get(TextSection::Core, step.text),
+                       texts_, skin_.colors) == MessageResult::Ok) {
+        ResetUsageStatistics(state_.statistics);
+        actions_.StatisticsReset(ResetMonitorCommand(state_.keepSessionEventLog));
+        ShowPage(MainPage::Status);
+        RefreshStatusPage();
+      }
+      break;
+  }
+}
+
+void TORVCore::SetScanStatus(const std::string& status) { ControlAt(kScanStatusId).SetText(status); }
+
+void TORVCore::SetOperation(const std::string& operation) {
+  const std::string& caption = texts_.Get(TextSection::Core, 1042);
+  ControlAt(kOperationId).SetText(operation.empty() ? caption : caption + ": " + operation);
+}
+
+void TORVCore::SetScanProgress(int position, int total) {
+  progress_->Show(total > 0 && wizard_.View().page == MainPage::Scanning);
+  if (total > 0) {
+    progress_->SetRange(total);
+    progress_->SetPosition(position);
+  }
+  // The bar belongs to the page only while a section knows its total.
+  auto& controls = pages_[size_t(MainPage::Scanning)].controls;
+  controls.erase(std::remove(controls.begin(), controls.end(), progress_), controls.end());
+  if (total > 0) controls.push_back(progress_);
+}
+
+void TORVCore::SetFigures(const ScanFigures& figures) {
+  figures_ = figures;
+  ControlAt(kScannedId).SetText(texts_.Get(TextSection::Core, 1043) + " " + ScannedFigure(figures));
+  const std::vector<FigureRow> rows = SummaryRows(figures, texts_);
+  const COLORREF back = Rgb(skin_.colors[SkinColor::Frame6]);
+  for (int row = 0; row < kFigureRows; ++row) {
+    const bool present = size_t(row) < rows.size();
+    const FigureRow empty{"", "", false};
+    const FigureRow& r = present ? rows[size_t(row)] : empty;
+    const COLORREF color = Rgb(skin_.colors[r.highlighted ? kFigureHighlight : kFigureNormal]);
+    auto& label = ControlAt(kFigureLabelId + row);
+    auto& value = ControlAt(kFigureValueId + row);
+    label.SetText(r.label);
+    value.SetText(r.value);
+    label.SetColors(color, back);
+    value.SetColors(color, back);
+  }
+}
+
+void TORVCore::ScanEnded(bool stoppedByUser, size_t resultCount) {
+  wizard_.ScanEnded(stoppedByUser, resultCount);
+  if (stoppedByUser) SetScanStatus(texts_.Get(TextSection::Core, 1083));
+  SetScanProgress(0, 0);
+  ApplyView();
+}
+
+void TORVCore::ScanStarted() {
+  wizard_.ScanStarted();
+  figures_ = ScanFigures();
+  SetFigures(figures_);
+  SetScanStatus("");
+  SetScanProgress(0, 0);
+  ApplyView();
+}
+
+void TORVCore::ShowResults(size_t resultCount) {
+  wizard_.ShowResults(resultCount);
+  FillList();
+  ApplyView();
+}
+
+bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose) {
+  const bool close = wizard_.RemovalEnded(success, run, doAutoClose);
+  if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
+  ApplyView();
+  return close;
+}
+
+void TORVCore::WriteStatusLine(int style, const std::string& text) {
+  const StatusLineFormat format = FormatStatusLine(style, text);
+  const COLORREF color = format.skinColored ? Rgb(skin_.colors[format.color]) : RGB(0, 0, 0);
+  details_->AppendLine(format.text, color, format.bold, format.points);
+}
+
+bool TORVCore::PreTranslate(const MSG& msg) {
+  if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1 && hwnd_ != nullptr &&
+      (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd))) {
+    actions_.OpenManual();
+    return true;
+  }
+  return false;
+}
+
+LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      if (!layout_.mainButtons.empty() && wizardMain_ != nullptr) Relayout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
+      info.ptMinTrackSize.x = kMainMinWidth;
+      info.ptMinTrackSize.y = kMainMinHeight;
+      return 0;
+    }
+    case WM_SETCURSOR:
+      // Controls pass the cursor's arrival up here: a menu picture under the
+      // cursor shows its mouse-over picture.
+      for (PictureButton* picture : pictures_)
+        picture->SetHot(reinterpret_cast<HWND>(wParam) == picture->Handle());
+      // The hourglass while a scan runs, except over the button that stops it.
+      if (wizard_.View().busyCursor && reinterpret_cast<HWND>(wParam) != wizardMain_->Handle()) {
+        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_CLOSE:
+      DestroyWindow(hwnd_);
+      return 0;
+    case WM_DESTROY:
+      if (endProgramOnClose_) PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return Window::OnMessage(message, wParam, lParam);
+}
+
+void TORVCore::PaintBackground(HDC dc, const RECT& client) {
+  Window::PaintBackground(dc, client);
+  const ColorSet& c = skin_.colors;
+  const MainLayout& l = layout_;
+  // The band of the menu pictures along the top, the header picture at its left.
+  RECT band{client.left, client.top, client.right, client.top + kPanelTop - 8};
+  FillShade(dc, band, Rgb(c[ColorOf(ScannerElement::HeaderShadeEnd)]),
+            Rgb(c[ColorOf(ScannerElement::HeaderShadeStart)]));
+  if (headerPicture_ != nullptr) {
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, headerPicture_);
+    BITMAP info{};
+    GetObjectA(headerPicture_, sizeof(info), &info);
+    BitBlt(dc, 0, 0, info.bmWidth, std::min<int>(info.bmHeight, band.bottom), source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  }
+  Fill(dc, PixelRect{client.left, band.bottom, client.right, band.bottom + 1},
+       Rgb(c[SkinColor::FrameOutline]));
+  // The panel: header, page area and bottom bar, framed.
+  Fill(dc, l.panel, Rgb(c[SkinColor::Frameback]));
+  RECT header = ToRect(l.header);
+  FillShade(dc, header, Rgb(c[SkinColor::Headerback]), Rgb(c[SkinColor::Headerbottom]));
+  Fill(dc, l.bottomBar, Rgb(c[SkinColor::Framebottom]));
+  Fill(dc, PixelRect{l.bottomBar.left, l.bottomBar.top, l.bottomBar.right, l.bottomBar.top + 1},
+       Rgb(c[SkinColor::FrameOutline]));
+  Fill(dc, PixelRect{l.header.left, l.header.bottom - 1, l.header.right, l.header.bottom},
+       Rgb(c[SkinColor::FrameOutline]));
+  Frame(dc, l.panel, Rgb(c[SkinColor::FrameOutline]));
+  const MainPage page = wizard_.View().page;
+  if (page == MainPage::ScanMode) {
+    Fill(dc, l.choicePanel, Rgb(c[SkinColor::Frame1]));
+    Frame(dc, l.choicePanel, Rgb(c[SkinColor::FrameOutline]));
+  } else if (page == MainPage::Scanning) {
+    Fill(dc, l.summaryBox, Rgb(c[SkinColor::Frame6]));
+    Frame(dc, l.summaryBox, Rgb(c[SkinColor::FrameOutline]));
+  }
+}
+
+}  // namespace orv::win

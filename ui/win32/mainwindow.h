@@ -1,0 +1,181 @@
+// The scanner's main window `TORVCore`: the menu pictures, the left column
+// of main buttons, the panel with the header, the eight pages and the bottom
+// bar with the hint line and the wizard buttons. It shows what WizardModel
+// says and forwards every click to it; what a click asks of the program
+// (start a scan, open another window) goes to CoreActions.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/texttable.h"
+#include "ui/model/mainbuttons.h"
+#include "ui/model/mainlayout.h"
+#include "ui/model/scanningpage.h"
+#include "ui/model/skin.h"
+#include "ui/model/smallwindows.h"
+#include "ui/model/statuspage.h"
+#include "ui/model/wizard.h"
+#include "ui/win32/smallwindows.h"
+#include "ui/win32/window.h"
+
+namespace orv::win {
+
+// What the main window asks of the program around it.
+class CoreActions {
+ public:
+  virtual ~CoreActions() = default;
+  virtual void StartScan(int scanMode) = 0;
+  virtual void AbortScan() = 0;
+  // The other commands of the wizard (log window, removal, plug-ins ...).
+  virtual void Perform(WizardCommand command) {}
+  virtual void OpenMonitor() {}
+  virtual void OpenSettings() {}
+  virtual void OpenWebUpdate() {}
+  virtual void OpenProcessWatch() {}
+  virtual void OpenManual() {}
+  virtual void ShowHelp(const std::string& topic) {}
+  virtual void SelectFolders() {}
+  // Statistics were reset; `monitorCommand` is the command for the monitor.
+  virtual void StatisticsReset(int monitorCommand) {}
+  // The rows of a list page and the text of one of its cells.
+  virtual size_t ListCount(MainPage page) { return 0; }
+  virtual std::string CellText(MainPage page, int row, int column) { return std::string(); }
+  // The message window; tests answer without a window.
+  virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
+                            const TextTable& texts, const ColorSet& colors) {
+    return ShowMessageWindow(owner, kind, text, texts, colors);
+  }
+  // The about window.
+  virtual void ShowAbout(HWND owner, const TextTable& texts, const ColorSet& colors,
+                         const std::string& skinBanner) {
+    ShowAboutWindow(owner, texts, colors, skinBanner);
+  }
+};
+
+// What the status and scan-mode pages show.
+struct CoreState {
+  StatusForm statusForm = StatusForm::Ready;
+  std::string referenceNumber;
+  UsageStatistics statistics;
+  bool keepSessionEventLog = false;
+  int lastScanMode = 0;      // Custom/LastScanMode
+  bool lastDeepScan = true;  // EngineStats/lastDeepScn
+  ScanPrerequisites prerequisites;
+};
+
+class TORVCore : public Window {
+ public:
+  // Control ids.
+  enum : int {
+    kMainButtonId = 100,      // + MainButton
+    kMenuPictureId = 120,     // + MenuPicture
+    kWizardMainId = 201, kWizardSecondId, kWizardThirdId, kWizardBackId, kHelpButtonId,
+    kHintLineId, kHeaderId, kVersionId,
+    // Status page.
+    kInitHeadingId = 300, kStatusHeadingId, kStatusTextId, kReferenceLineId, kDetailsLinkId,
+    kUpdateLinkId, kStatisticsHeadingId, kIgnoreLinkId, kQuarantineLinkId, kResetLinkId,
+    kStatisticsLabelId = 320,  // + row
+    kStatisticsValueId = 340,  // + row
+    // Scan-mode page.
+    kCustomChoiceId = 400, kCustomizeLinkId, kSelectedChoiceId, kSelectLinkId, kSmartChoiceId,
+    kInDepthId,
+    // Scanning page.
+    kScanStatusId = 500, kOperationId, kProgressId, kScannedId, kSummaryHeadingId,
+    kFigureLabelId = 520,  // + row
+    kFigureValueId = 540,  // + row
+    // The list of a list page: + MainPage; the details page's text box.
+    kPageListId = 600, kDetailsTextId = 700,
+  };
+
+  TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);
+  ~TORVCore() override;
+
+  // Creates the window (hidden) with the given outer size, centred on the screen.
+  bool Create(int width, int height);
+
+  // Closing the window ends the program's message loop (WM_QUIT).
+  void EndProgramOnClose(bool end) { endProgramOnClose_ = end; }
+
+  // The status page's and the scan-mode page's content; refreshes the status page.
+  void SetState(const CoreState& state);
+  const CoreState& State() const { return state_; }
+
+  // The scanning page while a scan runs.
+  void SetScanStatus(const std::string& status);
+  void SetOperation(const std::string& operation);
+  // A section that knows its total shows the bar; total 0 hides it.
+  void SetScanProgress(int position, int total);
+  void SetFigures(const ScanFigures& figures);
+  // The scan returned: stopped by the user or not, and its result count.
+  void ScanEnded(bool stoppedByUser, size_t resultCount);
+  // A scan that began without the wizard (unattended, forwarded paths).
+  void ScanStarted();
+  // The result page directly, as the end of an unattended scan shows it.
+  void ShowResults(size_t resultCount);
+  // Removal of the checked results returned; true when the program is to close.
+  bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
+
+  // A line of the initialization-details box in one of its styles.
+  void WriteStatusLine(int style, const std::string& text);
+
+  // Switches page as the left column does; false while a scan runs.
+  bool ShowPage(MainPage page);
+  MainPage PageShown() const { return wizard_.View().page; }
+  const WizardModel& Wizard() const { return wizard_; }
+
+  // F1 anywhere in the window: the message loop hands key presses here first.
+  bool PreTranslate(const MSG& msg);
+
+  // The controls, for the program's tests.
+  Control& ControlAt(int id) { return *ControlById(id); }
+  ListView& PageList(MainPage page) { return *lists_[size_t(page)]; }
+  RichEdit& DetailsText() { return *details_; }
+  const ToolTips& Hints() const { return hints_; }
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PaintBackground(HDC dc, const RECT& client) override;
+
+ private:
+  struct PageControls {
+    std::vector<Control*> controls;
+  };
+
+  void CreateControls();
+  void Relayout();
+  void ApplyView();
+  void RefreshStatusPage();
+  void FillList();
+  void RunStep(const WizardStep& step);
+  void OnLink(StatusLink link);
+  ScanChoice Choice() const;
+  Label& MakeLabel(int page, int id, const std::string& text, HFONT font, SkinColor color,
+                   COLORREF back, bool notify = false, bool wrap = false);
+
+  const TextTable& texts_;
+  ScannerSkin skin_;
+  CoreActions& actions_;
+  WizardModel wizard_;
+  CoreState state_;
+  ScanFigures figures_;
+  MainLayout layout_;
+  std::array<PageControls, kMainPageCount> pages_;
+  std::array<Button*, kMainButtonCount> mainButtons_{};
+  std::array<PictureButton*, kMenuPictureCount> pictures_{};
+  std::vector<HBITMAP> bitmaps_;
+  HBITMAP headerPicture_ = nullptr;
+  Button *wizardMain_ = nullptr, *wizardSecond_ = nullptr, *wizardThird_ = nullptr,
+         *wizardBack_ = nullptr, *help_ = nullptr;
+  Label *hint_ = nullptr, *header_ = nullptr, *version_ = nullptr;
+  std::array<ListView*, kMainPageCount> lists_{};
+  RichEdit* details_ = nullptr;
+  ProgressBar* progress_ = nullptr;
+  RadioButton *custom_ = nullptr, *selected_ = nullptr, *smart_ = nullptr;
+  CheckBox* inDepth_ = nullptr;
+  bool endProgramOnClose_ = false;
+  ToolTips hints_;
+};
+
+}  // namespace orv::win

@@ -1,0 +1,752 @@
+#include "ui/win32/window.h"
+
+#include <richedit.h>
+
+#include <algorithm>
+
+namespace orv::win {
+namespace {
+
+const char kWindowClass[] = "TOrvWindow";
+
+bool RegisterLayerClass() {
+  static bool registered = false;
+  if (registered) return true;
+  WNDCLASSA wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = Window::Procedure;
+  wc.hInstance = Instance();
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconA(Instance(), "ORVANE");
+  wc.lpszClassName = kWindowClass;
+  registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return registered;
+}
+
+HFONT MakeFont(int points, bool bold, bool underline) {
+  HDC dc = GetDC(nullptr);
+  const int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, dc);
+  return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, underline, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, "Tahoma");
+}
+
+std::function<void()>& ExceptionHandler() {
+  static std::function<void()> handler;
+  return handler;
+}
+
+}  // namespace
+
+void SetWindowExceptionHandler(std::function<void()> handler) {
+  ExceptionHandler() = std::move(handler);
+}
+
+bool InitControls() {
+  static int state = 0;  // 0 not tried, 1 loaded, 2 failed
+  if (state == 0) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES |
+                                              ICC_PROGRESS_CLASS | ICC_BAR_CLASSES |
+                                              ICC_STANDARD_CLASSES};
+    const bool common = InitCommonControlsEx(&icc) != FALSE;
+    const bool rich = LoadLibraryA("riched20.dll") != nullptr;
+    state = common && rich && RegisterLayerClass() ? 1 : 2;
+  }
+  return state == 1;
+}
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+RECT ToRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+COLORREF Rgb(SkinRgb value) { return COLORREF(value & 0xFFFFFF); }
+
+const Fonts& SharedFonts() {
+  static const Fonts fonts{MakeFont(8, false, false), MakeFont(8, true, false),
+                           MakeFont(9, true, false), MakeFont(14, false, false),
+                           MakeFont(7, false, false), MakeFont(8, false, true)};
+  return fonts;
+}
+
+std::string NoPrefix(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+// ---- Control ---------------------------------------------------------------
+
+bool Control::CreateChild(Window& parent, int id, const char* className, DWORD style,
+                          DWORD exStyle, const std::string& text, const PixelRect& r) {
+  parent_ = &parent;
+  id_ = id;
+  text_ = text;
+  textKept_ = true;
+  hwnd_ = CreateWindowExA(exStyle, className, Displayed(text).c_str(),
+                          WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.Width(), r.Height(),
+                          parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                          Instance(), nullptr);
+  if (hwnd_ != nullptr) SetFont(SharedFonts().normal);
+  return hwnd_ != nullptr;
+}
+
+void Control::SetText(const std::string& text) {
+  text_ = text;
+  textKept_ = true;
+  SetWindowTextA(hwnd_, Displayed(text).c_str());
+}
+
+std::string Control::Text() const {
+  if (textKept_) return text_;
+  const int length = GetWindowTextLengthA(hwnd_);
+  std::string text(size_t(length) + 1, '\0');
+  text.resize(size_t(GetWindowTextA(hwnd_, &text[0], length + 1)));
+  return text;
+}
+
+void Control::Move(const PixelRect& r) {
+  MoveWindow(hwnd_, r.left, r.top, r.Width(), r.Height(), TRUE);
+}
+
+void Control::Show(bool shown) { ShowWindow(hwnd_, shown ? SW_SHOWNA : SW_HIDE); }
+
+bool Control::Visible() const {
+  return (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Control::Enable(bool enabled) { EnableWindow(hwnd_, enabled); }
+
+bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
+
+void Control::SetFont(HFONT font) { SendMessageA(hwnd_, WM_SETFONT, WPARAM(font), TRUE); }
+
+void Control::SetColors(COLORREF text, COLORREF back) {
+  if (parent_ != nullptr) parent_->SetControlColors(hwnd_, text, back);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Control::SetTextColor(COLORREF color) {
+  if (parent_ != nullptr) parent_->SetControlColor(hwnd_, color);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+bool Label::Create(Window& parent, int id, const std::string& text, const PixelRect& r,
+                   Align align, bool wrap, bool notify) {
+  DWORD style = SS_NOPREFIX;
+  if (align == Centre) style |= SS_CENTER;
+  else if (align == Right) style |= SS_RIGHT;
+  else if (!wrap) style |= SS_LEFTNOWORDWRAP;
+  // A single line too long for its field ends in an ellipsis; links and
+  // right-aligned texts are sized to fit and keep their exact extent.
+  if (!wrap && !notify && align != Right) style |= SS_ENDELLIPSIS;
+  if (notify) style |= SS_NOTIFY;
+  return CreateChild(parent, id, "STATIC", style, 0, text, r);
+}
+
+bool Button::CreateStyled(Window& parent, int id, const std::string& caption, const PixelRect& r,
+                          DWORD style) {
+  return CreateChild(parent, id, "BUTTON", WS_TABSTOP | style, 0, caption, r);
+}
+
+bool Button::Create(Window& parent, int id, const std::string& caption, const PixelRect& r,
+                    bool isDefault) {
+  return CreateStyled(parent, id, caption, r, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+}
+
+void Button::Click() { SendMessageA(hwnd_, BM_CLICK, 0, 0); }
+
+bool CheckBox::Create(Window& parent, int id, const std::string& caption, const PixelRect& r) {
+  return CreateStyled(parent, id, caption, r, BS_AUTOCHECKBOX);
+}
+
+bool CheckBox::Checked() const {
+  return SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void CheckBox::SetChecked(bool checked) {
+  SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+bool RadioButton::Create(Window& parent, int id, const std::string& caption, const PixelRect& r,
+                         bool firstOfGroup) {
+  return CreateStyled(parent, id, caption, r, BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0));
+}
+
+bool PictureButton::Create(Window& parent, int id, const PixelRect& r, HBITMAP normal, HBITMAP hot,
+                           HBITMAP pressed) {
+  pictures_[0] = normal;
+  pictures_[1] = hot != nullptr ? hot : normal;
+  pictures_[2] = pressed != nullptr ? pressed : normal;
+  if (!CreateStyled(parent, id, "", r, BS_OWNERDRAW)) return false;
+  parent.RegisterPicture(this);
+  return true;
+}
+
+void PictureButton::SetHot(bool hot) {
+  if (hot_ == hot) return;
+  hot_ = hot;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void PictureButton::Draw(const DRAWITEMSTRUCT& item) const {
+  const RECT& r = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  HBITMAP picture = pictures_[pressed ? 2 : hot_ ? 1 : 0];
+  if (picture != nullptr) {
+    HDC source = CreateCompatibleDC(item.hDC);
+    HGDIOBJ old = SelectObject(source, picture);
+    BITMAP info{};
+    GetObjectA(picture, sizeof(info), &info);
+    StretchBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0,
+               info.bmWidth, info.bmHeight, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  } else {
+    HBRUSH fill = CreateSolidBrush(parent_ != nullptr ? Rgb(parent_->Colors()[SkinColor::Frame3])
+                                                      : GetSysColor(COLOR_BTNFACE));
+    FillRect(item.hDC, &r, fill);
+    DeleteObject(fill);
+    FrameRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  }
+  if (disabled) {
+    // Greyed: every other pixel turned white. A monochrome pattern paints
+    // its 0 bits in the text colour and its 1 bits in the background colour;
+    // OR-ing black leaves the picture, OR-ing white whitens it.
+    static const WORD pattern[8] = {0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA};
+    HBITMAP bits = CreateBitmap(8, 8, 1, 1, pattern);
+    HBRUSH brush = CreatePatternBrush(bits);
+    const COLORREF oldText = ::SetTextColor(item.hDC, RGB(0, 0, 0));
+    const COLORREF oldBack = SetBkColor(item.hDC, RGB(255, 255, 255));
+    HGDIOBJ oldBrush = SelectObject(item.hDC, brush);
+    PatBlt(item.hDC, r.left, r.top, r.right - r.left, r.bottom - r.top, 0x00FA0089);  // DPo
+    SelectObject(item.hDC, oldBrush);
+    ::SetTextColor(item.hDC, oldText);
+    SetBkColor(item.hDC, oldBack);
+    DeleteObject(brush);
+    DeleteObject(bits);
+  }
+}
+
+// ---- List view ---------------------------------------------------------------
+
+bool ListView::Create(Window& parent, int id, const PixelRect& r, CellText cellText) {
+  cellText_ = std::move(cellText);
+  if (!CreateChild(parent, id, WC_LISTVIEWA,
+                   WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
+                   WS_EX_CLIENTEDGE, "", r))
+    return false;
+  SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
+               LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  const COLORREF back = Rgb(parent.Colors()[SkinColor::Listback1]);
+  SendMessageA(hwnd_, LVM_SETBKCOLOR, 0, back);
+  SendMessageA(hwnd_, LVM_SETTEXTBKCOLOR, 0, back);
+  SendMessageA(hwnd_, LVM_SETTEXTCOLOR, 0, Rgb(parent.Colors()[SkinColor::ListItemFont]));
+  parent.RegisterList(this);
+  return true;
+}
+
+void ListView::AddColumn(const std::string& caption, int width) {
+  const int index = Header_GetItemCount(ListView_GetHeader(hwnd_));
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.cx = width;
+  column.iSubItem = index;
+  std::string copy = caption;
+  column.pszText = &copy[0];
+  SendMessageA(hwnd_, LVM_INSERTCOLUMNA, WPARAM(index), LPARAM(&column));
+}
+
+void ListView::SetRowCount(int rows) {
+  SendMessageA(hwnd_, LVM_SETITEMCOUNT, WPARAM(rows), LVSICF_NOINVALIDATEALL);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int ListView::RowCount() const { return int(SendMessageA(hwnd_, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::string ListView::CellTextShown(int row, int column) const {
+  char buffer[1024] = "";
+  LVITEMA item{};
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof(buffer);
+  const LRESULT length = SendMessageA(hwnd_, LVM_GETITEMTEXTA, WPARAM(row), LPARAM(&item));
+  return std::string(buffer, size_t(std::max<LRESULT>(0, length)));
+}
+
+void ListView::OnGetDispInfo(NMLVDISPINFOA& info) {
+  if ((info.item.mask & LVIF_TEXT) == 0 || info.item.cchTextMax <= 0) return;
+  buffer_ = cellText_ ? cellText_(info.item.iItem, info.item.iSubItem) : std::string();
+  const size_t room = size_t(info.item.cchTextMax) - 1;
+  const size_t n = std::min(buffer_.size(), room);
+  std::copy(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(n), info.item.pszText);
+  info.item.pszText[n] = '\0';
+}
+
+// ---- Tree view ---------------------------------------------------------------
+
+bool TreeView::Create(Window& parent, int id, const PixelRect& r, bool checkBoxes) {
+  const DWORD style =
+      WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+  if (!CreateChild(parent, id, WC_TREEVIEWA, style, WS_EX_CLIENTEDGE, "", r)) return false;
+  // Tick boxes are only reliable when the style is added after creation.
+  if (checkBoxes)
+    SetWindowLongA(hwnd_, GWL_STYLE, LONG(GetWindowLongA(hwnd_, GWL_STYLE) | TVS_CHECKBOXES));
+  return true;
+}
+
+HTREEITEM TreeView::Add(HTREEITEM parentItem, const std::string& text) {
+  TVINSERTSTRUCTA insert{};
+  insert.hParent = parentItem != nullptr ? parentItem : TVI_ROOT;
+  insert.hInsertAfter = TVI_LAST;
+  insert.item.mask = TVIF_TEXT;
+  std::string copy = text;
+  insert.item.pszText = &copy[0];
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(hwnd_, TVM_INSERTITEMA, 0, LPARAM(&insert)));
+}
+
+std::string TreeView::ItemText(HTREEITEM item) const {
+  char buffer[MAX_PATH] = "";
+  TVITEMA tv{};
+  tv.mask = TVIF_TEXT;
+  tv.hItem = item;
+  tv.pszText = buffer;
+  tv.cchTextMax = sizeof(buffer);
+  SendMessageA(hwnd_, TVM_GETITEMA, 0, LPARAM(&tv));
+  return buffer;
+}
+
+bool TreeView::ItemChecked(HTREEITEM item) const {
+  TVITEMA tv{};
+  tv.mask = TVIF_STATE;
+  tv.hItem = item;
+  tv.stateMask = TVIS_STATEIMAGEMASK;
+  SendMessageA(hwnd_, TVM_GETITEMA, 0, LPARAM(&tv));
+  return (tv.state >> 12) == 2;
+}
+
+void TreeView::SetItemChecked(HTREEITEM item, bool checked) {
+  TVITEMA tv{};
+  tv.mask = TVIF_STATE;
+  tv.hItem = item;
+  tv.stateMask = TVIS_STATEIMAGEMASK;
+  tv.state = INDEXTOSTATEIMAGEMASK(checked ? 2 : 1);
+  SendMessageA(hwnd_, TVM_SETITEMA, 0, LPARAM(&tv));
+}
+
+HTREEITEM TreeView::Child(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(
+      hwnd_, TVM_GETNEXTITEM, item != nullptr ? TVGN_CHILD : TVGN_ROOT, LPARAM(item)));
+}
+
+HTREEITEM TreeView::Next(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_NEXT, LPARAM(item)));
+}
+
+HTREEITEM TreeView::Parent(HTREEITEM item) const {
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(hwnd_, TVM_GETNEXTITEM, TVGN_PARENT, LPARAM(item)));
+}
+
+void TreeView::Expand(HTREEITEM item) { SendMessageA(hwnd_, TVM_EXPAND, TVE_EXPAND, LPARAM(item)); }
+
+void TreeView::AddPlaceholder(HTREEITEM item) {
+  TVITEMA tv{};
+  tv.mask = TVIF_CHILDREN;
+  tv.hItem = item;
+  tv.cChildren = 1;
+  SendMessageA(hwnd_, TVM_SETITEMA, 0, LPARAM(&tv));
+}
+
+void TreeView::RemoveChildren(HTREEITEM item) {
+  while (HTREEITEM child = Child(item)) SendMessageA(hwnd_, TVM_DELETEITEM, 0, LPARAM(child));
+}
+
+void TreeView::Clear() { SendMessageA(hwnd_, TVM_DELETEITEM, 0, LPARAM(TVI_ROOT)); }
+
+// ---- Rich edit ---------------------------------------------------------------
+
+bool RichEdit::Create(Window& parent, int id, const PixelRect& r) {
+  if (!CreateChild(parent, id, RICHEDIT_CLASSA,
+                   WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, "",
+                   r))
+    return false;
+  textKept_ = false;
+  return true;
+}
+
+void RichEdit::AppendLine(const std::string& text, COLORREF color, bool bold, int points) {
+  const LRESULT end = SendMessageA(hwnd_, WM_GETTEXTLENGTH, 0, 0);
+  SendMessageA(hwnd_, EM_SETSEL, WPARAM(end), LPARAM(end));
+  CHARFORMATA format{};
+  format.cbSize = sizeof(format);
+  format.dwMask = CFM_COLOR | CFM_BOLD | CFM_SIZE | CFM_FACE;
+  format.dwEffects = bold ? CFE_BOLD : 0;
+  format.yHeight = points * 20;
+  format.crTextColor = color;
+  lstrcpynA(format.szFaceName, "Tahoma", LF_FACESIZE);
+  SendMessageA(hwnd_, EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&format));
+  // EM_REPLACESEL puts the text in as it is: nothing in it is read as markup.
+  const std::string line = text + "\r\n";
+  SendMessageA(hwnd_, EM_REPLACESEL, FALSE, LPARAM(line.c_str()));
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::string RichEdit::AllText() const { return Text(); }
+
+// ---- Progress and track bars -----------------------------------------------
+
+bool ProgressBar::Create(Window& parent, int id, const PixelRect& r) {
+  return CreateChild(parent, id, PROGRESS_CLASSA, PBS_SMOOTH, 0, "", r);
+}
+
+void ProgressBar::SetRange(int total) {
+  SendMessageA(hwnd_, PBM_SETRANGE32, 0, LPARAM(std::max(1, total)));
+}
+
+void ProgressBar::SetPosition(int position) { SendMessageA(hwnd_, PBM_SETPOS, WPARAM(position), 0); }
+
+int ProgressBar::Position() const { return int(SendMessageA(hwnd_, PBM_GETPOS, 0, 0)); }
+
+void ProgressBar::SetColors(COLORREF bar, COLORREF back) {
+  // Kept by the classic look; the themed look of comctl32 6 draws its own.
+  SendMessageA(hwnd_, PBM_SETBARCOLOR, 0, LPARAM(bar));
+  SendMessageA(hwnd_, PBM_SETBKCOLOR, 0, LPARAM(back));
+}
+
+bool TrackBar::Create(Window& parent, int id, const PixelRect& r, int minimum, int maximum) {
+  if (!CreateChild(parent, id, TRACKBAR_CLASSA, WS_TABSTOP | TBS_HORZ | TBS_AUTOTICKS, 0, "", r))
+    return false;
+  SendMessageA(hwnd_, TBM_SETRANGE, TRUE, MAKELPARAM(minimum, maximum));
+  return true;
+}
+
+void TrackBar::SetPosition(int position) { SendMessageA(hwnd_, TBM_SETPOS, TRUE, LPARAM(position)); }
+
+int TrackBar::Position() const { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
+
+// ---- Tool tips ---------------------------------------------------------------
+
+ToolTips::~ToolTips() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+bool ToolTips::Create(HWND owner) {
+  owner_ = owner;
+  hwnd_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, Instance(), nullptr);
+  if (hwnd_ != nullptr) SendMessageA(hwnd_, WM_SETFONT, WPARAM(SharedFonts().normal), FALSE);
+  return hwnd_ != nullptr;
+}
+
+namespace {
+// The structure's size that comctl32 5.8 (XP without a manifest) accepts as
+// well as version 6: without the reserved field newer headers add.
+TOOLINFOA ToolFor(HWND owner, HWND control) {
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = owner;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  return tool;
+}
+}  // namespace
+
+void ToolTips::Add(HWND control, const std::string& text) {
+  if (hwnd_ == nullptr || text.empty()) return;
+  TOOLINFOA tool = ToolFor(owner_, control);
+  std::string copy = text;
+  tool.lpszText = &copy[0];
+  SendMessageA(hwnd_, TTM_ADDTOOLA, 0, LPARAM(&tool));
+}
+
+std::string ToolTips::TextOf(HWND control) const {
+  if (hwnd_ == nullptr) return {};
+  char buffer[512] = "";
+  TOOLINFOA tool = ToolFor(owner_, control);
+  tool.lpszText = buffer;
+  SendMessageA(hwnd_, TTM_GETTEXTA, 0, LPARAM(&tool));
+  return buffer;
+}
+
+// ---- Owner-drawn menu ------------------------------------------------------
+
+OwnerDrawnMenu::OwnerDrawnMenu() : menu_(CreatePopupMenu()) {}
+
+OwnerDrawnMenu::~OwnerDrawnMenu() { DestroyMenu(menu_); }
+
+void OwnerDrawnMenu::Add(int command, const std::string& caption) {
+  items_.push_back(std::make_unique<Item>(Item{command, caption}));
+  AppendMenuA(menu_, MF_OWNERDRAW, UINT_PTR(command),
+              reinterpret_cast<LPCSTR>(items_.back().get()));
+}
+
+void OwnerDrawnMenu::AddSeparator() { AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr); }
+
+std::string OwnerDrawnMenu::Caption(int command) const {
+  for (const auto& item : items_)
+    if (item->command == command) return item->caption;
+  return {};
+}
+
+void OwnerDrawnMenu::Popup(HWND owner, int x, int y) const {
+  TrackPopupMenu(menu_, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, x, y, 0, owner, nullptr);
+}
+
+bool OwnerDrawnMenu::Measure(MEASUREITEMSTRUCT& item) {
+  if (item.CtlType != ODT_MENU || item.itemData == 0) return false;
+  const Item& entry = *reinterpret_cast<const Item*>(item.itemData);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, SharedFonts().normal);
+  SIZE size{};
+  GetTextExtentPoint32A(dc, entry.caption.c_str(), int(entry.caption.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  item.itemWidth = UINT(size.cx + 32);
+  item.itemHeight = UINT(std::max<LONG>(size.cy + 8, 20));
+  return true;
+}
+
+bool OwnerDrawnMenu::Draw(const DRAWITEMSTRUCT& item, const ColorSet& colors) {
+  if (item.CtlType != ODT_MENU || item.itemData == 0) return false;
+  const Item& entry = *reinterpret_cast<const Item*>(item.itemData);
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  RECT r = item.rcItem;
+  HBRUSH back = CreateSolidBrush(
+      Rgb(colors[selected ? SkinColor::Frame3 : ColorOf(ScannerElement::MenuBackground)]));
+  FillRect(item.hDC, &r, back);
+  DeleteObject(back);
+  SetBkMode(item.hDC, TRANSPARENT);
+  ::SetTextColor(item.hDC, Rgb(colors[ColorOf(selected ? ScannerElement::MenuSelectedText
+                                                       : ScannerElement::MenuText)]));
+  HGDIOBJ old = SelectObject(item.hDC, SharedFonts().normal);
+  r.left += 24;
+  DrawTextA(item.hDC, entry.caption.c_str(), int(entry.caption.size()), &r,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(item.hDC, old);
+  return true;
+}
+
+// ---- Window ----------------------------------------------------------------
+
+Window::Window() : background_(Rgb(colors_[SkinColor::Windowback])) {}
+
+Window::~Window() {
+  Destroy();
+  if (backgroundBrush_ != nullptr) DeleteObject(backgroundBrush_);
+  for (auto& entry : brushes_) DeleteObject(entry.second);
+}
+
+bool Window::CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle,
+                            const PixelRect& r, HWND owner) {
+  if (!InitControls()) return false;
+  hwnd_ = CreateWindowExA(exStyle, kWindowClass, title.c_str(), style, r.left, r.top, r.Width(),
+                          r.Height(), owner, nullptr, Instance(), this);
+  return hwnd_ != nullptr;
+}
+
+void Window::Destroy() {
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+}
+
+Control* Window::ControlById(int id) const {
+  for (const auto& control : controls_)
+    if (control->Id() == id) return control.get();
+  return nullptr;
+}
+
+void Window::SetBackground(COLORREF color) {
+  background_ = color;
+  if (backgroundBrush_ != nullptr) DeleteObject(backgroundBrush_);
+  backgroundBrush_ = nullptr;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Window::SetControlColor(HWND control, COLORREF text) { controlColors_[control] = text; }
+
+void Window::SetControlColors(HWND control, COLORREF text, COLORREF back) {
+  controlColors_[control] = text;
+  controlBacks_[control] = back;
+}
+
+SIZE Window::ClientSize() const {
+  RECT r{};
+  GetClientRect(hwnd_, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+PixelRect Window::CentredOn(HWND other, int width, int height) {
+  RECT outer{};
+  if (other != nullptr && IsWindow(other)) {
+    GetWindowRect(other, &outer);
+  } else {
+    outer = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const int left = std::max<LONG>(0, outer.left + (outer.right - outer.left - width) / 2);
+  const int top = std::max<LONG>(0, outer.top + (outer.bottom - outer.top - height) / 2);
+  return PixelRect{left, top, left + width, top + height};
+}
+
+void Window::CentreOn(HWND other) {
+  RECT own{};
+  GetWindowRect(hwnd_, &own);
+  const PixelRect r = CentredOn(other, own.right - own.left, own.bottom - own.top);
+  SetWindowPos(hwnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+void Window::PaintBackground(HDC dc, const RECT& client) {
+  if (backgroundBrush_ == nullptr) backgroundBrush_ = CreateSolidBrush(background_);
+  FillRect(dc, &client, backgroundBrush_);
+}
+
+LRESULT Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return Route(message, wParam, lParam);
+}
+
+LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND: {
+      RECT r{};
+      GetClientRect(hwnd_, &r);
+      PaintBackground(reinterpret_cast<HDC>(wParam), r);
+      return 1;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      HWND control = reinterpret_cast<HWND>(lParam);
+      auto found = controlColors_.find(control);
+      ::SetTextColor(dc, found != controlColors_.end() ? found->second
+                                                     : Rgb(colors_[SkinColor::Fontregular]));
+      SetBkMode(dc, TRANSPARENT);
+      auto back = controlBacks_.find(control);
+      if (back != controlBacks_.end()) {
+        HBRUSH& brush = brushes_[back->second];
+        if (brush == nullptr) brush = CreateSolidBrush(back->second);
+        return reinterpret_cast<LRESULT>(brush);
+      }
+      if (backgroundBrush_ == nullptr) backgroundBrush_ = CreateSolidBrush(background_);
+      return reinterpret_cast<LRESULT>(backgroundBrush_);
+    }
+    case WM_COMMAND: {
+      auto found = commands_.find(LOWORD(wParam));
+      const int code = HIWORD(wParam);
+      // Button clicks, link clicks and menu commands (code 0 from a menu).
+      if (found != commands_.end() && (code == BN_CLICKED || code == STN_CLICKED)) {
+        Handler handler = found->second;  // the handler may replace itself
+        handler();
+        return 0;
+      }
+      break;
+    }
+    case WM_NOTIFY: {
+      NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
+      if (header.code == LVN_GETDISPINFOA) {
+        auto list = lists_.find(int(header.idFrom));
+        if (list != lists_.end()) {
+          list->second->OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOA*>(lParam));
+          return 0;
+        }
+      }
+      auto found = notifies_.find(int(header.idFrom));
+      if (found != notifies_.end()) return found->second(header);
+      break;
+    }
+    case WM_MEASUREITEM: {
+      auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (OwnerDrawnMenu::Measure(item)) return TRUE;
+      break;
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (OwnerDrawnMenu::Draw(item, colors_)) return TRUE;
+      auto picture = pictures_.find(int(item.CtlID));
+      if (item.CtlType == ODT_BUTTON && picture != pictures_.end()) {
+        picture->second->Draw(item);
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return Default(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* self = nullptr;
+  if (message == WM_NCCREATE) {
+    self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  } else {
+    self = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  }
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  // No exception crosses into the system's code that called us.
+  try {
+    return self->OnMessage(message, wParam, lParam);
+  } catch (...) {
+    if (ExceptionHandler()) {
+      try {
+        ExceptionHandler()();
+      } catch (...) {
+      }
+    }
+    return 0;
+  }
+}
+
+// ---- Loops -----------------------------------------------------------------
+
+void RunModal(Window& window, HWND owner, const std::function<bool()>& done) {
+  if (owner != nullptr) EnableWindow(owner, FALSE);
+  MSG msg;
+  while (window.Handle() != nullptr && !done()) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    if (got < 0) break;
+    if (!IsDialogMessageA(window.Handle(), &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  if (owner != nullptr) {
+    EnableWindow(owner, TRUE);
+    SetForegroundWindow(owner);
+  }
+}
+
+void ProcessEvents() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+}  // namespace orv::win

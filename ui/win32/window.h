@@ -1,0 +1,325 @@
+// A thin layer over Win32 windows and the common controls. A Window owns
+// the controls created on it; WM_COMMAND and WM_NOTIFY from a control reach
+// the handler registered for its id. Controls are created in code at the
+// rectangles the layout models compute and show their texts as plain text:
+// '&' is never a mnemonic and nothing in a text is interpreted.
+// Only the ANSI functions are used; everything here exists on Windows XP
+// with comctl32 version 5.8 or 6.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/model/mainlayout.h"
+#include "ui/model/skin.h"
+
+namespace orv::win {
+
+// Loads the common controls (list view, tree view, progress bar, track bar)
+// and the rich edit library once per process. False when one is missing.
+bool InitControls();
+
+HINSTANCE Instance();
+
+// What an exception that reaches a window procedure is handed to, inside the
+// procedure's catch block (the program passes the exception log's handler).
+// Without one the exception is dropped; it never crosses into the system.
+void SetWindowExceptionHandler(std::function<void()> handler);
+RECT ToRect(const PixelRect& r);
+COLORREF Rgb(SkinRgb value);  // skin colours are stored as COLORREF already
+
+// The fonts every window of the program shares.
+struct Fonts {
+  HFONT normal, bold, header, large, small, link;
+};
+const Fonts& SharedFonts();
+
+// `text` with each '&' doubled, for the controls that would take '&' as a
+// mnemonic prefix.
+std::string NoPrefix(const std::string& text);
+
+class Window;
+
+class Control {
+ public:
+  virtual ~Control() = default;
+  HWND Handle() const { return hwnd_; }
+  int Id() const { return id_; }
+  void SetText(const std::string& text);
+  // The text as given to SetText (or read from the control before that).
+  std::string Text() const;
+  void Move(const PixelRect& r);
+  void Show(bool shown);
+  bool Visible() const;
+  void Enable(bool enabled);
+  bool Enabled() const;
+  void SetFont(HFONT font);
+  // The text colour; painted over the parent's background colour, or over
+  // `back` when the control stands on a part painted in another colour.
+  void SetTextColor(COLORREF color);
+  void SetColors(COLORREF text, COLORREF back);
+
+ protected:
+  bool CreateChild(Window& parent, int id, const char* className, DWORD style, DWORD exStyle,
+                   const std::string& text, const PixelRect& r);
+  // The text as the window is given it (prefix escaping for buttons).
+  virtual std::string Displayed(const std::string& text) const { return text; }
+
+  HWND hwnd_ = nullptr;
+  int id_ = 0;
+  Window* parent_ = nullptr;
+  std::string text_;
+  bool textKept_ = false;
+};
+
+class Label : public Control {
+ public:
+  enum Align { Left, Centre, Right };
+  // `wrap`: word-wrapped over several lines; otherwise one line cut with an
+  // ellipsis. `notify`: clicks arrive as WM_COMMAND (links).
+  bool Create(Window& parent, int id, const std::string& text, const PixelRect& r,
+              Align align = Left, bool wrap = false, bool notify = false);
+};
+
+class Button : public Control {
+ public:
+  bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r,
+              bool isDefault = false);
+  // A click as the user makes it: BM_CLICK, which sends WM_COMMAND.
+  void Click();
+
+ protected:
+  std::string Displayed(const std::string& text) const override { return NoPrefix(text); }
+  bool CreateStyled(Window& parent, int id, const std::string& caption, const PixelRect& r,
+                    DWORD style);
+};
+
+class CheckBox : public Button {
+ public:
+  bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r);
+  bool Checked() const;
+  void SetChecked(bool checked);
+};
+
+class RadioButton : public CheckBox {
+ public:
+  // `firstOfGroup` starts a new group of choices.
+  bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r,
+              bool firstOfGroup);
+};
+
+// A button the window paints: a picture (a bitmap resource or a drawn
+// fallback) with a hover state, for the menu pictures.
+class PictureButton : public Button {
+ public:
+  // `bitmaps`: normal, mouse over, pressed; a null entry falls back to the
+  // normal picture, all null to a plain framed square.
+  bool Create(Window& parent, int id, const PixelRect& r, HBITMAP normal, HBITMAP hot,
+              HBITMAP pressed);
+  void Draw(const DRAWITEMSTRUCT& item) const;
+  void SetHot(bool hot);
+  bool Hot() const { return hot_; }
+
+ private:
+  HBITMAP pictures_[3] = {nullptr, nullptr, nullptr};
+  bool hot_ = false;
+};
+
+// A report-style list that holds no rows: the row count is set, and each
+// cell's text is asked from `cellText` when the list paints it.
+class ListView : public Control {
+ public:
+  using CellText = std::function<std::string(int row, int column)>;
+  bool Create(Window& parent, int id, const PixelRect& r, CellText cellText);
+  void AddColumn(const std::string& caption, int width);
+  void SetRowCount(int rows);
+  int RowCount() const;
+  // The text of a cell as the list shows it (asked through the list).
+  std::string CellTextShown(int row, int column) const;
+  // Answers LVN_GETDISPINFO; called by the parent window.
+  void OnGetDispInfo(NMLVDISPINFOA& info);
+
+ private:
+  CellText cellText_;
+  std::string buffer_;
+};
+
+class TreeView : public Control {
+ public:
+  bool Create(Window& parent, int id, const PixelRect& r, bool checkBoxes);
+  HTREEITEM Add(HTREEITEM parentItem, const std::string& text);
+  std::string ItemText(HTREEITEM item) const;
+  bool ItemChecked(HTREEITEM item) const;
+  void SetItemChecked(HTREEITEM item, bool checked);
+  void Clear();
+  // Navigation: the first child (of the root for null), the next sibling,
+  // the parent; null when there is none.
+  HTREEITEM Child(HTREEITEM item) const;
+  HTREEITEM Next(HTREEITEM item) const;
+  HTREEITEM Parent(HTREEITEM item) const;
+  void Expand(HTREEITEM item);
+  // Gives `item` an opening button before its children are read.
+  void AddPlaceholder(HTREEITEM item);
+  void RemoveChildren(HTREEITEM item);
+};
+
+// A rich-text box lines are appended to, each in its own colour, weight and size.
+class RichEdit : public Control {
+ public:
+  bool Create(Window& parent, int id, const PixelRect& r);
+  void AppendLine(const std::string& text, COLORREF color, bool bold, int points);
+  std::string AllText() const;
+};
+
+class ProgressBar : public Control {
+ public:
+  bool Create(Window& parent, int id, const PixelRect& r);
+  void SetRange(int total);
+  void SetPosition(int position);
+  int Position() const;
+  void SetColors(COLORREF bar, COLORREF back);
+};
+
+class TrackBar : public Control {
+ public:
+  bool Create(Window& parent, int id, const PixelRect& r, int minimum, int maximum);
+  void SetPosition(int position);
+  int Position() const;
+};
+
+// The hints shown when the cursor rests on a control.
+class ToolTips {
+ public:
+  ToolTips() = default;
+  ~ToolTips();
+  ToolTips(const ToolTips&) = delete;
+  ToolTips& operator=(const ToolTips&) = delete;
+  bool Create(HWND owner);
+  HWND Handle() const { return hwnd_; }
+  // Shows `text` (plain, '&' as itself) over `control`; an empty text adds nothing.
+  void Add(HWND control, const std::string& text);
+  // The hint of `control`, empty when it has none.
+  std::string TextOf(HWND control) const;
+
+ private:
+  HWND hwnd_ = nullptr;
+  HWND owner_ = nullptr;
+};
+
+// A popup menu whose items the owner window paints in the skin's colours.
+class OwnerDrawnMenu {
+ public:
+  OwnerDrawnMenu();
+  ~OwnerDrawnMenu();
+  OwnerDrawnMenu(const OwnerDrawnMenu&) = delete;
+  OwnerDrawnMenu& operator=(const OwnerDrawnMenu&) = delete;
+  HMENU Handle() const { return menu_; }
+  void Add(int command, const std::string& caption);
+  void AddSeparator();
+  // The caption of the item with `command`, empty when there is none.
+  std::string Caption(int command) const;
+  // Shows the menu at a screen point; the chosen command arrives at `owner`
+  // as WM_COMMAND.
+  void Popup(HWND owner, int x, int y) const;
+  // For the owner's WM_MEASUREITEM and WM_DRAWITEM.
+  static bool Measure(MEASUREITEMSTRUCT& item);
+  static bool Draw(const DRAWITEMSTRUCT& item, const ColorSet& colors);
+
+ private:
+  struct Item {
+    int command;
+    std::string caption;
+  };
+  HMENU menu_;
+  std::vector<std::unique_ptr<Item>> items_;
+};
+
+// A top-level or child window of a class registered by this layer. The
+// static procedure keeps `this` from WM_NCCREATE on and forwards every later
+// message to OnMessage; exceptions stop there.
+class Window {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  HWND Handle() const { return hwnd_; }
+  // The procedure of the layer's window class.
+  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // `r` is the outer rectangle; an empty class name takes the layer's class.
+  bool CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle, const PixelRect& r,
+                      HWND owner);
+  void Destroy();
+
+  using Handler = std::function<void()>;
+  using NotifyHandler = std::function<LRESULT(NMHDR&)>;
+  // The handler of a control's (or menu command's) WM_COMMAND.
+  void OnCommand(int id, Handler handler) { commands_[id] = std::move(handler); }
+  void OnNotify(int id, NotifyHandler handler) { notifies_[id] = std::move(handler); }
+
+  // Controls created on the window are kept by it.
+  template <class T>
+  T& Add() {
+    controls_.push_back(std::make_unique<T>());
+    return static_cast<T&>(*controls_.back());
+  }
+  Control* ControlById(int id) const;
+
+  // The colours controls are painted over and in.
+  void SetColors(const ColorSet& colors) { colors_ = colors; }
+  const ColorSet& Colors() const { return colors_; }
+  void SetBackground(COLORREF color);
+  void SetControlColor(HWND control, COLORREF text);
+  void SetControlColors(HWND control, COLORREF text, COLORREF back);
+
+  // Client size and the window's centre-on-owner placement.
+  SIZE ClientSize() const;
+  void CentreOn(HWND other);
+  // The outer rectangle of a `width` × `height` window centred on `other`
+  // (on the screen when it is null).
+  static PixelRect CentredOn(HWND other, int width, int height);
+
+  // The list views and picture buttons whose messages the window answers.
+  void RegisterList(ListView* list) { lists_[list->Id()] = list; }
+  void RegisterPicture(PictureButton* picture) { pictures_[picture->Id()] = picture; }
+
+ protected:
+  virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Paints the client area's background; the default fills it with the
+  // background colour.
+  virtual void PaintBackground(HDC dc, const RECT& client);
+  LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND hwnd_ = nullptr;
+
+ private:
+  LRESULT Route(UINT message, WPARAM wParam, LPARAM lParam);
+
+  std::map<int, Handler> commands_;
+  std::map<int, NotifyHandler> notifies_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::map<int, ListView*> lists_;
+  std::map<int, PictureButton*> pictures_;
+  std::map<HWND, COLORREF> controlColors_;
+  std::map<HWND, COLORREF> controlBacks_;
+  std::map<COLORREF, HBRUSH> brushes_;
+  ColorSet colors_{TextProgram::Scanner};
+  COLORREF background_;
+  HBRUSH backgroundBrush_ = nullptr;
+};
+
+// Runs a modal loop until `window` is destroyed or `done` returns true;
+// its owner is disabled meanwhile.
+void RunModal(Window& window, HWND owner, const std::function<bool()>& done);
+
+// Handles every message that is waiting, without blocking.
+void ProcessEvents();
+
+}  // namespace orv::win
