@@ -16,7 +16,7 @@
 #include "platform/posix/posix_filesystem.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

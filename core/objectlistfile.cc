@@ -4,9 +4,9 @@
 #include <exception>
 #include <memory>
 
+#include "base/text.h"
 #include "core/cipher.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 
 namespace orv {
 

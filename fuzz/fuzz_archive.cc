@@ -11,7 +11,7 @@
 
 #include "platform/memory_registry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
 #include "core/pathvars.h"
-#include "core/text.h"
 
 namespace orv {
 

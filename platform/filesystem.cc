@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace orv {
 
 namespace {
@@ -55,9 +57,7 @@ bool FileSystem::SameFolder(const std::string& a, const std::string& b) const {
   auto normal = [this](const std::string& path) {
     std::string full = FullPath(path);
     while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
-    for (char& c : full)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return full;
+    return UpperCase(full);
   };
   return normal(a) == normal(b);
 }

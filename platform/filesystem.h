@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
+
 namespace orv {
 
 // File attribute bits, as the file system stores them.
@@ -19,13 +21,12 @@ constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr uint32_t kAttrReparsePoint = 0x400;  // a link to another folder
 
-// One entry of a folder listing.
+// One entry of a folder listing or of a lookup by name or pattern.
 struct FolderEntry {
   std::string name;  // the entry's own (long) name
   uint64_t size = 0;
   uint32_t attributes = 0;
-  // File times: 100-nanosecond intervals since 1 January 1601 (UTC).
-  uint64_t created = 0, accessed = 0, modified = 0;
+  FileTime created = 0, accessed = 0, modified = 0;
   bool IsFolder() const { return (attributes & (kAttrDirectory | kAttrVolumeLabel)) != 0; }
 };
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
+#include "platform/filesystem.h"
+
 namespace orv {
 
 // Shell folder numbers, as the shell defines them.
@@ -18,30 +21,6 @@ constexpr int kCsidlStartMenu = 0x000B;
 constexpr int kCsidlDesktopDirectory = 0x0010;
 constexpr int kCsidlAppData = 0x001A;
 constexpr int kCsidlProgramFiles = 0x0026;
-
-// A file time as the file system stores it: 100-nanosecond intervals since
-// 1 January 1601, Coordinated Universal Time.
-using FileTime = uint64_t;
-
-// A calendar date and time of day; no time zone is implied.
-struct CivilTime {
-  int year = 1601, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
-  int dayOfWeek = 1;  // 0 Sunday .. 6 Saturday
-};
-
-// The calendar form of a file time, without conversion to local time.
-CivilTime CivilFromFileTime(FileTime time);
-
-// One directory entry found by a lookup.
-struct FoundEntry {
-  std::string name;  // the entry's own (long) name
-  uint64_t size = 0;
-  bool folder = false;
-  FileTime created = 0;
-  FileTime accessed = 0;
-  FileTime modified = 0;
-};
 
 // What the system says of its version: major, minor, the build number as
 // reported (on the 95 family its high word repeats major and minor) and the
@@ -68,12 +47,6 @@ struct MemoryStatus {
   uint64_t totalPageFile = 0, availablePageFile = 0;
   uint64_t totalVirtual = 0, availableVirtual = 0;
 };
-
-// File attribute bits, as the file system defines them.
-constexpr uint32_t kFileAttributeReadOnly = 0x01;
-constexpr uint32_t kFileAttributeHidden = 0x02;
-constexpr uint32_t kFileAttributeSystem = 0x04;
-constexpr uint32_t kFileAttributeArchive = 0x20;
 
 // A file's version resource, read once and queried by sub-block path.
 class VersionResource {
@@ -112,7 +85,7 @@ class System {
 
   // The first entry that `path` names, folders included; the last part of the
   // path may hold the wildcards "*" and "?". False when nothing matches.
-  virtual bool FindFirst(const std::string& path, FoundEntry& entry) const = 0;
+  virtual bool FindFirst(const std::string& path, FolderEntry& entry) const = 0;
   // The file's version resource; null when it has none or it cannot be read.
   virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
   // A date in the user's short date format and a time in the user's long
@@ -146,14 +119,10 @@ class System {
 
   // Every entry that `pattern` names ("C:\folder\*"), in the system's
   // order, without "." and "..". Empty when nothing matches.
-  virtual std::vector<FoundEntry> FindAll(const std::string& pattern) const { return {}; }
+  virtual std::vector<FolderEntry> FindAll(const std::string& pattern) const { return {}; }
   // Gives the file or folder exactly these attribute bits. True when done.
   virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
 };
-
-// True when `name` matches the wildcard `mask` ("*" any run, "?" one
-// character), letters A to Z compared without regard to case.
-bool MatchesWildcard(const std::string& name, const std::string& mask);
 
 // The machine the program runs on. On POSIX systems this is a PosixSystem
 // over MachineFileSystem() with its default values.

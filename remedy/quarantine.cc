@@ -5,9 +5,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/cipher.h"
-#include "core/errors.h"
-#include "core/text.h"
 #include "core/zip/zipnames.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
@@ -61,7 +61,7 @@ void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
 std::string StoredCase(const FileSystem& fs, const std::string& path) {
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
   std::string result = path.substr(0, 2);
-  if (result[0] >= 'a' && result[0] <= 'z') result[0] = static_cast<char>(result[0] - 'a' + 'A');
+  result[0] = AsciiUpper(result[0]);
   size_t pos = 3;
   while (pos < path.size()) {
     size_t end = path.find('\\', pos);

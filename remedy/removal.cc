@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "core/ignorelist.h"
-#include "core/text.h"
 #include "scan/memoryscan.h"
 
 namespace orv {
@@ -353,7 +353,7 @@ void Removal::RemoveObjects(const tbotlist& objects, int code) {
   }
   if (hostsLoaded_) {
     fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_));
-    machine_.system.SetAttributes(options_.hostsFile, kFileAttributeReadOnly);
+    machine_.system.SetAttributes(options_.hostsFile, kAttrReadOnly);
   }
   RepairWinsockCatalogs();
   if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);
@@ -435,10 +435,10 @@ void Removal::RemoveFolder(const std::string& folder) {
 }
 
 void Removal::SetArchiveBelow(const std::string& folder) {
-  for (const FoundEntry& entry : machine_.system.FindAll(folder + "*")) {
+  for (const FolderEntry& entry : machine_.system.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
     SetArchiveOnly(path);
-    if (entry.folder) SetArchiveBelow(path + "\\");
+    if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }
 

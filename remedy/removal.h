@@ -171,7 +171,7 @@ class Removal {
   void RemoveFile(const tbot& object, std::vector<std::string>& delayed);
   void RemoveFolder(const std::string& folder);
   void RemoveCssHijack(const tbot& object);
-  void SetArchiveOnly(const std::string& path) { machine_.system.SetAttributes(path, kFileAttributeArchive); }
+  void SetArchiveOnly(const std::string& path) { machine_.system.SetAttributes(path, kAttrArchive); }
   void SetArchiveBelow(const std::string& folder);
   void AskSecondPass(const tbotlist& main, const tbotlist& files);
   void RepairProxy();

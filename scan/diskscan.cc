@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/zip/zipreader.h"
-#include "scan/wildcard.h"
 
 namespace orv {
 

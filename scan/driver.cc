@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 
 namespace orv {
 

@@ -55,8 +55,8 @@ bool TACFindinfile::ReadThroughCopy(const std::string& path, const char* suffix,
 }
 
 bool TACFindinfile::FileSize(const std::string& path, uint64_t& size) {
-  FoundEntry entry;
-  if (!system_.FindFirst(path, entry) || entry.folder) return false;
+  FolderEntry entry;
+  if (!system_.FindFirst(path, entry) || entry.IsFolder()) return false;
   size = entry.size;
   return true;
 }

@@ -1,7 +1,7 @@
 #include "scan/memoryscan.h"
 
+#include "base/text.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 
 namespace orv {
 

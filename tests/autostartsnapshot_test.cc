@@ -7,7 +7,7 @@
 #include "core/cipher.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

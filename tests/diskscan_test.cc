@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/wildcard.h"
 #include "core/steplabel.h"
 #include "core/zip/zipwriter.h"
 #include "posix_machine.h"
 #include "scan/findinfile.h"
 #include "scan/fingerprint.h"
-#include "scan/wildcard.h"
 #include "scan_fixture.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/memory_registry.h"
 #include "tests/posix_machine.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/cipher.h"
 #include "core/steplabel.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

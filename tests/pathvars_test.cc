@@ -7,9 +7,9 @@
 #include "core/cipher.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
-#include "tests/fakes.h"
 #include "tests/posix_machine.h"
-#include "tests/ref_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/ref_fixture.h"
 
 namespace orv {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/wildcard.h"
 #include "tests/posix_machine.h"
 
 namespace orv {
@@ -50,17 +51,17 @@ TEST_F(PosixSystemTest, FindFirstTakesWildcardsAndIgnoresCase) {
   MakeFolder("C:\\Data\\Sub");
   PutFile("C:\\Data\\Report.TXT", std::string(10, 'r'));
   PutFile("C:\\Data\\archive.zip", "z");
-  FoundEntry entry;
+  FolderEntry entry;
   ASSERT_TRUE(system.FindFirst("c:\\data\\report.txt", entry));
   EXPECT_EQ("Report.TXT", entry.name);
   EXPECT_EQ(10u, entry.size);
-  EXPECT_FALSE(entry.folder);
+  EXPECT_FALSE(entry.IsFolder());
   EXPECT_GT(entry.modified, 0u);
   ASSERT_TRUE(system.FindFirst("C:\\DATA\\*.zip", entry));
   EXPECT_EQ("archive.zip", entry.name);
   ASSERT_TRUE(system.FindFirst("C:\\Data\\s?b", entry));
   EXPECT_EQ("Sub", entry.name);
-  EXPECT_TRUE(entry.folder);
+  EXPECT_TRUE(entry.IsFolder());
   EXPECT_FALSE(system.FindFirst("C:\\Data\\*.doc", entry));
   EXPECT_FALSE(system.FindFirst("C:\\Data\\", entry));
   EXPECT_FALSE(system.FindFirst("Q:\\Data\\x", entry));
@@ -78,7 +79,7 @@ TEST(Wildcards, MatchLikeFileMasks) {
       {"abcbd", "a*bd", true},      {"", "*", true},             {"x", "", false},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(row.match, MatchesWildcard(row.name, row.mask)) << row.name << " " << row.mask;
+    EXPECT_EQ(row.match, MatchesMask(row.name, row.mask)) << row.name << " " << row.mask;
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
+#include "base/errors.h"
 #include "core/cipher.h"
-#include "core/errors.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 

@@ -6,11 +6,11 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -79,7 +79,7 @@ class FakeSystem : public System {
   bool EnvironmentVariable(const std::string&, std::string&) const override { return false; }
   std::string ExpandEnvironment(const std::string& text) const override { return text; }
   std::string FullPathName(const std::string& path) const override { return path; }
-  bool FindFirst(const std::string&, FoundEntry&) const override { return false; }
+  bool FindFirst(const std::string&, FolderEntry&) const override { return false; }
   std::unique_ptr<VersionResource> ReadVersionResource(const std::string&) const override { return nullptr; }
   std::string ShortDateText(const CivilTime&) const override { return std::string(); }
   std::string LongTimeText(const CivilTime&) const override { return std::string(); }
@@ -482,7 +482,7 @@ TEST_F(RemovalTest, CssHijackCountsThreeAndResetsANumericUseMyStylesheet) {
     EXPECT_EQ(c.kind, kind);
     EXPECT_EQ(c.data, data);
     EXPECT_FALSE(fs.FileExists("c:\\x\\evil.css"));
-    EXPECT_EQ(kFileAttributeArchive, system.Attributes("c:\\x\\evil.css"));
+    EXPECT_EQ(kAttrArchive, system.Attributes("c:\\x\\evil.css"));
   }
 }
 
@@ -530,12 +530,12 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   std::string text;
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n# note\r\n6.6.6.6 ads.test\r\n", text);
-  EXPECT_EQ(kFileAttributeReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
   EXPECT_EQ(0, removed);  // hosts entries do not count
 
   // No entry selected: the file is still rewritten and left read-only.
   fs.Put(hosts, "127.0.0.1 localhost");
-  system.SetAttributes(hosts, kFileAttributeHidden);
+  system.SetAttributes(hosts, kAttrHidden);
   lists.result.Clear();
   host.checked.clear();
   Result(Object(kRegKey, 2, "Software\\Bad"));
@@ -543,7 +543,7 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   ASSERT_TRUE(Run(kOperationRemove));
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n", text);
-  EXPECT_EQ(kFileAttributeReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
 
   // A hosts file that cannot be read is not replaced by an empty one.
   fs.RemoveFile(hosts);

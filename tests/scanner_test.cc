@@ -6,13 +6,13 @@
 #include <map>
 
 #include "apps/scanner/unattended.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
-#include "core/text.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
 #include "posix_machine.h"
 #include "remedy/exregistry.h"
-#include "tests/forced_family.h"
+#include "tests/support/forced_family.h"
 #include "ui/systemtools.h"
 
 namespace orv {
@@ -49,10 +49,10 @@ class ShortNames : public test::ForcedFamily {
  public:
   using ForcedFamily::ForcedFamily;
   bool IsNtFamily() const override { return nt; }
-  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+  bool FindFirst(const std::string& path, FolderEntry& entry) const override {
     auto at = names.find(UpperCase(path));
     if (at == names.end()) return false;
-    entry = FoundEntry();
+    entry = FolderEntry();
     entry.name = at->second;
     return true;
   }

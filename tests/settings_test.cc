@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/memory_registry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

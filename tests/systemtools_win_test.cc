@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
-#include "core/errors.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "platform/threads.h"
 #include "report/exceptionlog.h"
 #include "ui/systemtools.h"

@@ -18,20 +18,20 @@
 #include <io.h>
 #endif
 
-#include "core/cipher.h"
-#include "core/refloader.h"
-#include "core/text.h"
-#include "core/zip/zipreader.h"
 #include "apps/scanner/scanner.h"
 #include "apps/scanner/unattended.h"
+#include "base/text.h"
+#include "core/cipher.h"
+#include "core/refloader.h"
+#include "core/zip/zipreader.h"
 #include "helper/inprocess_helper.h"
 #include "platform/filesystem.h"
+#include "platform/memory_registry.h"
 #include "platform/processes.h"
 #include "platform/system.h"
-#include "scan/fingerprint.h"
-#include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
+#include "scan/fingerprint.h"
 #ifndef _WIN32
 #include "platform/posix/posix_filesystem.h"
 #endif

@@ -1,6 +1,6 @@
 #include "ui/systemtools.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -78,7 +78,7 @@ std::string LongPathName(const System& system, const std::string& path) {
     size_t end = path.find('\\', pos);
     if (end == std::string::npos) end = path.size();
     const std::string part = path.substr(pos, end - pos);
-    FoundEntry entry;
+    FolderEntry entry;
     // A wildcard would find some other entry; "." and ".." name no entry of their own.
     const bool plain = !part.empty() && part != "." && part != ".." &&
                        part.find_first_of("*?") == std::string::npos;
@@ -155,12 +155,12 @@ std::string SystemTools::GetCookiesFolder() const {
 std::string SystemTools::GetLongDate() const { return system_.LongDateText(system_.LocalNow()); }
 
 uint32_t SystemTools::GetFileSize32(const std::string& path) const {
-  FoundEntry entry;
+  FolderEntry entry;
   return system_.FindFirst(path, entry) ? static_cast<uint32_t>(entry.size) : 0;
 }
 
 std::string SystemTools::GetFileDateText(const std::string& path) const {
-  FoundEntry entry;
+  FolderEntry entry;
   if (!system_.FindFirst(path, entry) || LowerCase(entry.name) != LowerCase(NameOfPath(path)))
     return std::string();
   CivilTime local;
@@ -177,10 +177,10 @@ void SystemTools::SetArchiveOnly(const std::string& folder) {
 }
 
 void SystemTools::SetArchiveBelow(const std::string& folder) {
-  for (const FoundEntry& entry : system_.FindAll(folder + "*")) {
+  for (const FolderEntry& entry : system_.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
-    system_.SetAttributes(path, kFileAttributeArchive);
-    if (entry.folder) SetArchiveBelow(path + "\\");
+    system_.SetAttributes(path, kAttrArchive);
+    if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }
 

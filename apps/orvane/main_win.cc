@@ -9,8 +9,8 @@
 
 #include "apps/scanner/scanner.h"
 #include "apps/scanner/unattended.h"
+#include "base/text.h"
 #include "core/cmdline.h"
-#include "core/text.h"
 #include "helper/imported_helper.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"

@@ -2,17 +2,17 @@
 
 #include <exception>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
-#include "core/errors.h"
 #include "core/ignorelist.h"
 #include "core/refloader.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "remedy/quarantine.h"
 #include "report/scanlog.h"
-#include "scan/diskscan.h"
 #include "scan/conditional.h"
 #include "scan/deepregistry.h"
+#include "scan/diskscan.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 #include "ui/systemtools.h"

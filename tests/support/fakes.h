@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "core/pathvars.h"
 #include "core/status.h"
-#include "core/text.h"
 #include "platform/filesystem.h"
 
 namespace orv::test {
