@@ -1,6 +1,7 @@
 #include "ui/systemtools.h"
 
 #include "base/text.h"
+#include "platform/shellfolders.h"
 
 namespace orv {
 
@@ -145,11 +146,7 @@ std::string SystemTools::GetUserName() const {
 }
 
 std::string SystemTools::GetCookiesFolder() const {
-  auto key = registry_.OpenKey(RegRoot::CurrentUser, kShellFoldersKey, kKeyRead, false);
-  uint32_t kind = 0;
-  std::string data;
-  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk) return std::string();
-  return kind == kRegSz || kind == kRegExpandSz ? RegDataText(data) : std::string();
+  return CookiesFolder(registry_, system_);
 }
 
 std::string SystemTools::GetLongDate() const { return system_.LongDateText(system_.LocalNow()); }

@@ -35,8 +35,6 @@ namespace orv {
 constexpr const char* kRegistryViewerClass = "TRegViewForm";
 constexpr const char* kRegistryViewerSwitch = " /orvcall";
 constexpr const char* kHelpFileName = "manual.chm";
-constexpr const char* kShellFoldersKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr int32_t kSnapDistance = 3;
 
 // The system's name by major and minor version, build number and platform;
@@ -80,8 +78,8 @@ class SystemTools {
   std::string GetUserName() const;
   std::string GetWindowsFolder() const { return system_.WindowsFolder(); }
   std::string GetSystemFolder() const { return system_.SystemFolder(); }
-  // The string value "Cookies" of the current user's shell folders; empty
-  // when it is missing or not a string.
+  // The cookies folder as CookiesFolder reads it; empty when the value is
+  // missing or not text.
   std::string GetCookiesFolder() const;
   // Today in the user's long date format.
   std::string GetLongDate() const;

@@ -8,6 +8,7 @@
 #include "core/ignorelist.h"
 #include "core/refloader.h"
 #include "core/steplabel.h"
+#include "platform/shellfolders.h"
 #include "remedy/quarantine.h"
 #include "report/scanlog.h"
 #include "scan/conditional.h"
@@ -20,17 +21,6 @@
 namespace orv {
 
 namespace {
-
-// The cookies folder the shell keeps in the registry; empty unless it holds text.
-std::string CookieFolderOf(Registry& registry) {
-  auto key = registry.OpenKey(RegRoot::CurrentUser,
-                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                              kKeyRead, false);
-  uint32_t kind = 0;
-  std::string data;
-  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk || kind != kRegSz) return std::string();
-  return RegDataText(data);
-}
 
 class StatusCapture : public StatusSink {
  public:
@@ -72,7 +62,7 @@ class Scanner::Host : public DriverHost {
     return folder.size() >= 2 ? folder.substr(0, 2) : "C:";
   }
   std::string SystemFolder() override { return s_.vars_.SystemFolder(); }
-  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
+  std::string CookieFolder() override { return CookiesFolder(s_.machine_.registry, s_.machine_.system); }
 
   DateTime Now() override { return s_.machine_.system.LocalNow(); }
   std::string DateTimeText(const DateTime& t) override {
@@ -161,7 +151,7 @@ class Scanner::Sections : public ScanSections {
     env.singleScanPaths = s_.settings.singleScanPaths;
     env.cacheFolder = s_.facts_.programFolder + "Cache";
     env.favoritesFolder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
-    env.cookiesFolder = CookieFolderOf(s_.machine_.registry);
+    env.cookiesFolder = CookiesFolder(s_.machine_.registry, s_.machine_.system);
     env.hostsFile = s_.vars_.HostsFile();
     env.skipLargeFiles = s_.settings.options.Pref(kPrefSkipLargeFiles);
     env.scanHosts = s_.settings.options.Pref(kPrefScanHosts);
