@@ -213,8 +213,7 @@ bool WriteObjectList(FileSystem& fs, const std::string& path,
                      const std::vector<std::string>& families, const tbotlist& list,
                      const std::vector<int32_t>* spare) {
   if (list.Empty()) {
-    if (fs.FileExists(path)) fs.RemoveFile(path);
-    return true;
+    return fs.RemoveFile(path);
   }
   SetSection("writingobjectlist");
   bool written = false;

@@ -67,7 +67,7 @@ bool FileSystem::RemoveFolderTree(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   std::vector<FolderEntry> entries;
-  ListFolder(folder, entries);
+  (void)ListFolder(folder, entries);  // a folder that cannot be listed fails its removal below
   bool ok = true;
   for (const FolderEntry& entry : entries) {
     const std::string child = folder + "\\" + entry.name;
@@ -76,7 +76,7 @@ bool FileSystem::RemoveFolderTree(const std::string& path) {
     } else if (entry.IsFolder()) {
       ok = RemoveFolder(child) && ok;  // the link only, not what it points to
     } else {
-      if (entry.attributes & kAttrReadOnly) ClearAttributes(child);
+      if (entry.attributes & kAttrReadOnly) (void)ClearAttributes(child);  // the delete tells
       ok = RemoveFile(child) && ok;
     }
   }

@@ -56,7 +56,7 @@ class VersionResource {
   // "\StringFileInfo\040904B0\FileVersion"), as many bytes as the system
   // reports: a string's length includes its terminating zero. False when the
   // value is absent; `value` is then unchanged.
-  virtual bool Query(const std::string& subBlock, std::string& value) = 0;
+  [[nodiscard]] virtual bool Query(const std::string& subBlock, std::string& value) = 0;
 };
 
 class System {
@@ -64,7 +64,7 @@ class System {
   virtual ~System() = default;
 
   // True on the NT family (NT, 2000, XP and later), false on 95, 98 and ME.
-  virtual bool IsNtFamily() const = 0;
+  [[nodiscard]] virtual bool IsNtFamily() const = 0;
   // The Windows and system folders; empty when the system cannot give them.
   virtual std::string WindowsFolder() const = 0;
   virtual std::string SystemFolder() const = 0;
@@ -74,7 +74,7 @@ class System {
 
   // The whole value of an environment variable (names ignore letter case).
   // False when the variable is not set; `value` is then unchanged.
-  virtual bool EnvironmentVariable(const std::string& name, std::string& value) const = 0;
+  [[nodiscard]] virtual bool EnvironmentVariable(const std::string& name, std::string& value) const = 0;
   // Replaces every %NAME% of a set variable by its value; other text,
   // unknown names included, is kept as written.
   virtual std::string ExpandEnvironment(const std::string& text) const = 0;
@@ -85,9 +85,9 @@ class System {
 
   // The first entry that `path` names, folders included; the last part of the
   // path may hold the wildcards "*" and "?". False when nothing matches.
-  virtual bool FindFirst(const std::string& path, FolderEntry& entry) const = 0;
+  [[nodiscard]] virtual bool FindFirst(const std::string& path, FolderEntry& entry) const = 0;
   // The file's version resource; null when it has none or it cannot be read.
-  virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
+  [[nodiscard]] virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
   // A date in the user's short date format and a time in the user's long
   // time format.
   virtual std::string ShortDateText(const CivilTime& time) const = 0;
@@ -95,19 +95,19 @@ class System {
 
   // Registers `path` to be deleted when the system next starts (the NT
   // family's own mechanism). True when the system took the request.
-  virtual bool DeleteAtRestart(const std::string& path) = 0;
+  [[nodiscard]] virtual bool DeleteAtRestart(const std::string& path) = 0;
 
   // The services below answer as a system that refuses, unless a machine
   // provides them: false, empty or zero.
 
   // GetVersionEx. False when the system does not tell; `version` is then unchanged.
-  virtual bool Version(OsVersion& version) const { return false; }
+  [[nodiscard]] virtual bool Version(OsVersion& version) const { return false; }
   virtual ProcessorInfo Processor() const { return {}; }
   virtual MemoryStatus Memory() const { return {}; }
   // The computer's and the user's names, at most 200 characters. False when
   // the system refuses; `name` is then unchanged.
-  virtual bool ComputerName(std::string& name) const { return false; }
-  virtual bool UserName(std::string& name) const { return false; }
+  [[nodiscard]] virtual bool ComputerName(std::string& name) const { return false; }
+  [[nodiscard]] virtual bool UserName(std::string& name) const { return false; }
 
   // The current local date and time.
   virtual CivilTime LocalNow() const { return {}; }
@@ -115,13 +115,13 @@ class System {
   virtual std::string LongDateText(const CivilTime& time) const { return {}; }
   // A file time in local time. False when the system cannot convert it;
   // `local` is then unchanged.
-  virtual bool ToLocalTime(FileTime time, CivilTime& local) const { return false; }
+  [[nodiscard]] virtual bool ToLocalTime(FileTime time, CivilTime& local) const { return false; }
 
   // Every entry that `pattern` names ("C:\folder\*"), in the system's
   // order, without "." and "..". Empty when nothing matches.
   virtual std::vector<FolderEntry> FindAll(const std::string& pattern) const { return {}; }
   // Gives the file or folder exactly these attribute bits. True when done.
-  virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
+  [[nodiscard]] virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
 };
 
 // The machine the program runs on. On POSIX systems this is a PosixSystem

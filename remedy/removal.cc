@@ -135,12 +135,12 @@ void RenumberCatalog(Registry& registry, const std::string& entriesKey, const st
       // The old entry goes only once its copy is complete: a failed copy
       // must not lose the provider's entry.
       const std::string source = entriesKey + "\\" + names[i];
-      if (CopyKeyTree(registry, root, source, target)) registry.DeleteKeyTree(root, source);
+      if (CopyKeyTree(registry, root, source, target)) (void)registry.DeleteKeyTree(root, source);
     }
-    if (auto key = registry.OpenKey(root, target, kValueAccess, false)) key->DeleteValue("");
+    if (auto key = registry.OpenKey(root, target, kValueAccess, false)) (void)key->DeleteValue("");
   }
   if (auto parent = registry.OpenKey(root, parentKey, kValueAccess, false))
-    parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
+    (void)parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
 }
 
 Removal::Removal(const RemovalMachine& machine, RemovalHost& host, ObjectLists& lists, RunState& run,
@@ -163,6 +163,7 @@ bool Removal::Finish(bool result) {
 
 bool Removal::RunListOperation(int code) {
   archiveName_.clear();
+  hostsKept_ = false;
   guarded_ = false;
   held_.clear();
   withheld_.clear();
@@ -224,7 +225,7 @@ bool Removal::RunListOperation(int code) {
 
   if (code == kOperationRemove) {
     for (const auto& object : main)
-      if (object->ObjType == kRegKey) machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
+      if (object->ObjType == kRegKey) (void)machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
     RepairWinsockCatalogs();
     AskSecondPass(main, files);
   }
@@ -258,28 +259,29 @@ void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
                                     [&path](const std::string& s) { return SameText(s, path); });
     if (!listed && (fs.FileExists(path) || fs.DirectoryExists(path))) survivors_.push_back(path);
   }
+  if (hostsKept_) survivors_.push_back(options_.hostsFile);
   if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
   if (!host_.ConfirmList(texts_.Get(TextSection::Core, 1317), survivors_)) return;
   // The scanner runs once more at the next start, with +b1.
   if (auto key = machine_.registry.OpenKey(RegRoot::LocalMachine, kRunOnceKey, kValueAccess, false))
-    key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
+    (void)key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
 }
 
 void Removal::RepairProxy() {
   Registry& registry = machine_.registry;
   const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings, kValueAccess, false)) {
-    key->SetValue("ProxyEnable", kRegDword, RegDwordData(0));
-    key->SetValue("ProxyHttp1.1", kRegDword, RegDwordData(0));
-    key->DeleteValue("EnableAutoproxyResultCache");
+    (void)key->SetValue("ProxyEnable", kRegDword, RegDwordData(0));
+    (void)key->SetValue("ProxyHttp1.1", kRegDword, RegDwordData(0));
+    (void)key->DeleteValue("EnableAutoproxyResultCache");  // also when there is none
   }
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings + "\\ZoneMap", kValueAccess, false))
-    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+    (void)key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, "Software\\Microsoft\\Internet Explorer\\International",
                                   kValueAccess, false))
-    key->SetValue("AcceptLanguage", kRegSz, RegStringData("en-us"));
+    (void)key->SetValue("AcceptLanguage", kRegSz, RegStringData("en-us"));
   if (auto key = registry.OpenKey(RegRoot::LocalMachine, settings + "\\ZoneMap", kValueAccess, false))
-    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+    (void)key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
 }
 
 void Removal::WriteArchive(const tbotlist& objects) {
@@ -352,8 +354,10 @@ void Removal::RemoveObjects(const tbotlist& objects, int code) {
     host_.ProgressStep();
   }
   if (hostsLoaded_) {
-    fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_));
-    machine_.system.SetAttributes(options_.hostsFile, kAttrReadOnly);
+    // A hosts file that cannot be rewritten keeps its entries: it is named
+    // with the files that survived.
+    if (!fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_))) hostsKept_ = true;
+    (void)machine_.system.SetAttributes(options_.hostsFile, kAttrReadOnly);  // as far as it goes
   }
   RepairWinsockCatalogs();
   if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);
@@ -364,7 +368,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
   const RegRoot root = RemovalRoot(object.RootKey);
   switch (object.ObjType) {
     case kRegKey:
-      registry.DeleteKeyTree(root, object.Location);
+      (void)registry.DeleteKeyTree(root, object.Location);  // a key that stays is found again
       Count(1);
       break;
     case kRegValue: {
@@ -372,7 +376,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       auto key = registry.OpenKey(root, object.Location, kValueAccess, false);
       uint32_t kind = 0;
       std::string data;
-      if (key && key->QueryValue(object.ValueName, kind, data) == kRegOk) key->DeleteValue(object.ValueName);
+      if (key && key->QueryValue(object.ValueName, kind, data) == kRegOk) (void)key->DeleteValue(object.ValueName);
       break;
     }
     case kRegData: {
@@ -386,11 +390,11 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
         // compared, not how the value is stored ("Start Page" is plain text).
         const bool textKind = kind == kRegSz || kind == kRegExpandSz;
         const uint32_t written = textKind ? kind : object.DataType == kDataString ? kRegSz : kRegExpandSz;
-        key->SetValue(object.ValueName, written, RegStringData(object.Expected));
+        (void)key->SetValue(object.ValueName, written, RegStringData(object.Expected));
       } else if (object.DataType == kDataDword) {
         int32_t number = 0;
         if (!TryStrToInt(object.Expected, number)) number = 0;
-        key->SetValue(object.ValueName, kRegDword, RegDwordData(static_cast<uint32_t>(number)));
+        (void)key->SetValue(object.ValueName, kRegDword, RegDwordData(static_cast<uint32_t>(number)));
       }
       break;
     }

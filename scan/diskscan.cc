@@ -477,7 +477,7 @@ void DiskScanner::ClearCacheFiles() {
   const std::string cache = WithSlash(env_.cacheFolder);
   if (!env_.fs->ListFolder(cache, entries)) return;
   for (const FolderEntry& entry : entries)
-    if (!entry.IsFolder()) env_.fs->RemoveFile(cache + entry.name);
+    if (!entry.IsFolder()) (void)env_.fs->RemoveFile(cache + entry.name);  // as far as it goes
 }
 
 void DiskScanner::DeleteCache() {
@@ -602,7 +602,7 @@ void DiskScanner::Favorites(const std::string& folder) {
     if (s_.PumpAndCheckStop()) return;
     std::string text;
     const std::string path = folder + file.name;
-    env_.fs->ReadWholeFile(path, text);
+    (void)env_.fs->ReadWholeFile(path, text);  // an unreadable shortcut has no address
     const std::string url = ShortcutUrl(text);
     ++s_.counters.ScannedCount;
     s_.host.ProgressLine(path);

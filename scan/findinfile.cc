@@ -47,10 +47,10 @@ bool TACFindinfile::ReadThroughCopy(const std::string& path, const char* suffix,
   const std::string copy = CopyName(suffix);
   bool ok = fs_.DuplicateFile(path, copy);
   if (ok) {
-    fs_.ClearAttributes(copy);
+    (void)fs_.ClearAttributes(copy);  // the read tells
     ok = fs_.ReadWholeFile(copy, out);
   }
-  fs_.RemoveFile(copy);
+  (void)fs_.RemoveFile(copy);  // a copy left over is replaced next time
   return ok;
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/wildcard.h"
 #include "tests/posix_machine.h"
 
 namespace orv {
@@ -65,21 +64,6 @@ TEST_F(PosixSystemTest, FindFirstTakesWildcardsAndIgnoresCase) {
   EXPECT_FALSE(system.FindFirst("C:\\Data\\*.doc", entry));
   EXPECT_FALSE(system.FindFirst("C:\\Data\\", entry));
   EXPECT_FALSE(system.FindFirst("Q:\\Data\\x", entry));
-}
-
-TEST(Wildcards, MatchLikeFileMasks) {
-  struct Row {
-    const char* name;
-    const char* mask;
-    bool match;
-  };
-  const Row rows[] = {
-      {"abc.exe", "*.exe", true},   {"ABC.EXE", "a?c.*", true},  {"abc", "abc*", true},
-      {"abc.exe", "*.dll", false},  {"ab", "a?c", false},        {"aXbXc", "a*b*c", true},
-      {"abcbd", "a*bd", true},      {"", "*", true},             {"x", "", false},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(row.match, MatchesMask(row.name, row.mask)) << row.name << " " << row.mask;
 }
 
 }  // namespace

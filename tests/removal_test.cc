@@ -434,8 +434,8 @@ TEST_F(RemovalTest, RegDataGetsItsReplacementByKind) {
     SCOPED_TRACE(c.replacement);
     lists.result.Clear();
     LoadReg("[HKEY_CURRENT_USER\\Software\\Page]\r\n");
-    registry.OpenKey(RegRoot::CurrentUser, "Software\\Page", kKeyRead | kKeyWrite, false)
-        ->SetValue("Start", c.stored, c.stored == kRegDword ? RegDwordData(1) : RegStringData("bad"));
+    EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::CurrentUser, "Software\\Page", kKeyRead | kKeyWrite, false)
+        ->SetValue("Start", c.stored, c.stored == kRegDword ? RegDwordData(1) : RegStringData("bad")));
     tbot o = Object(kRegData, 1, "Software\\Page", "Start", "bad");
     o.DataType = c.dataType;
     o.Expected = c.replacement;
@@ -545,8 +545,21 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   EXPECT_EQ("127.0.0.1 localhost\r\n", text);
   EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
 
+  // A hosts file that cannot be rewritten is named with the survivors.
+  fs.Put(hosts, "6.6.6.6 ads.test\n");
+  fs.FailWrites();
+  lists.result.Clear();
+  host.asked.clear();
+  Result(entry);
+  CheckAll();
+  ASSERT_TRUE(Run(kOperationRemove));
+  ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
+  EXPECT_EQ("6.6.6.6 ads.test\n", text);
+  EXPECT_EQ(std::vector<std::string>{hosts}, host.listed);
+  EXPECT_EQ(1u, host.asked.size());
+
   // A hosts file that cannot be read is not replaced by an empty one.
-  fs.RemoveFile(hosts);
+  (void)fs.RemoveFile(hosts);
   lists.result.Clear();
   Result(entry);
   ASSERT_TRUE(Run(kOperationRemove));

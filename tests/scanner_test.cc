@@ -105,8 +105,8 @@ TEST_F(ScannerTest, TheFirstStartWritesTheAutostartSnapshot) {
   EXPECT_EQ("C:\\tray.exe", *tray);
 
   // The next start keeps what the file holds, not what the registry holds now.
-  registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
-      ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe"));
+  EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
+      ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe")));
   Start({});
   EXPECT_NE(nullptr, scanner->snapshot.Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Tray"));

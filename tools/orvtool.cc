@@ -549,7 +549,7 @@ int CmdArchiveWrite(const Args& args) {
   }
   if (program.empty() || name.empty()) return Error(kUsage, usage);
   // The program folder may be new (its parent must exist).
-  MachineFileSystem().CreateFolder(program);
+  (void)MachineFileSystem().CreateFolder(program);  // writing the archive tells
   InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
   ToolQuarantineHost host;
   TextTable texts;

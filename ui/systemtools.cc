@@ -176,7 +176,7 @@ void SystemTools::SetArchiveOnly(const std::string& folder) {
 void SystemTools::SetArchiveBelow(const std::string& folder) {
   for (const FolderEntry& entry : system_.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
-    system_.SetAttributes(path, kAttrArchive);
+    (void)system_.SetAttributes(path, kAttrArchive);  // as far as the system allows
     if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }
@@ -216,7 +216,7 @@ bool SystemTools::JumpToRegistryKey(const std::string& viewerPath, const std::st
     }
   }
   if (viewer == 0) return false;
-  desktop_.SendCopyData(viewer, sender, 0, keyText + '\0');
+  (void)desktop_.SendCopyData(viewer, sender, 0, keyText + '\0');  // the viewer was found
   return true;
 }
 

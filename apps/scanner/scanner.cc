@@ -134,7 +134,8 @@ class Scanner::Sections : public ScanSections {
     static const ScanDriverState none;
     return s_.RemoveAllResults(session.state != nullptr ? *session.state : none);
   }
-  void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
+  // Without the cache folder archives are not extracted, which the disk scan tells.
+  void PrepareCache() override { (void)s_.machine_.fs.CreateFolder(s_.facts_.programFolder + "Cache"); }
   void DeleteCache() override { s_.view_.DeleteFolderTree(s_.facts_.programFolder + "Cache"); }
 
  private:
@@ -276,8 +277,9 @@ ScanLogHeader Scanner::MakeLogHeader() {
   h.referenceNumber = lists.referenceNumber;
   h.includeNames = o.Tweak(kTweakLogComputerName);
   if (h.includeNames) {
-    system.ComputerName(h.computerName);
-    system.UserName(h.userName);
+    // Names the system does not tell stay empty.
+    (void)system.ComputerName(h.computerName);
+    (void)system.UserName(h.userName);
   }
   h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
   h.referenceStatus = referenceReport;
