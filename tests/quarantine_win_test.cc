@@ -32,8 +32,9 @@ class RealQuarantineTest : public ::testing::Test {
     ASSERT_TRUE(fs.CreateFolder(folder + "Data"));
   }
   void TearDown() override {
-    registry.DeleteKeyTree(RegRoot::CurrentUser, key);
-    fs.RemoveFolderTree(folder);
+    // Clean-up: whatever stays is made anew by the next run.
+    (void)registry.DeleteKeyTree(RegRoot::CurrentUser, key);
+    (void)fs.RemoveFolderTree(folder);
   }
 
   FileSystem& fs = MachineFileSystem();
@@ -136,8 +137,9 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
     EXPECT_EQ(v.second.second, data) << v.first;
   }
   k.reset();
-  fs.ClearAttributes(file);
-  fs.ClearAttributes(hosts);
+  // Clean-up: the tear-down deletes them.
+  (void)fs.ClearAttributes(file);
+  (void)fs.ClearAttributes(hosts);
 }
 
 TEST_F(RealQuarantineTest, AnArchiveThatCannotBeMovedIntoPlaceIsNotLeftHalfWritten) {

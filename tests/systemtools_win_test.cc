@@ -33,7 +33,7 @@ class SystemToolsWinTest : public ::testing::Test {
   }
   void TearDown() override {
     if (GetFileAttributesA(folder_.c_str()) != INVALID_FILE_ATTRIBUTES)
-      MachineShell().DeletePath(folder_, false);
+      (void)MachineShell().DeletePath(folder_, false);  // clean-up
   }
 
   void WriteFile(const std::string& path, const std::string& data) {
