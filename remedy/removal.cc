@@ -412,7 +412,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       break;
     case kNsp:
       Count(1);
-      registry.DeleteKeyTree(root, object.Location);
+      (void)registry.DeleteKeyTree(root, object.Location);
       break;
     case kCssHijack:
       RemoveCssHijack(object);
@@ -434,8 +434,8 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
 void Removal::RemoveFolder(const std::string& folder) {
   const std::string path = WithoutBackslash(folder);
   SetArchiveBelow(WithBackslash(path));
-  machine_.shell.DeletePath(path, options_.recycleBin);
-  if (machine_.fs.DirectoryExists(path)) machine_.ops.RemoveFolder(path);
+  (void)machine_.shell.DeletePath(path, options_.recycleBin);
+  if (machine_.fs.DirectoryExists(path)) (void)machine_.ops.RemoveFolder(path);
 }
 
 void Removal::SetArchiveBelow(const std::string& folder) {
@@ -450,17 +450,17 @@ void Removal::RemoveCssHijack(const tbot& object) {
   auto key = machine_.registry.OpenKey(RemovalRoot(object.RootKey), object.Location, kValueAccess, false);
   if (!key) return;
   Count(3);
-  key->DeleteValue(object.ValueName);
+  (void)key->DeleteValue(object.ValueName);
   if (Held(object.Match)) {
     SetArchiveOnly(object.Match);
-    machine_.fs.RemoveFile(object.Match);
+    (void)machine_.fs.RemoveFile(object.Match);
   } else {
     Withhold(object.Match);
   }
   uint32_t kind = 0;
   std::string data;
   if (key->QueryValue("Use My Stylesheet", kind, data) == kRegOk && kind == kRegDword)
-    key->SetValue("Use My Stylesheet", kRegDword, RegDwordData(0));
+    (void)key->SetValue("Use My Stylesheet", kRegDword, RegDwordData(0));
 }
 
 void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) {
@@ -480,34 +480,36 @@ void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) 
 
   TerminateByPath(processes, options_.ntFamily, path);
   SetArchiveOnly(path);
+  // Each way of deleting may fail; the next one tries, and the survivors are
+  // found by looking for the files afterwards.
   if (LowerCase(object.Match) == "cnsmin.dll") {
     // This library unregisters only through RunDll32; its short path has no
     // blanks, and a long path is quoted when the short one is unknown.
     const std::string shortFolder = machine_.ops.ShortPathName(folder);
     const std::string library = shortFolder.empty() ? "\"" + WithBackslash(folder) + "CnSmin.dll\""
                                                     : WithBackslash(shortFolder) + "CnSmin.dll";
-    machine_.ops.RunHidden("RunDll32.exe " + library + ",DllUnregisterServer");
-    fs.RemoveFile(path);
-    shell.DeletePath(path, options_.recycleBin);
+    (void)machine_.ops.RunHidden("RunDll32.exe " + library + ",DllUnregisterServer");
+    (void)fs.RemoveFile(path);
+    (void)shell.DeletePath(path, options_.recycleBin);
     delayed.push_back(path);
   }
   if (options_.unregister) UnregisterLibrary(path);
-  shell.DeletePath(path, options_.recycleBin);
-  if (object.ObjType == kFile) fs.RemoveFile(path);
-  fs.RemoveFile(path);
+  (void)shell.DeletePath(path, options_.recycleBin);
+  if (object.ObjType == kFile) (void)fs.RemoveFile(path);
+  (void)fs.RemoveFile(path);
   if (fs.FileExists(path)) host_.ProcessEvents();
   if (options_.removeAtReboot) delayed.push_back(path);
 
   if (fs.FileExists(path) && options_.ntFamily && options_.unloadExplorer) {
     // A shell extension in use: the second attempt with the shell stopped.
     StopShell(processes, machine_.desktop, true);
-    fs.RemoveFile(path);
+    (void)fs.RemoveFile(path);
     SetArchiveOnly(path);
     TerminateByPath(processes, options_.ntFamily, path);
     SetArchiveOnly(path);
     if (options_.unregister) UnregisterLibrary(path);
-    shell.DeletePath(path, options_.recycleBin);
-    fs.RemoveFile(path);
+    (void)shell.DeletePath(path, options_.recycleBin);
+    (void)fs.RemoveFile(path);
     StartShell(processes, machine_.desktop);
   }
 }
@@ -518,12 +520,15 @@ void Removal::UnregisterLibrary(const std::string& path) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return;
   const std::string extension = LowerCase(name.substr(dot));
-  if (extension == ".dll" || extension == ".ocx" || extension == ".cpl") machine_.ops.CallUnregisterServer(path);
+  // A library without the export, or one that refuses, is deleted all the same.
+  if (extension == ".dll" || extension == ".ocx" || extension == ".cpl")
+    (void)machine_.ops.CallUnregisterServer(path);
 }
 
 void Removal::UninstallLayeredProvider(const std::string& guidText) {
   ProviderId id;
-  if (ProviderIdFromText(guidText, id)) machine_.ops.DeinstallProvider(id);
+  // The catalog repair that follows renumbers whatever stays.
+  if (ProviderIdFromText(guidText, id)) (void)machine_.ops.DeinstallProvider(id);
 }
 
 void Removal::RepairWinsockCatalogs() {
