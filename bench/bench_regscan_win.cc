@@ -78,7 +78,7 @@ int main() {
     found = lists.result.Count();
   });
 
-  MachineRegistry().DeleteKeyTree(RegRoot::CurrentUser, kBase);
+  (void)MachineRegistry().DeleteKeyTree(RegRoot::CurrentUser, kBase);  // clean-up
   std::printf("registry key targets     : %d (%d present, %d found)\n", kTargets, kTargets / kPresentEvery, found);
   std::printf("RegOpenKeyExA loop       : %.1f ms\n", plainMs);
   std::printf("registry scan            : %.1f ms\n", scanMs);

@@ -16,8 +16,9 @@
 #include "platform/posix/posix_filesystem.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
-#include "tests/recording_host.h"
+#include "tests/support/fakes.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "core/autostartsnapshot.h"
 
+#include "base/text.h"
 #include "core/cipher.h"
 #include "core/tbot.h"
-#include "core/text.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "core/cmdline.h"
 
+#include "base/text.h"
 #include "core/runstate.h"
-#include "core/text.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "core/inifile.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -4,9 +4,9 @@
 #include <exception>
 #include <memory>
 
+#include "base/text.h"
 #include "core/cipher.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 
 namespace orv {
@@ -214,8 +214,7 @@ bool WriteObjectList(FileSystem& fs, const std::string& path,
                      const std::vector<std::string>& families, const tbotlist& list,
                      const std::vector<int32_t>* spare) {
   if (list.Empty()) {
-    if (fs.FileExists(path)) fs.RemoveFile(path);
-    return true;
+    return fs.RemoveFile(path);
   }
   SetSection("writingobjectlist");
   bool written = false;

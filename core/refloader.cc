@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "base/text.h"
 #include "core/cipher.h"
 #include "core/reflayout.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 
 namespace orv {

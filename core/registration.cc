@@ -8,17 +8,18 @@ void SetRunValue(Registry& registry, MonitorPause& monitor, const std::string& n
                  const std::string& command, bool on) {
   monitor.Pause();
   if (auto key = registry.OpenKey(RegRoot::LocalMachine, kRunKey, kKeyRead | kKeyWrite, false)) {
+    // The option shows what the registry holds when it is next read.
     if (on)
-      key->SetValue(name, kRegSz, RegStringData(command));
+      (void)key->SetValue(name, kRegSz, RegStringData(command));
     else
-      key->DeleteValue(name);
+      (void)key->DeleteValue(name);
   }
   monitor.Resume();
 }
 
 void SetVerbCommand(Registry& registry, const std::string& verbKey, const std::string& command) {
   if (auto key = registry.OpenKey(RegRoot::LocalMachine, verbKey + "\\Command", kKeyAllAccess, true))
-    key->SetValue("", kRegSz, RegStringData(command));
+    (void)key->SetValue("", kRegSz, RegStringData(command));
 }
 
 }  // namespace
@@ -56,8 +57,8 @@ void SetShellVerb(Registry& registry, const std::string& scannerPath, bool on) {
     SetVerbCommand(registry, kFolderVerbKey, FolderVerbCommand(scannerPath));
     SetVerbCommand(registry, kDriveVerbKey, DriveVerbCommand(scannerPath));
   } else {
-    registry.DeleteKeyTree(RegRoot::LocalMachine, kFolderVerbKey);
-    registry.DeleteKeyTree(RegRoot::LocalMachine, kDriveVerbKey);
+    (void)registry.DeleteKeyTree(RegRoot::LocalMachine, kFolderVerbKey);  // also when never made
+    (void)registry.DeleteKeyTree(RegRoot::LocalMachine, kDriveVerbKey);
   }
 }
 

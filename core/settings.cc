@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -131,7 +131,7 @@ void CreateDefaultSettings(Settings& settings, const SettingsEnv& env) {
   SetShellVerb(env.registry, env.facts.programPath, true);
   SetMonitorAutostart(env.registry, env.monitor, folder, false);
 
-  env.fs.CreateFolder(folder + "Logs");
+  (void)env.fs.CreateFolder(folder + "Logs");  // a log that cannot be written is reported then
   settings.logFilePath = folder + "Logs";
   settings.langFile = folder + "Lang\\(English Default).ini";
 
@@ -139,7 +139,8 @@ void CreateDefaultSettings(Settings& settings, const SettingsEnv& env) {
   ini.WriteString(kPaths, "Reffile", DefaultRefFile(env));
   ini.WriteString(kPaths, "langfile", settings.langFile);
   ini.WriteString(kPaths, "ScanPaths", DriveOf(env.facts.windowsFolder));
-  env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
+  // Unwritten, the defaults are made again at the next start.
+  (void)env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
 }
 
 void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env) {
@@ -273,7 +274,9 @@ void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const 
   ini.WriteString(kWebUpdate, "ProxyAddr", s.proxyAddr);
   ini.WriteString(kWebUpdate, "ProxyPort", s.proxyPort);
 
-  env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
+  // A settings file that cannot be written keeps the previous settings; the
+  // caller has no way to tell the user yet.
+  (void)env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
   s.prefChain = chain;
   s.prefChainEx = chainEx;
   SetShellVerb(env.registry, env.facts.programPath, s.options.shellExtension);

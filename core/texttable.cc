@@ -1,6 +1,6 @@
 #include "core/texttable.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

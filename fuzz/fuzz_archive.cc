@@ -11,8 +11,9 @@
 
 #include "platform/memory_registry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
-#include "tests/recording_host.h"
+#include "tests/support/fakes.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/fakes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/cipher.h"
 #include "core/objectlistfile.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 #include "tools/objlistsource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "core/pathvars.h"
-#include "core/text.h"
 #include "helper/filedetails.h"
 #include "helper/helperservices.h"
 #include "helper/inprocess_helper.h"
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string replaced = first;
   ReplaceAllText(replaced, second, "%" + second + "%");
-  MatchesWildcard(first, second);
+  MatchesMask(first, second);
 
   std::vector<std::string> lines = SplitLines(text);
   const size_t before = lines.size();

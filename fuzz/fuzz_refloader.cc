@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "core/cipher.h"
-#include "core/errors.h"
 #include "core/refloader.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 #include "tools/refsource.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 

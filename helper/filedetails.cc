@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 
@@ -93,7 +93,7 @@ std::string FileTimeText(const System& system, FileTime time) {
 
 std::string FileDetailsText(const System& system, const std::string& path) {
   std::string text;
-  FoundEntry entry;
+  FolderEntry entry;
   const uint64_t bytes = system.FindFirst(path, entry) ? entry.size : 0;
   if (bytes / 1024 > 0) text = "    FileSize           : " + std::to_string(bytes / 1024) + " KB";
 
@@ -104,7 +104,7 @@ std::string FileDetailsText(const System& system, const std::string& path) {
   // Times only when the entry found is the one the path names by its own
   // name: a short 8.3 name or a wildcard finds an entry under another name.
   const std::string lower = LowerCase(path);
-  FoundEntry named;
+  FolderEntry named;
   if (system.FindFirst(lower, named) && LowerCase(named.name) == LowerCase(LastName(lower))) {
     text += "\r\n    Created on         : " + FileTimeText(system, named.created);
     text += "\r\n    Last accessed      : " + FileTimeText(system, named.accessed);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/text.h"
 #include "core/pathvars.h"
-#include "core/text.h"
 
 namespace orv {
 
@@ -108,7 +108,8 @@ bool HelperServices::FileExistsEx(const std::string& text) const {
 
 bool HelperServices::MoveTreeEx(const std::vector<std::string>& paths) {
   if (system_.IsNtFamily()) {
-    for (const std::string& path : paths) system_.DeleteAtRestart(path);
+    // Each path on its own: one the system refuses does not stop the others.
+    for (const std::string& path : paths) (void)system_.DeleteAtRestart(path);
     return false;
   }
   std::string folder = WindowsRoot();

@@ -23,17 +23,17 @@ class Desktop {
   // Sends WM_COPYDATA with `data` (all its bytes) and `identifier` to
   // `target`, naming `sender`, and waits until the window has handled it.
   // False when the message could not be delivered or was not handled.
-  virtual bool SendCopyData(WindowHandle target, WindowHandle sender, uintptr_t identifier,
+  [[nodiscard]] virtual bool SendCopyData(WindowHandle target, WindowHandle sender, uintptr_t identifier,
                             const std::string& data) = 0;
   // The desktop's work area (the screen less the task bar). False when it
   // cannot be read or is empty; `area` is then unchanged.
-  virtual bool WorkArea(ScreenRect& area) const = 0;
+  [[nodiscard]] virtual bool WorkArea(ScreenRect& area) const = 0;
   // Gives other programs the processor for a while (a started program its
   // time to create its windows).
   virtual void Pause(uint32_t milliseconds) = 0;
   // Sends a message without parameters (WM_QUIT, WM_DESTROY ...) and waits
   // until the window has handled it. False when there is no such window.
-  virtual bool SendPlainMessage(WindowHandle target, uint32_t message) { return false; }
+  [[nodiscard]] virtual bool SendPlainMessage(WindowHandle target, uint32_t message) { return false; }
   // The primary screen's width and height.
   virtual int32_t ScreenWidth() const = 0;
   virtual int32_t ScreenHeight() const = 0;

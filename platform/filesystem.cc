@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/text.h"
+
 namespace orv {
 
 namespace {
@@ -55,9 +57,7 @@ bool FileSystem::SameFolder(const std::string& a, const std::string& b) const {
   auto normal = [this](const std::string& path) {
     std::string full = FullPath(path);
     while (full.size() > 3 && (full.back() == '\\' || full.back() == '/')) full.pop_back();
-    for (char& c : full)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return full;
+    return UpperCase(full);
   };
   return normal(a) == normal(b);
 }
@@ -67,7 +67,7 @@ bool FileSystem::RemoveFolderTree(const std::string& path) {
   std::string folder = path;
   while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
   std::vector<FolderEntry> entries;
-  ListFolder(folder, entries);
+  (void)ListFolder(folder, entries);  // a folder that cannot be listed fails its removal below
   bool ok = true;
   for (const FolderEntry& entry : entries) {
     const std::string child = folder + "\\" + entry.name;
@@ -76,7 +76,7 @@ bool FileSystem::RemoveFolderTree(const std::string& path) {
     } else if (entry.IsFolder()) {
       ok = RemoveFolder(child) && ok;  // the link only, not what it points to
     } else {
-      if (entry.attributes & kAttrReadOnly) ClearAttributes(child);
+      if (entry.attributes & kAttrReadOnly) (void)ClearAttributes(child);  // the delete tells
       ok = RemoveFile(child) && ok;
     }
   }

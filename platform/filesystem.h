@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
+
 namespace orv {
 
 // File attribute bits, as the file system stores them.
@@ -19,13 +21,12 @@ constexpr uint32_t kAttrDirectory = 0x10;
 constexpr uint32_t kAttrArchive = 0x20;
 constexpr uint32_t kAttrReparsePoint = 0x400;  // a link to another folder
 
-// One entry of a folder listing.
+// One entry of a folder listing or of a lookup by name or pattern.
 struct FolderEntry {
   std::string name;  // the entry's own (long) name
   uint64_t size = 0;
   uint32_t attributes = 0;
-  // File times: 100-nanosecond intervals since 1 January 1601 (UTC).
-  uint64_t created = 0, accessed = 0, modified = 0;
+  FileTime created = 0, accessed = 0, modified = 0;
   bool IsFolder() const { return (attributes & (kAttrDirectory | kAttrVolumeLabel)) != 0; }
 };
 
@@ -37,7 +38,7 @@ class ReadableFile {
   virtual uint64_t Size() const = 0;
   // Reads exactly `length` bytes from `offset` into `out`. False when the
   // file does not hold them all (or the read fails).
-  virtual bool ReadAt(uint64_t offset, size_t length, char* out) const = 0;
+  [[nodiscard]] virtual bool ReadAt(uint64_t offset, size_t length, char* out) const = 0;
 };
 
 // Bytes held in memory, read as a file.
@@ -50,42 +51,42 @@ std::unique_ptr<ReadableFile> ReadableBytes(std::string bytes);
 class FileWriter {
  public:
   virtual ~FileWriter() = default;
-  virtual bool Write(const char* data, size_t length) = 0;
-  virtual bool Commit() = 0;
+  [[nodiscard]] virtual bool Write(const char* data, size_t length) = 0;
+  [[nodiscard]] virtual bool Commit() = 0;
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  virtual bool FileExists(const std::string& path) const = 0;
-  virtual bool DirectoryExists(const std::string& path) const = 0;
+  [[nodiscard]] virtual bool FileExists(const std::string& path) const = 0;
+  [[nodiscard]] virtual bool DirectoryExists(const std::string& path) const = 0;
   // Reads the whole file into `out`. On failure returns false and leaves `out` unchanged.
-  virtual bool ReadWholeFile(const std::string& path, std::string& out) const = 0;
+  [[nodiscard]] virtual bool ReadWholeFile(const std::string& path, std::string& out) const = 0;
   // Writes `data` to a temporary file in the same folder and renames it over
   // `path`, so that a failed write leaves the old file intact.
-  virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
+  [[nodiscard]] virtual bool ReplaceFile(const std::string& path, const std::string& data) = 0;
   // Opens the file for reading a piece at a time; null when it cannot be
   // opened. The default reads the whole file at once.
-  virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const;
+  [[nodiscard]] virtual std::unique_ptr<ReadableFile> OpenForReading(const std::string& path) const;
   // Starts replacing `path` as ReplaceFile does; null when the temporary file
   // cannot be created. With `durable`, Commit flushes the data to the disk
   // before the rename (as ReplaceFile does); without, it leaves that to the
   // system, which is much faster for many files. The default collects the
   // data and hands it to ReplaceFile.
-  virtual std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool durable);
+  [[nodiscard]] virtual std::unique_ptr<FileWriter> CreateWriter(const std::string& path, bool durable);
   // The absolute form of `path`; `path` itself when it cannot be resolved.
   virtual std::string FullPath(const std::string& path) const = 0;
   // Deletes the file. True when it is gone afterwards (also when it never existed).
-  virtual bool RemoveFile(const std::string& path) = 0;
+  [[nodiscard]] virtual bool RemoveFile(const std::string& path) = 0;
   // Creates the folder (its parent must exist). True when it exists afterwards.
-  virtual bool CreateFolder(const std::string& path) = 0;
+  [[nodiscard]] virtual bool CreateFolder(const std::string& path) = 0;
 
   // Opens the file for reading with no sharing and reads at most `maxBytes`
   // from its start into `out`, and its size into `size`. False when the file
   // cannot be opened that way (missing, or in use by another program); the
   // outputs are then unchanged.
-  virtual bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
+  [[nodiscard]] virtual bool ReadUnshared(const std::string& path, size_t maxBytes, std::string& out,
                             uint64_t& size) const {
     std::string data;
     if (!ReadWholeFile(path, data)) return false;
@@ -95,18 +96,18 @@ class FileSystem {
     return true;
   }
   // Copies a file, replacing `to`. True when the copy was made.
-  virtual bool DuplicateFile(const std::string& from, const std::string& to) {
+  [[nodiscard]] virtual bool DuplicateFile(const std::string& from, const std::string& to) {
     std::string data;
     return ReadWholeFile(from, data) && ReplaceFile(to, data);
   }
   // Clears the read-only, hidden and system attributes.
-  virtual bool ClearAttributes(const std::string& path) { return FileExists(path); }
+  [[nodiscard]] virtual bool ClearAttributes(const std::string& path) { return FileExists(path); }
   // The folder for temporary files, with its trailing separator.
   virtual std::string TempFolder() const { return std::string(); }
   // The entries of `folder` (with or without its trailing backslash) in the
   // order the system lists them, "." and ".." left out. False, with `entries`
   // empty, when the folder cannot be listed.
-  virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const {
+  [[nodiscard]] virtual bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const {
     entries.clear();
     return false;
   }
@@ -114,7 +115,7 @@ class FileSystem {
   // The attribute bits (kAttr...) of the file or folder. False when it does
   // not exist; `attributes` is then unchanged. Without a machine that keeps
   // attributes, a file has the archive bit and a folder the folder bit.
-  virtual bool GetAttributes(const std::string& path, uint32_t& attributes) const {
+  [[nodiscard]] virtual bool GetAttributes(const std::string& path, uint32_t& attributes) const {
     if (FileExists(path)) {
       attributes = kAttrArchive;
       return true;
@@ -125,20 +126,20 @@ class FileSystem {
   }
   // Gives the file or folder exactly the read-only, hidden, system and
   // archive bits of `attributes`. True when done.
-  virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
+  [[nodiscard]] virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
   // Renames the file `from` to `to` in one step, replacing a file `to`: a
   // reader sees the old `to` or the new one, never a part. Both must lie on
   // one volume. False, with both files as they were, when it fails.
-  virtual bool RenameFile(const std::string& from, const std::string& to) { return false; }
+  [[nodiscard]] virtual bool RenameFile(const std::string& from, const std::string& to) { return false; }
   // True when `a` and `b` are the same folder: by the folder itself where
   // the system can tell, else by their full paths without regard to case.
-  virtual bool SameFolder(const std::string& a, const std::string& b) const;
+  [[nodiscard]] virtual bool SameFolder(const std::string& a, const std::string& b) const;
   // Removes an empty folder. True when no folder is there afterwards.
-  virtual bool RemoveFolder(const std::string& path) { return !DirectoryExists(path); }
+  [[nodiscard]] virtual bool RemoveFolder(const std::string& path) { return !DirectoryExists(path); }
   // Deletes the folder with everything below it for good (never to a
   // recycle bin); read-only files are deleted too. Folder links are removed,
   // never followed. True when the folder is gone (also when it never existed).
-  virtual bool RemoveFolderTree(const std::string& path);
+  [[nodiscard]] virtual bool RemoveFolderTree(const std::string& path);
 };
 
 // The file system of the machine the program runs on.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -34,18 +34,18 @@ class Processes {
   virtual std::vector<uint32_t> ProcessIds() = 0;
   // NT family: opens the process for query and memory reading and reads its
   // first module. False when it cannot be opened or read.
-  virtual bool Details(uint32_t processId, ProcessDetails& out) = 0;
+  [[nodiscard]] virtual bool Details(uint32_t processId, ProcessDetails& out) = 0;
   // Other family: a tool-help snapshot, in its own order.
   virtual std::vector<ProcessEntry> Snapshot() = 0;
 
   // NT family: terminates with exit code -9.
-  virtual bool TerminateNt(uint32_t processId) = 0;
+  [[nodiscard]] virtual bool TerminateNt(uint32_t processId) = 0;
   // Other family: terminates with the exit code the process reports, falling
   // back to -9.
-  virtual bool TerminateLegacy(uint32_t processId) = 0;
+  [[nodiscard]] virtual bool TerminateLegacy(uint32_t processId) = 0;
 
   // Starts a command line shown normally (WinExec). False when it could not start.
-  virtual bool Run(const std::string& commandLine) = 0;
+  [[nodiscard]] virtual bool Run(const std::string& commandLine) = 0;
 };
 
 // The processes of the machine the program runs on. POSIX builds list none.

@@ -58,20 +58,20 @@ class RegistryKey {
  public:
   virtual ~RegistryKey() = default;
 
-  virtual long QueryInfo(RegKeyInfo& info) const = 0;
+  [[nodiscard]] virtual long QueryInfo(RegKeyInfo& info) const = 0;
   // Sub-keys enumerate in the registry's order; kRegNoMoreItems past the last.
-  virtual long EnumKey(uint32_t index, std::string& name) const = 0;
+  [[nodiscard]] virtual long EnumKey(uint32_t index, std::string& name) const = 0;
   // Values enumerate in the registry's order; `data` may be null when only
   // the name and kind are wanted. Names and data are read whole, however long.
   // `*data` is filled in place, so a caller walking many values can keep one
   // buffer whose capacity is reused; after a failure its content is
   // unspecified (name and kind are unchanged).
-  virtual long EnumValue(uint32_t index, std::string& name, uint32_t& kind,
+  [[nodiscard]] virtual long EnumValue(uint32_t index, std::string& name, uint32_t& kind,
                          std::string* data) const = 0;
   // The empty name is the key's default value. On failure the outputs are unchanged.
-  virtual long QueryValue(const std::string& name, uint32_t& kind, std::string& data) const = 0;
-  virtual long SetValue(const std::string& name, uint32_t kind, const std::string& data) = 0;
-  virtual long DeleteValue(const std::string& name) = 0;
+  [[nodiscard]] virtual long QueryValue(const std::string& name, uint32_t& kind, std::string& data) const = 0;
+  [[nodiscard]] virtual long SetValue(const std::string& name, uint32_t kind, const std::string& data) = 0;
+  [[nodiscard]] virtual long DeleteValue(const std::string& name) = 0;
 
   // Change notification, as the monitor's registry guard uses it. NotifyChange
   // asks to be told of the next change of this key's values, attributes or
@@ -80,8 +80,8 @@ class RegistryKey {
   // and is true when that change has happened; the request is then used up
   // and NotifyChange arms the next one. Registries that cannot watch answer
   // kRegNotSupported, and WaitForChange is then always false.
-  virtual long NotifyChange(bool subtree) = 0;
-  virtual bool WaitForChange(uint32_t milliseconds) = 0;
+  [[nodiscard]] virtual long NotifyChange(bool subtree) = 0;
+  [[nodiscard]] virtual bool WaitForChange(uint32_t milliseconds) = 0;
 };
 
 class Registry {
@@ -90,21 +90,21 @@ class Registry {
 
   // Opens `path` below `root` with `access`; with `create`, missing keys on the
   // way are created. Null on failure, with the status in `status` when given.
-  virtual std::unique_ptr<RegistryKey> OpenKey(RegRoot root, const std::string& path,
+  [[nodiscard]] virtual std::unique_ptr<RegistryKey> OpenKey(RegRoot root, const std::string& path,
                                                uint32_t access, bool create,
                                                long* status = nullptr) = 0;
   // Deletes the key with every key and value below it.
-  virtual long DeleteKeyTree(RegRoot root, const std::string& path) = 0;
+  [[nodiscard]] virtual long DeleteKeyTree(RegRoot root, const std::string& path) = 0;
 
   // The registry of another computer: a Registry whose keys below `root` are
   // those of `machine` (the name as the system takes it, e.g. "\\host").
   // Other roots fail with kRegInvalidHandle. Null on failure, with the
   // system's error number in `status` (the in-memory registry has no network
   // and always answers kRegBadNetPath).
-  virtual std::unique_ptr<Registry> ConnectRemote(const std::string& machine, RegRoot root,
+  [[nodiscard]] virtual std::unique_ptr<Registry> ConnectRemote(const std::string& machine, RegRoot root,
                                                   long& status) = 0;
 
-  bool KeyExists(RegRoot root, const std::string& path) {
+  [[nodiscard]] bool KeyExists(RegRoot root, const std::string& path) {
     return OpenKey(root, path, kKeyRead, false) != nullptr;
   }
 };

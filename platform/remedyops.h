@@ -16,18 +16,18 @@ class RemedyOps {
   virtual ~RemedyOps() = default;
 
   // Removes an empty folder (RemoveDirectory). True when the system did it.
-  virtual bool RemoveFolder(const std::string& path) = 0;
+  [[nodiscard]] virtual bool RemoveFolder(const std::string& path) = 0;
   // The short form of an existing path (GetShortPathName); empty when the
   // system cannot give it.
   virtual std::string ShortPathName(const std::string& path) = 0;
   // Starts a command line without showing its window (WinExec with SW_HIDE).
   // True when it started.
-  virtual bool RunHidden(const std::string& commandLine) = 0;
+  [[nodiscard]] virtual bool RunHidden(const std::string& commandLine) = 0;
   // Loads the library, calls its export "DllUnregisterServer" when it has
   // one, and unloads it. True when the entry was called.
-  virtual bool CallUnregisterServer(const std::string& path) = 0;
+  [[nodiscard]] virtual bool CallUnregisterServer(const std::string& path) = 0;
   // WSCDeinstallProvider for the provider. True when Winsock reported success.
-  virtual bool DeinstallProvider(const ProviderId& provider) = 0;
+  [[nodiscard]] virtual bool DeinstallProvider(const ProviderId& provider) = 0;
 };
 
 // The operations of the machine the program runs on.

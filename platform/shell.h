@@ -14,13 +14,13 @@ class Shell {
   // Deletes the file or the folder with everything below it, silently and
   // without asking; to the recycle bin when `toRecycleBin`. True when the
   // shell did it and nothing was aborted. An empty path deletes nothing.
-  virtual bool DeletePath(const std::string& path, bool toRecycleBin) = 0;
+  [[nodiscard]] virtual bool DeletePath(const std::string& path, bool toRecycleBin) = 0;
   // Runs `verb` ("open", "explore") on `file`, shown normally, with
   // `parameters` when not empty. True when the shell started it.
-  virtual bool Execute(const std::string& verb, const std::string& file,
+  [[nodiscard]] virtual bool Execute(const std::string& verb, const std::string& file,
                        const std::string& parameters) = 0;
   // Opens the shell's properties dialog of the file.
-  virtual bool ShowProperties(const std::string& path) = 0;
+  [[nodiscard]] virtual bool ShowProperties(const std::string& path) = 0;
 };
 
 // The shell of the machine the program runs on. On POSIX systems it deletes

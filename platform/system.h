@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/dates.h"
+#include "platform/filesystem.h"
+
 namespace orv {
 
 // Shell folder numbers, as the shell defines them.
@@ -18,30 +21,6 @@ constexpr int kCsidlStartMenu = 0x000B;
 constexpr int kCsidlDesktopDirectory = 0x0010;
 constexpr int kCsidlAppData = 0x001A;
 constexpr int kCsidlProgramFiles = 0x0026;
-
-// A file time as the file system stores it: 100-nanosecond intervals since
-// 1 January 1601, Coordinated Universal Time.
-using FileTime = uint64_t;
-
-// A calendar date and time of day; no time zone is implied.
-struct CivilTime {
-  int year = 1601, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, millisecond = 0;
-  int dayOfWeek = 1;  // 0 Sunday .. 6 Saturday
-};
-
-// The calendar form of a file time, without conversion to local time.
-CivilTime CivilFromFileTime(FileTime time);
-
-// One directory entry found by a lookup.
-struct FoundEntry {
-  std::string name;  // the entry's own (long) name
-  uint64_t size = 0;
-  bool folder = false;
-  FileTime created = 0;
-  FileTime accessed = 0;
-  FileTime modified = 0;
-};
 
 // What the system says of its version: major, minor, the build number as
 // reported (on the 95 family its high word repeats major and minor) and the
@@ -69,12 +48,6 @@ struct MemoryStatus {
   uint64_t totalVirtual = 0, availableVirtual = 0;
 };
 
-// File attribute bits, as the file system defines them.
-constexpr uint32_t kFileAttributeReadOnly = 0x01;
-constexpr uint32_t kFileAttributeHidden = 0x02;
-constexpr uint32_t kFileAttributeSystem = 0x04;
-constexpr uint32_t kFileAttributeArchive = 0x20;
-
 // A file's version resource, read once and queried by sub-block path.
 class VersionResource {
  public:
@@ -83,7 +56,7 @@ class VersionResource {
   // "\StringFileInfo\040904B0\FileVersion"), as many bytes as the system
   // reports: a string's length includes its terminating zero. False when the
   // value is absent; `value` is then unchanged.
-  virtual bool Query(const std::string& subBlock, std::string& value) = 0;
+  [[nodiscard]] virtual bool Query(const std::string& subBlock, std::string& value) = 0;
 };
 
 class System {
@@ -91,7 +64,7 @@ class System {
   virtual ~System() = default;
 
   // True on the NT family (NT, 2000, XP and later), false on 95, 98 and ME.
-  virtual bool IsNtFamily() const = 0;
+  [[nodiscard]] virtual bool IsNtFamily() const = 0;
   // The Windows and system folders; empty when the system cannot give them.
   virtual std::string WindowsFolder() const = 0;
   virtual std::string SystemFolder() const = 0;
@@ -101,7 +74,7 @@ class System {
 
   // The whole value of an environment variable (names ignore letter case).
   // False when the variable is not set; `value` is then unchanged.
-  virtual bool EnvironmentVariable(const std::string& name, std::string& value) const = 0;
+  [[nodiscard]] virtual bool EnvironmentVariable(const std::string& name, std::string& value) const = 0;
   // Replaces every %NAME% of a set variable by its value; other text,
   // unknown names included, is kept as written.
   virtual std::string ExpandEnvironment(const std::string& text) const = 0;
@@ -112,9 +85,9 @@ class System {
 
   // The first entry that `path` names, folders included; the last part of the
   // path may hold the wildcards "*" and "?". False when nothing matches.
-  virtual bool FindFirst(const std::string& path, FoundEntry& entry) const = 0;
+  [[nodiscard]] virtual bool FindFirst(const std::string& path, FolderEntry& entry) const = 0;
   // The file's version resource; null when it has none or it cannot be read.
-  virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
+  [[nodiscard]] virtual std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const = 0;
   // A date in the user's short date format and a time in the user's long
   // time format.
   virtual std::string ShortDateText(const CivilTime& time) const = 0;
@@ -122,19 +95,19 @@ class System {
 
   // Registers `path` to be deleted when the system next starts (the NT
   // family's own mechanism). True when the system took the request.
-  virtual bool DeleteAtRestart(const std::string& path) = 0;
+  [[nodiscard]] virtual bool DeleteAtRestart(const std::string& path) = 0;
 
   // The services below answer as a system that refuses, unless a machine
   // provides them: false, empty or zero.
 
   // GetVersionEx. False when the system does not tell; `version` is then unchanged.
-  virtual bool Version(OsVersion& version) const { return false; }
+  [[nodiscard]] virtual bool Version(OsVersion& version) const { return false; }
   virtual ProcessorInfo Processor() const { return {}; }
   virtual MemoryStatus Memory() const { return {}; }
   // The computer's and the user's names, at most 200 characters. False when
   // the system refuses; `name` is then unchanged.
-  virtual bool ComputerName(std::string& name) const { return false; }
-  virtual bool UserName(std::string& name) const { return false; }
+  [[nodiscard]] virtual bool ComputerName(std::string& name) const { return false; }
+  [[nodiscard]] virtual bool UserName(std::string& name) const { return false; }
 
   // The current local date and time.
   virtual CivilTime LocalNow() const { return {}; }
@@ -142,21 +115,17 @@ class System {
   virtual std::string LongDateText(const CivilTime& time) const { return {}; }
   // A file time in local time. False when the system cannot convert it;
   // `local` is then unchanged.
-  virtual bool ToLocalTime(FileTime time, CivilTime& local) const { return false; }
+  [[nodiscard]] virtual bool ToLocalTime(FileTime time, CivilTime& local) const { return false; }
 
   // Every entry that `pattern` names ("C:\folder\*"), in the system's
   // order, without "." and "..". Empty when nothing matches.
-  virtual std::vector<FoundEntry> FindAll(const std::string& pattern) const { return {}; }
+  virtual std::vector<FolderEntry> FindAll(const std::string& pattern) const { return {}; }
   // Gives the file or folder exactly these attribute bits. True when done.
-  virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
+  [[nodiscard]] virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
   // Lowers the program's priority to that of idle work (`idle`), or gives it
   // back the normal priority. True when done.
-  virtual bool SetBackgroundPriority(bool idle) { return false; }
+  [[nodiscard]] virtual bool SetBackgroundPriority(bool idle) { return false; }
 };
-
-// True when `name` matches the wildcard `mask` ("*" any run, "?" one
-// character), letters A to Z compared without regard to case.
-bool MatchesWildcard(const std::string& name, const std::string& mask);
 
 // The machine the program runs on. On POSIX systems this is a PosixSystem
 // over MachineFileSystem() with its default values.

@@ -20,9 +20,9 @@ class WinsockCatalog {
  public:
   virtual ~WinsockCatalog() = default;
   // Every protocol entry in catalog order. False when the catalog cannot be read.
-  virtual bool Protocols(std::vector<WinsockProtocol>& entries) = 0;
+  [[nodiscard]] virtual bool Protocols(std::vector<WinsockProtocol>& entries) = 0;
   // The library path of a provider as registered (unexpanded). False when unknown.
-  virtual bool ProviderPath(const ProviderId& provider, std::string& path) = 0;
+  [[nodiscard]] virtual bool ProviderPath(const ProviderId& provider, std::string& path) = 0;
 };
 
 // The machine's catalog; on systems without Winsock a catalog that reads nothing.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "core/errors.h"
-#include "core/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -5,10 +5,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/cipher.h"
-#include "core/errors.h"
 #include "core/ipcmessage.h"
-#include "core/text.h"
 #include "core/textids.h"
 #include "core/zip/zipnames.h"
 #include "core/zip/zipreader.h"
@@ -53,7 +53,7 @@ void CheckArchiveName(const std::string& name) {
 
 // Deletes the cache folder with its contents and creates it again.
 void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
-  fs.RemoveFolderTree(cache);
+  (void)fs.RemoveFolderTree(cache);  // what stays is overwritten; creating the folder tells
   if (!fs.CreateFolder(cache)) throw FileError("Cannot create the folder \"" + cache + "\"");
 }
 
@@ -63,7 +63,7 @@ void ResetCacheFolder(FileSystem& fs, const std::string& cache) {
 std::string StoredCase(const FileSystem& fs, const std::string& path) {
   if (path.size() < 3 || path[1] != ':' || path[2] != '\\') return path;
   std::string result = path.substr(0, 2);
-  if (result[0] >= 'a' && result[0] <= 'z') result[0] = static_cast<char>(result[0] - 'a' + 'A');
+  result[0] = AsciiUpper(result[0]);
   size_t pos = 3;
   while (pos < path.size()) {
     size_t end = path.find('\\', pos);
@@ -321,14 +321,16 @@ bool IsWorkFile(const std::string& memberName, const char* workFile) {
 // Appends the saved lines to the hosts file, which is read-only before and after.
 bool AppendHostsLines(FileSystem& fs, const std::string& hostsPath, const std::string& saved) {
   std::string current;
-  fs.ReadWholeFile(hostsPath, current);
+  // A missing hosts file starts empty; one that is there but cannot be read
+  // is not replaced by the saved lines alone.
+  if (!fs.ReadWholeFile(hostsPath, current) && fs.FileExists(hostsPath)) return false;
   std::vector<std::string> lines = SplitLines(current);
   for (std::string& line : SplitLines(saved)) lines.push_back(std::move(line));
-  fs.ClearAttributes(hostsPath);
+  (void)fs.ClearAttributes(hostsPath);  // the rewrite below tells
   if (!fs.ReplaceFile(hostsPath, JoinLinesCrLf(lines))) return false;
   uint32_t attributes = kAttrArchive;
-  fs.GetAttributes(hostsPath, attributes);
-  fs.SetAttributes(hostsPath, (attributes & kFileAttributeBits) | kAttrReadOnly);
+  (void)fs.GetAttributes(hostsPath, attributes);  // the archive bit when unknown
+  (void)fs.SetAttributes(hostsPath, (attributes & kFileAttributeBits) | kAttrReadOnly);
   return true;
 }
 
@@ -478,7 +480,7 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
     bool done = false;
     ~WorkFiles() {
       if (!done)
-        for (const std::string& path : paths) fs.RemoveFile(path);
+        for (const std::string& path : paths) (void)fs.RemoveFile(path);  // as far as it goes
     }
   } workFiles{fs, {cache + kHostsWorkFile, registryFile, staged}};
 
@@ -501,7 +503,7 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
     if (!fs.ReplaceFile(registryFile, JoinLinesCrLf(registryLines)))
       throw FileError("Cannot create file \"" + registryFile + "\"");
     zip.AddWorkFile(registryFile);
-    fs.RemoveFile(registryFile);
+    (void)fs.RemoveFile(registryFile);  // a working file; one left over is replaced next time
   }
 
   const std::string historyText = HistoryText(history);
@@ -509,13 +511,13 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
   const std::string target = quarantine + name + kArchiveExtension;
   if (!fs.ReplaceFile(staged, image)) throw FileError("Cannot create file \"" + staged + "\"");
   if (!ArchiveReadsBack(fs, staged, image, historyText, zip.Names(), objects.Count())) {
-    fs.RemoveFile(staged);
+    (void)fs.RemoveFile(staged);  // the failure raised below is what counts
     throw FileError("The quarantine archive \"" + staged + "\" does not read back as written");
   }
   // An archive of the same name is replaced, also a read-only one.
-  if (fs.FileExists(target)) fs.ClearAttributes(target);
+  if (fs.FileExists(target)) (void)fs.ClearAttributes(target);  // the rename tells
   if (!fs.RenameFile(staged, target)) {
-    fs.RemoveFile(staged);
+    (void)fs.RemoveFile(staged);
     throw FileError("Cannot move the quarantine archive to \"" + target + "\"");
   }
   workFiles.done = true;
@@ -546,7 +548,7 @@ bool ReadArchiveHeader(const FileSystem& fs, const std::string& path, ArchiveEnt
 ArchiveListing ListArchives(const FileSystem& fs, const std::string& folder) {
   ArchiveListing listing;
   std::vector<FolderEntry> found;
-  fs.ListFolder(folder, found);
+  (void)fs.ListFolder(folder, found);  // a folder that cannot be listed lists nothing
   const std::string base = WithBackslash(folder);
   for (const FolderEntry& file : found) {
     if (file.IsFolder() || !EndsWithText(file.name, kArchiveExtension)) continue;
@@ -700,7 +702,7 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
         complete = false;
         continue;
       }
-      if (fs.FileExists(target)) fs.ClearAttributes(target);
+      if (fs.FileExists(target)) (void)fs.ClearAttributes(target);  // the extraction tells
       ZipExtractOptions options(m.size);
       options.paths = ZipPaths::kFullPaths;
       const ZipExtracted written = zip.ExtractMember(i, fs, std::string(), options);
@@ -708,7 +710,8 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
         complete = false;
         continue;
       }
-      if ((m.madeBy >> 8) == 0) fs.SetAttributes(target, m.externalAttributes & kFileAttributeBits);
+      // The file is back; its attributes as far as the system allows.
+      if ((m.madeBy >> 8) == 0) (void)fs.SetAttributes(target, m.externalAttributes & kFileAttributeBits);
     }
 
     // Without a known hosts file the saved lines cannot go back: the archive
@@ -736,16 +739,15 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
 }
 
 bool DeleteArchive(FileSystem& fs, const std::string& path) {
-  if (!fs.FileExists(path)) return false;
-  fs.RemoveFile(path);
-  return true;
+  return fs.FileExists(path) && fs.RemoveFile(path);
 }
 
 bool DeleteAllArchives(QuarantineContext& ctx) {
   if (ctx.safeMode && !ctx.prompt.ShowMessage(MessageKind::Question, ctx.texts.Get(kTextConfirmDeleteAllArchives))) return false;
   const std::string folder = QuarantineFolder(ctx);
-  ctx.fs.RemoveFolderTree(folder);
-  ctx.fs.CreateFolder(folder);
+  // The refreshed list shows what could not be deleted.
+  (void)ctx.fs.RemoveFolderTree(folder);
+  (void)ctx.fs.CreateFolder(folder);
   RefreshQuarantine(ctx);
   return true;
 }
@@ -796,7 +798,7 @@ ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand
         ctx.observer.QuarantineCounterLabel(CounterText(ctx, listing.entries.size()));
         return listing;
       }
-      DeleteArchive(ctx.fs, path);
+      (void)DeleteArchive(ctx.fs, path);  // an archive that stays is still listed
       ArchiveListing now = RefreshQuarantine(ctx);
       ctx.observer.QuarantineCounterLabel(CounterText(ctx, now.entries.size()));
       return now;
@@ -808,7 +810,7 @@ ArchiveListing HandleQuarantineCommand(QuarantineContext& ctx, QuarantineCommand
       // Copied: the refresh below replaces the listing the entry lives in.
       const std::string created = entry.created;
       if (RestoreArchive(ctx, path, created)) {
-        if (ctx.deleteAfterRestore) DeleteArchive(ctx.fs, path);
+        if (ctx.deleteAfterRestore) (void)DeleteArchive(ctx.fs, path);  // still listed if it stays
         if (ctx.safeMode) ctx.prompt.ShowMessage(MessageKind::Information, ctx.texts.Get(kTextObjectsRestored));
       }
       return RefreshQuarantine(ctx);

@@ -147,8 +147,8 @@ bool IsRestorablePath(const std::string& path, const std::set<std::string>& allo
 // False at once, without an event, when the file does not exist.
 bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::string& created);
 
-// Deletes the archive; true when it existed.
-bool DeleteArchive(FileSystem& fs, const std::string& path);
+// Deletes the archive; true when it existed and is gone.
+[[nodiscard]] bool DeleteArchive(FileSystem& fs, const std::string& path);
 // Asks in safe mode, then deletes the quarantine folder with all its archives
 // for good, creates it again and refreshes the list. False when the user
 // declined.

@@ -5,9 +5,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "core/ignorelist.h"
 #include "core/ipcmessage.h"
-#include "core/text.h"
 #include "core/textids.h"
 #include "scan/memoryscan.h"
 
@@ -139,12 +139,12 @@ void RenumberCatalog(Registry& registry, const std::string& entriesKey, const st
       // The old entry goes only once its copy is complete: a failed copy
       // must not lose the provider's entry.
       const std::string source = entriesKey + "\\" + names[i];
-      if (CopyKeyTree(registry, root, source, target)) registry.DeleteKeyTree(root, source);
+      if (CopyKeyTree(registry, root, source, target)) (void)registry.DeleteKeyTree(root, source);
     }
-    if (auto key = registry.OpenKey(root, target, kValueAccess, false)) key->DeleteValue("");
+    if (auto key = registry.OpenKey(root, target, kValueAccess, false)) (void)key->DeleteValue("");
   }
   if (auto parent = registry.OpenKey(root, parentKey, kValueAccess, false))
-    parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
+    (void)parent->SetValue("Num_Catalog_Entries", kRegDword, RegDwordData(static_cast<uint32_t>(names.size())));
 }
 
 Removal::Removal(const RemovalMachine& machine, ProgressObserver& observer, UserPrompt& prompt,
@@ -169,6 +169,7 @@ bool Removal::Finish(bool result) {
 
 bool Removal::RunListOperation(ListOperation code) {
   archiveName_.clear();
+  hostsKept_ = false;
   guarded_ = false;
   held_.clear();
   withheld_.clear();
@@ -233,7 +234,7 @@ bool Removal::RunListOperation(ListOperation code) {
 
   if (code == ListOperation::kRemove) {
     for (const auto& object : main)
-      if (object->ObjType == kRegKey) machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
+      if (object->ObjType == kRegKey) (void)machine_.registry.DeleteKeyTree(RemovalRoot(object->RootKey), object->Location);
     RepairWinsockCatalogs();
     AskSecondPass(main, files);
   }
@@ -267,28 +268,29 @@ void Removal::AskSecondPass(const tbotlist& main, const tbotlist& files) {
                                     [&path](const std::string& s) { return SameText(s, path); });
     if (!listed && (fs.FileExists(path) || fs.DirectoryExists(path))) survivors_.push_back(path);
   }
+  if (hostsKept_) survivors_.push_back(options_.hostsFile);
   if (survivors_.empty() || options_.noRemovalWarning || run_.AutoRun) return;
   if (!prompt_.ConfirmList(texts_.Get(kTextNotAllRemoved), survivors_)) return;
   // The scanner runs once more at the next start, with +b1.
   if (auto key = machine_.registry.OpenKey(RegRoot::LocalMachine, kRunOnceKey, kValueAccess, false))
-    key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
+    (void)key->SetValue("Orvane", kRegSz, RegStringData("\"" + options_.programPath + "\" \"+b1\""));
 }
 
 void Removal::RepairProxy() {
   Registry& registry = machine_.registry;
   const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings, kValueAccess, false)) {
-    key->SetValue("ProxyEnable", kRegDword, RegDwordData(0));
-    key->SetValue("ProxyHttp1.1", kRegDword, RegDwordData(0));
-    key->DeleteValue("EnableAutoproxyResultCache");
+    (void)key->SetValue("ProxyEnable", kRegDword, RegDwordData(0));
+    (void)key->SetValue("ProxyHttp1.1", kRegDword, RegDwordData(0));
+    (void)key->DeleteValue("EnableAutoproxyResultCache");  // also when there is none
   }
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, settings + "\\ZoneMap", kValueAccess, false))
-    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+    (void)key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
   if (auto key = registry.OpenKey(RegRoot::CurrentUser, "Software\\Microsoft\\Internet Explorer\\International",
                                   kValueAccess, false))
-    key->SetValue("AcceptLanguage", kRegSz, RegStringData("en-us"));
+    (void)key->SetValue("AcceptLanguage", kRegSz, RegStringData("en-us"));
   if (auto key = registry.OpenKey(RegRoot::LocalMachine, settings + "\\ZoneMap", kValueAccess, false))
-    key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
+    (void)key->SetValue("ProxyByPass", kRegDword, RegDwordData(1));
 }
 
 void Removal::WriteArchive(const tbotlist& objects) {
@@ -361,8 +363,10 @@ void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
     observer_.ProgressStep();
   }
   if (hostsLoaded_) {
-    fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_));
-    machine_.system.SetAttributes(options_.hostsFile, kFileAttributeReadOnly);
+    // A hosts file that cannot be rewritten keeps its entries: it is named
+    // with the files that survived.
+    if (!fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_))) hostsKept_ = true;
+    (void)machine_.system.SetAttributes(options_.hostsFile, kAttrReadOnly);  // as far as it goes
   }
   RepairWinsockCatalogs();
   if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);
@@ -373,7 +377,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
   const RegRoot root = RemovalRoot(object.RootKey);
   switch (object.ObjType) {
     case kRegKey:
-      registry.DeleteKeyTree(root, object.Location);
+      (void)registry.DeleteKeyTree(root, object.Location);  // a key that stays is found again
       Count(1);
       break;
     case kRegValue: {
@@ -381,7 +385,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       auto key = registry.OpenKey(root, object.Location, kValueAccess, false);
       uint32_t kind = 0;
       std::string data;
-      if (key && key->QueryValue(object.ValueName, kind, data) == kRegOk) key->DeleteValue(object.ValueName);
+      if (key && key->QueryValue(object.ValueName, kind, data) == kRegOk) (void)key->DeleteValue(object.ValueName);
       break;
     }
     case kRegData: {
@@ -395,11 +399,11 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
         // compared, not how the value is stored ("Start Page" is plain text).
         const bool textKind = kind == kRegSz || kind == kRegExpandSz;
         const uint32_t written = textKind ? kind : object.DataType == kDataString ? kRegSz : kRegExpandSz;
-        key->SetValue(object.ValueName, written, RegStringData(object.Expected));
+        (void)key->SetValue(object.ValueName, written, RegStringData(object.Expected));
       } else if (object.DataType == kDataDword) {
         int32_t number = 0;
         if (!TryStrToInt(object.Expected, number)) number = 0;
-        key->SetValue(object.ValueName, kRegDword, RegDwordData(static_cast<uint32_t>(number)));
+        (void)key->SetValue(object.ValueName, kRegDword, RegDwordData(static_cast<uint32_t>(number)));
       }
       break;
     }
@@ -417,7 +421,7 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
       break;
     case kNsp:
       Count(1);
-      registry.DeleteKeyTree(root, object.Location);
+      (void)registry.DeleteKeyTree(root, object.Location);
       break;
     case kCssHijack:
       RemoveCssHijack(object);
@@ -439,15 +443,15 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
 void Removal::RemoveFolder(const std::string& folder) {
   const std::string path = WithoutBackslash(folder);
   SetArchiveBelow(WithBackslash(path));
-  machine_.shell.DeletePath(path, options_.recycleBin);
-  if (machine_.fs.DirectoryExists(path)) machine_.ops.RemoveFolder(path);
+  (void)machine_.shell.DeletePath(path, options_.recycleBin);
+  if (machine_.fs.DirectoryExists(path)) (void)machine_.ops.RemoveFolder(path);
 }
 
 void Removal::SetArchiveBelow(const std::string& folder) {
-  for (const FoundEntry& entry : machine_.system.FindAll(folder + "*")) {
+  for (const FolderEntry& entry : machine_.system.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
     SetArchiveOnly(path);
-    if (entry.folder) SetArchiveBelow(path + "\\");
+    if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }
 
@@ -455,17 +459,17 @@ void Removal::RemoveCssHijack(const tbot& object) {
   auto key = machine_.registry.OpenKey(RemovalRoot(object.RootKey), object.Location, kValueAccess, false);
   if (!key) return;
   Count(3);
-  key->DeleteValue(object.ValueName);
+  (void)key->DeleteValue(object.ValueName);
   if (Held(object.Match)) {
     SetArchiveOnly(object.Match);
-    machine_.fs.RemoveFile(object.Match);
+    (void)machine_.fs.RemoveFile(object.Match);
   } else {
     Withhold(object.Match);
   }
   uint32_t kind = 0;
   std::string data;
   if (key->QueryValue("Use My Stylesheet", kind, data) == kRegOk && kind == kRegDword)
-    key->SetValue("Use My Stylesheet", kRegDword, RegDwordData(0));
+    (void)key->SetValue("Use My Stylesheet", kRegDword, RegDwordData(0));
 }
 
 void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) {
@@ -485,34 +489,36 @@ void Removal::RemoveFile(const tbot& object, std::vector<std::string>& delayed) 
 
   TerminateByPath(processes, options_.ntFamily, path);
   SetArchiveOnly(path);
+  // Each way of deleting may fail; the next one tries, and the survivors are
+  // found by looking for the files afterwards.
   if (LowerCase(object.Match) == "cnsmin.dll") {
     // This library unregisters only through RunDll32; its short path has no
     // blanks, and a long path is quoted when the short one is unknown.
     const std::string shortFolder = machine_.ops.ShortPathName(folder);
     const std::string library = shortFolder.empty() ? "\"" + WithBackslash(folder) + "CnSmin.dll\""
                                                     : WithBackslash(shortFolder) + "CnSmin.dll";
-    machine_.ops.RunHidden("RunDll32.exe " + library + ",DllUnregisterServer");
-    fs.RemoveFile(path);
-    shell.DeletePath(path, options_.recycleBin);
+    (void)machine_.ops.RunHidden("RunDll32.exe " + library + ",DllUnregisterServer");
+    (void)fs.RemoveFile(path);
+    (void)shell.DeletePath(path, options_.recycleBin);
     delayed.push_back(path);
   }
   if (options_.unregister) UnregisterLibrary(path);
-  shell.DeletePath(path, options_.recycleBin);
-  if (object.ObjType == kFile) fs.RemoveFile(path);
-  fs.RemoveFile(path);
+  (void)shell.DeletePath(path, options_.recycleBin);
+  if (object.ObjType == kFile) (void)fs.RemoveFile(path);
+  (void)fs.RemoveFile(path);
   if (fs.FileExists(path)) observer_.ProcessEvents();
   if (options_.removeAtReboot) delayed.push_back(path);
 
   if (fs.FileExists(path) && options_.ntFamily && options_.unloadExplorer) {
     // A shell extension in use: the second attempt with the shell stopped.
     StopShell(processes, machine_.desktop, true);
-    fs.RemoveFile(path);
+    (void)fs.RemoveFile(path);
     SetArchiveOnly(path);
     TerminateByPath(processes, options_.ntFamily, path);
     SetArchiveOnly(path);
     if (options_.unregister) UnregisterLibrary(path);
-    shell.DeletePath(path, options_.recycleBin);
-    fs.RemoveFile(path);
+    (void)shell.DeletePath(path, options_.recycleBin);
+    (void)fs.RemoveFile(path);
     StartShell(processes, machine_.desktop);
   }
 }
@@ -523,12 +529,15 @@ void Removal::UnregisterLibrary(const std::string& path) {
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos) return;
   const std::string extension = LowerCase(name.substr(dot));
-  if (extension == ".dll" || extension == ".ocx" || extension == ".cpl") machine_.ops.CallUnregisterServer(path);
+  // A library without the export, or one that refuses, is deleted all the same.
+  if (extension == ".dll" || extension == ".ocx" || extension == ".cpl")
+    (void)machine_.ops.CallUnregisterServer(path);
 }
 
 void Removal::UninstallLayeredProvider(const std::string& guidText) {
   ProviderId id;
-  if (ProviderIdFromText(guidText, id)) machine_.ops.DeinstallProvider(id);
+  // The catalog repair that follows renumbers whatever stays.
+  if (ProviderIdFromText(guidText, id)) (void)machine_.ops.DeinstallProvider(id);
 }
 
 void Removal::RepairWinsockCatalogs() {

@@ -146,7 +146,8 @@ class Removal {
   void RemoveFile(const tbot& object, std::vector<std::string>& delayed);
   void RemoveFolder(const std::string& folder);
   void RemoveCssHijack(const tbot& object);
-  void SetArchiveOnly(const std::string& path) { machine_.system.SetAttributes(path, kFileAttributeArchive); }
+  // As far as the system allows: the deletion that follows tells.
+  void SetArchiveOnly(const std::string& path) { (void)machine_.system.SetAttributes(path, kAttrArchive); }
   void SetArchiveBelow(const std::string& folder);
   void AskSecondPass(const tbotlist& main, const tbotlist& files);
   void RepairProxy();
@@ -165,6 +166,7 @@ class Removal {
   std::string archiveName_;
   std::string statusWord_;
   std::vector<std::string> survivors_;
+  bool hostsKept_ = false;  // the hosts file could not be rewritten
   std::vector<std::string> hostsLines_;
   bool hostsLoaded_ = false;
   // The upper-case full paths the automatic archive holds; `guarded_` while

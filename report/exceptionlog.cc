@@ -10,10 +10,10 @@
 #include <system_error>
 #include <typeinfo>
 
-#include "core/errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/product.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "platform/lasterror.h"
 
 namespace orv {

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/product.h"
-#include "core/text.h"
 #include "core/textids.h"
 #include "report/exceptionlog.h"
 

@@ -58,8 +58,8 @@ class Conditional {
     return env_.registry.OpenKey(RootOfCode(target.RootKey), target.Location, kKeyRead, false);
   }
 
-  std::vector<FoundEntry> List(const std::string& pattern) {
-    return env_.list ? env_.list(pattern) : std::vector<FoundEntry>();
+  std::vector<FolderEntry> List(const std::string& pattern) {
+    return env_.list ? env_.list(pattern) : std::vector<FolderEntry>();
   }
 
   void Family(int32_t family) {
@@ -94,7 +94,7 @@ class Conditional {
     for (const auto& entry : s_.lists.condfolders) {
       const tbot& t = *entry;
       if (t.Family != family) continue;
-      const std::vector<FoundEntry> found = List(t.Location);
+      const std::vector<FolderEntry> found = List(t.Location);
       if (found.empty()) {
         ++c.ScannedCount;
       } else {
@@ -108,7 +108,7 @@ class Conditional {
     for (const auto& entry : s_.lists.condfiles) {
       const tbot& t = *entry;
       if (t.Family != family) continue;
-      for (const FoundEntry& item : List(t.Location)) {
+      for (const FolderEntry& item : List(t.Location)) {
         tbot finding = t;
         finding.ObjType = kFile;
         finding.Location = PatternFolder(t.Location) + "\\";
@@ -135,8 +135,8 @@ void ConditionalScans(ScanSession& session, ConditionalEnv& env) { Conditional(s
 
 PatternLister FirstEntryLister(const System& system) {
   return [&system](const std::string& pattern) {
-    std::vector<FoundEntry> entries;
-    FoundEntry entry;
+    std::vector<FolderEntry> entries;
+    FolderEntry entry;
     if (system.FindFirst(pattern, entry)) entries.push_back(entry);
     return entries;
   };

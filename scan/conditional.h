@@ -14,7 +14,7 @@ namespace orv {
 
 // The entries (files and folders) that a path pattern names, in listing
 // order; the last part of the pattern may hold "*" and "?".
-using PatternLister = std::function<std::vector<FoundEntry>(const std::string& pattern)>;
+using PatternLister = std::function<std::vector<FolderEntry>(const std::string& pattern)>;
 // The deep folder walk of the disk scan over one folder: its subfolders,
 // their files and the folder names below it.
 using FolderWalk = std::function<void(ScanSession& session, const std::string& folder)>;

@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 #include "platform/system.h"
 #include "scan/registryscan.h"
@@ -904,7 +905,7 @@ class Deep {
     };
     const std::string name = FileNameOf(path);
     for (const auto& entry : s_.lists.providers) {
-      if (!MatchesWildcard(name, entry->Match) || !PatternFound(*entry, path)) continue;
+      if (!MatchesMask(name, entry->Match) || !PatternFound(*entry, path)) continue;
       record(*entry);
       break;
     }

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 #include "core/zip/zipreader.h"
-#include "scan/wildcard.h"
 
 namespace orv {
 
@@ -479,7 +479,7 @@ void DiskScanner::ClearCacheFiles() {
   const std::string cache = WithSlash(env_.cacheFolder);
   if (!env_.fs->ListFolder(cache, entries)) return;
   for (const FolderEntry& entry : entries)
-    if (!entry.IsFolder()) env_.fs->RemoveFile(cache + entry.name);
+    if (!entry.IsFolder()) (void)env_.fs->RemoveFile(cache + entry.name);  // as far as it goes
 }
 
 void DiskScanner::DeleteCache() {
@@ -604,7 +604,7 @@ void DiskScanner::Favorites(const std::string& folder) {
     if (s_.PumpAndCheckStop()) return;
     std::string text;
     const std::string path = folder + file.name;
-    env_.fs->ReadWholeFile(path, text);
+    (void)env_.fs->ReadWholeFile(path, text);  // an unreadable shortcut has no address
     const std::string url = ShortcutUrl(text);
     ++s_.counters.ScannedCount;
     s_.observer.ProgressLine(path);

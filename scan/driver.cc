@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "core/ipcmessage.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 
 namespace orv {

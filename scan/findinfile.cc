@@ -47,16 +47,16 @@ bool TACFindinfile::ReadThroughCopy(const std::string& path, const char* suffix,
   const std::string copy = CopyName(suffix);
   bool ok = fs_.DuplicateFile(path, copy);
   if (ok) {
-    fs_.ClearAttributes(copy);
+    (void)fs_.ClearAttributes(copy);  // the read tells
     ok = fs_.ReadWholeFile(copy, out);
   }
-  fs_.RemoveFile(copy);
+  (void)fs_.RemoveFile(copy);  // a copy left over is replaced next time
   return ok;
 }
 
 bool TACFindinfile::FileSize(const std::string& path, uint64_t& size) {
-  FoundEntry entry;
-  if (!system_.FindFirst(path, entry) || entry.folder) return false;
+  FolderEntry entry;
+  if (!system_.FindFirst(path, entry) || entry.IsFolder()) return false;
   size = entry.size;
   return true;
 }

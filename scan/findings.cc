@@ -1,6 +1,6 @@
 #include "scan/findings.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "core/textids.h"
 
 namespace orv {

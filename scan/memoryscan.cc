@@ -1,7 +1,7 @@
 #include "scan/memoryscan.h"
 
+#include "base/text.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 
 namespace orv {
@@ -198,14 +198,14 @@ void StopShell(Processes& processes, Desktop& desktop, bool ntFamily) {
   }
   constexpr uint32_t kQuit = 0x0012, kDestroy = 0x0002;
   if (const WindowHandle tray = desktop.FindTopLevelWindow("Shell_TrayWnd")) {
-    desktop.SendPlainMessage(tray, kQuit);
-    desktop.SendPlainMessage(tray, kDestroy);
+    (void)desktop.SendPlainMessage(tray, kQuit);  // the shell's processes are ended next
+    (void)desktop.SendPlainMessage(tray, kDestroy);
   }
 }
 
 void StartShell(Processes& processes, Desktop& desktop) {
   desktop.Pause(255);
-  processes.Run("explorer.exe");
+  (void)processes.Run("explorer.exe");  // nothing more can be done without a shell
 }
 
 }  // namespace orv

@@ -1,7 +1,7 @@
 #include "scan/registryscan.h"
 
+#include "base/text.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
 
 namespace orv {

@@ -2,19 +2,20 @@
 
 #include <exception>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
-#include "core/errors.h"
 #include "core/ignorelist.h"
 #include "core/ipcmessage.h"
 #include "core/refloader.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "core/textids.h"
+#include "platform/shellfolders.h"
 #include "remedy/quarantine.h"
 #include "report/scanlog.h"
-#include "scan/diskscan.h"
 #include "scan/conditional.h"
 #include "scan/deepregistry.h"
+#include "scan/diskscan.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
 #include "ui/systemtools.h"
@@ -22,17 +23,6 @@
 namespace orv {
 
 namespace {
-
-// The cookies folder the shell keeps in the registry; empty unless it holds text.
-std::string CookieFolderOf(Registry& registry) {
-  auto key = registry.OpenKey(RegRoot::CurrentUser,
-                              "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
-                              kKeyRead, false);
-  uint32_t kind = 0;
-  std::string data;
-  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk || kind != kRegSz) return std::string();
-  return RegDataText(data);
-}
 
 class StatusCapture : public StatusSink {
  public:
@@ -96,11 +86,12 @@ class Scanner::Sections : public ScanSections {
     static const ScanDriverState none;
     return s_.RemoveAllResults(session.state != nullptr ? *session.state : none);
   }
-  void PrepareCache() override { s_.machine_.fs.CreateFolder(s_.CacheFolderPath()); }
-  void DeleteCache() override { s_.machine_.fs.RemoveFolderTree(s_.CacheFolderPath()); }
+  // Without the cache folder archives are not extracted, which the disk scan tells.
+  void PrepareCache() override { (void)s_.machine_.fs.CreateFolder(s_.CacheFolderPath()); }
+  void DeleteCache() override { (void)s_.machine_.fs.RemoveFolderTree(s_.CacheFolderPath()); }
   ScanLogHeader LogHeader() override { return s_.MakeLogHeader(); }
   void SaveLog(const LogLines& log) override { s_.SaveLog(log); }
-  std::string CookieFolder() override { return CookieFolderOf(s_.machine_.registry); }
+  std::string CookieFolder() override { return CookiesFolder(s_.machine_.registry, s_.machine_.system); }
 
  private:
   // One disk scanner, with its target index, serves every file section of a scan.
@@ -116,7 +107,7 @@ class Scanner::Sections : public ScanSections {
     env.singleScanPaths = s_.settings_.singleScanPaths;
     env.cacheFolder = s_.facts_.programFolder + "Cache";
     env.favoritesFolder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
-    env.cookiesFolder = CookieFolderOf(s_.machine_.registry);
+    env.cookiesFolder = CookiesFolder(s_.machine_.registry, s_.machine_.system);
     env.hostsFile = s_.vars_.HostsFile();
     env.skipLargeFiles = s_.settings_.options.Pref(kPrefSkipLargeFiles);
     env.scanHosts = s_.settings_.options.Pref(kPrefScanHosts);
@@ -240,8 +231,9 @@ ScanLogHeader Scanner::MakeLogHeader() {
   h.referenceNumber = lists_.referenceNumber;
   h.includeNames = o.Tweak(kTweakLogComputerName);
   if (h.includeNames) {
-    system.ComputerName(h.computerName);
-    system.UserName(h.userName);
+    // Names the system does not tell stay empty.
+    (void)system.ComputerName(h.computerName);
+    (void)system.UserName(h.userName);
   }
   h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
   h.referenceStatus = referenceReport_;

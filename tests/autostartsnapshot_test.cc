@@ -7,7 +7,7 @@
 #include "core/cipher.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -187,8 +187,8 @@ TEST(AutostartSnapshotTest, RegistryTextsCannotAddLinesOrEntries) {
   auto run = registry.OpenKey(RegRoot::CurrentUser,
                               "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false);
   ASSERT_TRUE(run);
-  run->SetValue("Sneaky", kRegSz,
-                RegStringData("a.exe\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.exe]\r\nHidden=evil.exe"));
+  EXPECT_EQ(kRegOk, run->SetValue("Sneaky", kRegSz,
+                RegStringData("a.exe\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.exe]\r\nHidden=evil.exe")));
   SnapshotDocument snapshot;
   BuildAutostartSnapshot(registry, snapshot);
   const std::string text = snapshot.Text();

@@ -33,7 +33,7 @@ class ConditionalTest : public ::testing::Test, public test::SessionFixture {
     env.list = [this](const std::string& pattern) {
       listed.push_back(pattern);
       auto at = entries.find(pattern);
-      return at == entries.end() ? std::vector<FoundEntry>() : at->second;
+      return at == entries.end() ? std::vector<FolderEntry>() : at->second;
     };
     env.deepWalk = [this](ScanSession&, const std::string& folder) { walked.push_back(folder); };
   }
@@ -54,16 +54,16 @@ class ConditionalTest : public ::testing::Test, public test::SessionFixture {
     }
     return out;
   }
-  static FoundEntry Entry(const std::string& name, bool folder = false) {
-    FoundEntry e;
+  static FolderEntry Entry(const std::string& name, bool folder = false) {
+    FolderEntry e;
     e.name = name;
-    e.folder = folder;
+    e.attributes = folder ? kAttrDirectory : kAttrArchive;
     return e;
   }
 
   MemoryRegistry registry;
   ConditionalEnv env{registry, nullptr, nullptr};
-  std::map<std::string, std::vector<FoundEntry>> entries;
+  std::map<std::string, std::vector<FolderEntry>> entries;
   std::vector<std::string> listed, walked;
   ProgressHost bar;
 };

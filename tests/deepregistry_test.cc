@@ -4,8 +4,9 @@
 
 #include <map>
 
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "platform/memory_registry.h"
 #include "platform/system.h"
 #include "remedy/exregistry.h"
@@ -442,7 +443,7 @@ TEST(WinsockCatalogText, ProviderIdAndWildcards) {
       {"a.dll", "*", true},                 {"", "*", true},                      {"abc", "a*c*", true},
       {"abd", "a*c", false},                {"mswsock.dll", "ms*sock.exe", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.match, MatchesWildcard(c.name, c.mask)) << c.name << " " << c.mask;
+  for (const auto& c : cases) EXPECT_EQ(c.match, MatchesMask(c.name, c.mask)) << c.name << " " << c.mask;
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 #include "posix_machine.h"
 #include "scan/findinfile.h"
 #include "scan/fingerprint.h"
-#include "scan/wildcard.h"
 #include "scan_fixture.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -64,21 +63,6 @@ class DiskScanTest : public test::PosixMachine {
 };
 
 using Strings = std::vector<std::string>;
-
-TEST(WildcardTest, Masks) {
-  struct Case {
-    const char* name;
-    const char* mask;
-    bool match;
-  } cases[] = {
-      {"user@nimble[1].txt", "*@nimble*.txt", true}, {"USER@NIMBLE.TXT", "*@nimble*.txt", true},
-      {"user@other.txt", "*@nimble*.txt", false},    {"a.txt", "?.txt", true},
-      {"ab.txt", "?.txt", false},                    {"abc", "a*b*c*", true},
-      {"", "*", true},                               {"", "?", false},
-      {"aaab", "*aab", true},                        {"log.txt", "log.txt", true},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
-}
 
 // Which files the two checks examine: size limits, the option filters and the
 // first file's own order of filters.
@@ -248,28 +232,6 @@ TEST_F(DiskScanTest, Archives) {
   EXPECT_EQ(f.session.counters.FoldersFound, 1);
   EXPECT_TRUE(Logged("Object \"inner.exe\" found in this archive."));
   EXPECT_FALSE(fs.DirectoryExists("C:\\prog\\Cache"));
-}
-
-TEST(HostsLineTest, Parsing) {
-  struct Case {
-    const char* line;
-    bool entry;
-    const char* address;
-    const char* host;
-  } cases[] = {
-      {"127.0.0.1 ads.example.test", true, "127.0.0.1", "ads.example.test"},
-      {"   10.0.0.1   Ads.Example.TEST  # note", true, "10.0.0.1", "ads.example.test"},
-      {"127.0.0.1\tads.example.test", true, "127.0.0.1\tads.example.test", ""},
-      {"1.1.1 ab", false, "", ""},  // exactly eight characters
-      {"# 127.0.0.1 ads.example.test", false, "", ""},
-  };
-  for (const Case& c : cases) {
-    std::string address, host;
-    EXPECT_EQ(ParseHostsLine(c.line, address, host), c.entry) << c.line;
-    if (!c.entry) continue;
-    EXPECT_EQ(address, c.address) << c.line;
-    EXPECT_EQ(host, c.host) << c.line;
-  }
 }
 
 TEST_F(DiskScanTest, HostsFile) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "tests/forced_family.h"
+#include "tests/support/forced_family.h"
 #include "tests/scan_fixture.h"
 
 namespace orv {

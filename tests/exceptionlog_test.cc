@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "platform/lasterror.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

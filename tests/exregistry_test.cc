@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "platform/memory_registry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -133,8 +133,8 @@ TEST(ExRegistryExport, ByteListsWrapAndComeBackWhole) {
   };
   for (const Case& c : cases) {
     MemoryRegistry registry;
-    registry.OpenKey(RegRoot::LocalMachine, "K", kKeyAllAccess, true)
-        ->SetValue("bin", kRegBinary, Counting(c.size));
+    EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, "K", kKeyAllAccess, true)
+        ->SetValue("bin", kRegBinary, Counting(c.size)));
     Lines expected = {"", "[HKEY_LOCAL_MACHINE\\K]"};
     expected.insert(expected.end(), c.lines.begin(), c.lines.end());
     expected.push_back("");
@@ -150,8 +150,8 @@ TEST(ExRegistryExport, ByteListsWrapAndComeBackWhole) {
 
   // Several continuation lines, each within the limit plus its backslash.
   MemoryRegistry registry;
-  registry.OpenKey(RegRoot::LocalMachine, "K", kKeyAllAccess, true)
-      ->SetValue("v", 7, Counting(300));
+  EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, "K", kKeyAllAccess, true)
+      ->SetValue("v", 7, Counting(300)));
   const Lines exported = TreeExport(registry, RegRoot::LocalMachine, "K");
   ASSERT_GT(exported.size(), 6u);
   for (size_t i = 3; i + 2 < exported.size(); ++i) {
@@ -217,10 +217,10 @@ TEST(ExRegistryExport, LineBreaksNeverMakeLinesOfTheirOwn) {
   MemoryRegistry registry;
   auto key = registry.OpenKey(RegRoot::CurrentUser, "K", kKeyAllAccess, true);
   const std::string injected = "x\r\n[HKEY_LOCAL_MACHINE\\Run]\r\n\"evil\"=\"1";
-  key->SetValue("text", kRegSz, RegStringData(injected));
-  key->SetValue("bad\nname", kRegSz, RegStringData("1"));
-  registry.OpenKey(RegRoot::CurrentUser, "K\\bad\nkey", kKeyAllAccess, true)
-      ->SetValue("v", kRegSz, RegStringData("2"));
+  EXPECT_EQ(kRegOk, key->SetValue("text", kRegSz, RegStringData(injected)));
+  EXPECT_EQ(kRegOk, key->SetValue("bad\nname", kRegSz, RegStringData("1")));
+  EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::CurrentUser, "K\\bad\nkey", kKeyAllAccess, true)
+      ->SetValue("v", kRegSz, RegStringData("2")));
 
   const Lines tree = TreeExport(registry, RegRoot::CurrentUser, "K");
   // The key's header and the two lines of one hex group: nothing of the
@@ -425,8 +425,8 @@ TEST(ExRegistryWalk, OrderSizesAndLargeValues) {
                    "[HKEY_CURRENT_USER\\W\\beta\\inner]\n[HKEY_CURRENT_USER\\W\\Alpha]\n\"v\"=hex:\n");
   // Values as large as the first buffer and larger still are read whole.
   auto key = registry.OpenKey(RegRoot::CurrentUser, "W\\beta", kKeyAllAccess, false);
-  key->SetValue("big", kRegBinary, std::string(65536, 'x'));
-  key->SetValue("bigger", kRegBinary, std::string(200000, 'y'));
+  EXPECT_EQ(kRegOk, key->SetValue("big", kRegBinary, std::string(65536, 'x')));
+  EXPECT_EQ(kRegOk, key->SetValue("bigger", kRegBinary, std::string(200000, 'y')));
 
   struct Seen {
     std::string path;

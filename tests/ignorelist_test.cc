@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cipher.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

@@ -10,9 +10,9 @@ TEST(MemoryRegistryTest, EnumeratesAsWindowsDoes) {
   for (const char* name : {"zeta", "Beta", "alpha", "B2", "beta\\below"})
     ASSERT_TRUE(registry.OpenKey(RegRoot::CurrentUser, std::string("Top\\") + name, kKeyAllAccess, true));
   auto top = registry.OpenKey(RegRoot::CurrentUser, "Top", kKeyAllAccess, false);
-  for (const char* name : {"z", "A", "m", ""}) top->SetValue(name, kRegSz, RegStringData(name));
+  for (const char* name : {"z", "A", "m", ""}) EXPECT_EQ(kRegOk, top->SetValue(name, kRegSz, RegStringData(name)));
   // Writing an existing value (any letter case) keeps its place.
-  top->SetValue("a", kRegDword, RegDwordData(1));
+  EXPECT_EQ(kRegOk, top->SetValue("a", kRegDword, RegDwordData(1)));
 
   std::vector<std::string> keys, values;
   std::string name;
@@ -77,7 +77,7 @@ TEST(MemoryRegistryTest, EnumerationFollowsSubKeysAddedAndDeletedOnTheWay) {
   ASSERT_EQ(kRegOk, top->EnumKey(0, name));
   EXPECT_EQ("b", name);
   // Values found by name after deletions in the middle.
-  for (const char* v : {"x", "y", "z"}) top->SetValue(v, kRegSz, RegStringData(v));
+  for (const char* v : {"x", "y", "z"}) EXPECT_EQ(kRegOk, top->SetValue(v, kRegSz, RegStringData(v)));
   EXPECT_EQ(kRegOk, top->DeleteValue("X"));
   uint32_t kind = 0;
   std::string data;

@@ -4,7 +4,7 @@
 
 #include "core/cipher.h"
 #include "core/steplabel.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -171,6 +171,10 @@ TEST_F(ObjectListFileTest, AnEmptyListDeletesTheFile) {
   EXPECT_TRUE(WriteObjectList(fs, kPath, {"Unknown"}, list));
   EXPECT_FALSE(fs.FileExists(kPath));
   EXPECT_TRUE(WriteObjectList(fs, kPath, {"Unknown"}, list));  // and no file is fine
+  // A file that cannot be deleted would bring the old list back: not done.
+  fs.Put(kPath, "old");
+  ASSERT_TRUE(fs.SetAttributes(kPath, kAttrReadOnly));
+  EXPECT_FALSE(WriteObjectList(fs, kPath, {"Unknown"}, list));
 }
 
 TEST_F(ObjectListFileTest, WhatCannotBeStoredIsLeftOutNotCorrupted) {

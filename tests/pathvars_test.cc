@@ -7,9 +7,9 @@
 #include "core/cipher.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
-#include "tests/fakes.h"
 #include "tests/posix_machine.h"
-#include "tests/ref_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/ref_fixture.h"
 
 namespace orv {
 namespace {
@@ -207,8 +207,8 @@ class ReferencePlaceholdersTest : public PathVariablesTest {
     machine.SetSpecialFolder(kCsidlProgramFiles, "C:\\Program Files");
     auto key = registry.OpenKey(RegRoot::LocalMachine,
                                 "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", kKeyAllAccess, true);
-    key->SetValue("ProgramFilesDir", kRegSz, RegStringData("D:\\Apps"));
-    key->SetValue("CommonFilesDir", kRegSz, RegStringData("D:\\Apps\\Shared"));
+    EXPECT_EQ(kRegOk, key->SetValue("ProgramFilesDir", kRegSz, RegStringData("D:\\Apps")));
+    EXPECT_EQ(kRegOk, key->SetValue("CommonFilesDir", kRegSz, RegStringData("D:\\Apps\\Shared")));
   }
 
   // Loads one record and returns the Location it was filed with; "(dropped)"
@@ -268,7 +268,7 @@ TEST_F(ReferencePlaceholdersTest, ProgramFilesByFamily) {
   // ... and falls back on the environment when the value is not a text.
   auto key = registry.OpenKey(RegRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                               kKeyAllAccess, false);
-  key->SetValue("ProgramFilesDir", kRegDword, RegDwordData(1));
+  EXPECT_EQ(kRegOk, key->SetValue("ProgramFilesDir", kRegDword, RegDwordData(1)));
   machine.SetEnvironment("ProgramFiles", "E:\\Progs");
   EXPECT_EQ("e:\\progs\\q", Loaded("9", "%programfiles%\\Q"));
   // No folder at all: the object is left out; others are unaffected.

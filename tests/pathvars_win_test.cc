@@ -11,7 +11,7 @@
 #include "platform/filesystem.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "tests/forced_family.h"
+#include "tests/support/forced_family.h"
 
 namespace orv {
 namespace {

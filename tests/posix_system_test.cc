@@ -50,35 +50,20 @@ TEST_F(PosixSystemTest, FindFirstTakesWildcardsAndIgnoresCase) {
   MakeFolder("C:\\Data\\Sub");
   PutFile("C:\\Data\\Report.TXT", std::string(10, 'r'));
   PutFile("C:\\Data\\archive.zip", "z");
-  FoundEntry entry;
+  FolderEntry entry;
   ASSERT_TRUE(system.FindFirst("c:\\data\\report.txt", entry));
   EXPECT_EQ("Report.TXT", entry.name);
   EXPECT_EQ(10u, entry.size);
-  EXPECT_FALSE(entry.folder);
+  EXPECT_FALSE(entry.IsFolder());
   EXPECT_GT(entry.modified, 0u);
   ASSERT_TRUE(system.FindFirst("C:\\DATA\\*.zip", entry));
   EXPECT_EQ("archive.zip", entry.name);
   ASSERT_TRUE(system.FindFirst("C:\\Data\\s?b", entry));
   EXPECT_EQ("Sub", entry.name);
-  EXPECT_TRUE(entry.folder);
+  EXPECT_TRUE(entry.IsFolder());
   EXPECT_FALSE(system.FindFirst("C:\\Data\\*.doc", entry));
   EXPECT_FALSE(system.FindFirst("C:\\Data\\", entry));
   EXPECT_FALSE(system.FindFirst("Q:\\Data\\x", entry));
-}
-
-TEST(Wildcards, MatchLikeFileMasks) {
-  struct Row {
-    const char* name;
-    const char* mask;
-    bool match;
-  };
-  const Row rows[] = {
-      {"abc.exe", "*.exe", true},   {"ABC.EXE", "a?c.*", true},  {"abc", "abc*", true},
-      {"abc.exe", "*.dll", false},  {"ab", "a?c", false},        {"aXbXc", "a*b*c", true},
-      {"abcbd", "a*bd", true},      {"", "*", true},             {"x", "", false},
-  };
-  for (const Row& row : rows)
-    EXPECT_EQ(row.match, MatchesWildcard(row.name, row.mask)) << row.name << " " << row.mask;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 namespace {

@@ -4,15 +4,16 @@
 
 #include <cstring>
 
+#include "base/errors.h"
 #include "core/cipher.h"
-#include "core/errors.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
-#include "tests/fakes.h"
-#include "tests/forced_family.h"
-#include "tests/recording_host.h"
+#include "tests/support/fakes.h"
+#include "tests/support/forced_family.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -382,8 +383,8 @@ TEST_F(QuarantineTest, RestorePutsFilesRegistryAndHostsLinesBack) {
   host.events.clear();
 
   // What removal does: everything is gone; something read-only took the file's place.
-  registry.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Foo");
-  fs.RemoveFolderTree("C:\\Data");
+  ASSERT_EQ(kRegOk, registry.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Foo"));
+  ASSERT_TRUE(fs.RemoveFolderTree("C:\\Data"));
   fs.Put("C:\\Data\\foo.dll", "impostor");
   fs.SetAttributes("C:\\Data\\foo.dll", kAttrReadOnly);
   fs.SetAttributes(kHosts, kAttrReadOnly);
@@ -423,6 +424,12 @@ TEST_F(QuarantineTest, RestorePutsFilesRegistryAndHostsLinesBack) {
                 " Bytes.^Objects Total : 5^Creation Date : 13.12.2026^^Orvane event (Quarantined objects restored)^",
             host.events[0]);
   EXPECT_FALSE(fs.FileExists("C:\\Orvane\\Cache\\orvbckhst.tmp"));
+  // A hosts file that is there but cannot be read keeps its lines.
+  fs.Lock(kHosts, true);
+  (void)RestoreArchive(Ctx(), "C:\\Orvane\\Quarantine\\round.bckp", "13.12.2026");
+  fs.Lock(kHosts, false);
+  ASSERT_TRUE(fs.ReadWholeFile(kHosts, data));
+  EXPECT_EQ("127.0.0.1       localhost\r\n1.2.3.4      bad.test\r\n", data);
 }
 
 // Zip bytes whose member names are given as written, even names our writer
@@ -564,6 +571,20 @@ TEST_F(QuarantineTest, CommandsAskInSafeModeAndRefreshTheList) {
   EXPECT_TRUE(fs.DirectoryExists(kQuarantine));
   EXPECT_TRUE(ListArchives(fs, kQuarantine).entries.empty());
   EXPECT_EQ(0u, host.archivesListed);
+}
+
+// A failed delete is not reported as done.
+TEST(DeleteArchiveTest, TrueOnlyWhenTheArchiveIsGone) {
+  test::MemoryFileSystem fs;
+  const std::string archive = "C:\\Q\\a.bckp";
+  fs.Put(archive, "x");
+  EXPECT_FALSE(DeleteArchive(fs, "C:\\Q\\missing.bckp"));
+  ASSERT_TRUE(fs.SetAttributes(archive, kAttrReadOnly));
+  EXPECT_FALSE(DeleteArchive(fs, archive));
+  EXPECT_TRUE(fs.FileExists(archive));
+  ASSERT_TRUE(fs.SetAttributes(archive, kAttrArchive));
+  EXPECT_TRUE(DeleteArchive(fs, archive));
+  EXPECT_FALSE(fs.FileExists(archive));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "platform/system.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
-#include "tests/recording_host.h"
+#include "tests/support/recording_host.h"
 
 namespace orv {
 namespace {
@@ -28,8 +28,9 @@ class RealQuarantineTest : public ::testing::Test {
     ASSERT_TRUE(fs.CreateFolder(folder + "Data"));
   }
   void TearDown() override {
-    registry.DeleteKeyTree(RegRoot::CurrentUser, key);
-    fs.RemoveFolderTree(folder);
+    // Clean-up: whatever stays is made anew by the next run.
+    (void)registry.DeleteKeyTree(RegRoot::CurrentUser, key);
+    (void)fs.RemoveFolderTree(folder);
   }
 
   FileSystem& fs = MachineFileSystem();
@@ -133,8 +134,9 @@ TEST_F(RealQuarantineTest, FilesValuesAndHostsLinesComeBackAsTheyWere) {
     EXPECT_EQ(v.second.second, data) << v.first;
   }
   k.reset();
-  fs.ClearAttributes(file);
-  fs.ClearAttributes(hosts);
+  // Clean-up: the tear-down deletes them.
+  (void)fs.ClearAttributes(file);
+  (void)fs.ClearAttributes(hosts);
 }
 
 TEST_F(RealQuarantineTest, AnArchiveThatCannotBeMovedIntoPlaceIsNotLeftHalfWritten) {

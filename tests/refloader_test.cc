@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/errors.h"
 #include "core/cipher.h"
-#include "core/errors.h"
 #include "core/steplabel.h"
-#include "tests/fakes.h"
-#include "tests/ref_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/ref_fixture.h"
 
 namespace orv {
 namespace {

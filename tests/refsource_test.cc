@@ -4,8 +4,8 @@
 
 #include "core/cipher.h"
 #include "core/refloader.h"
-#include "tests/fakes.h"
-#include "tests/ref_fixture.h"
+#include "tests/support/fakes.h"
+#include "tests/support/ref_fixture.h"
 
 namespace orv {
 namespace {

@@ -60,8 +60,8 @@ TEST(RegistrationTest, AMissingRunKeyIsNotCreatedButTheMonitorIsStillPaused) {
 TEST(RegistrationTest, OnlyAStringValueCountsAsAutostart) {
   MemoryRegistry registry;
   auto run = registry.OpenKey(RegRoot::LocalMachine, kRunKey, kKeyAllAccess, true);
-  run->SetValue("Orvane", kRegExpandSz, RegStringData("x"));
-  run->SetValue("Kestrin", kRegBinary, "x");
+  EXPECT_EQ(kRegOk, run->SetValue("Orvane", kRegExpandSz, RegStringData("x")));
+  EXPECT_EQ(kRegOk, run->SetValue("Kestrin", kRegBinary, "x"));
   EXPECT_FALSE(RunValuePresent(registry, "Orvane"));
   EXPECT_FALSE(RunValuePresent(registry, "Kestrin"));
   EXPECT_FALSE(RunValuePresent(registry, "Absent"));

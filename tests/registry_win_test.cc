@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
+#include "base/errors.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 
@@ -21,7 +21,7 @@ class RealRegistryTest : public ::testing::Test {
            std::to_string(GetTickCount()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_FALSE(MachineRegistry().KeyExists(RegRoot::CurrentUser, base));
   }
-  void TearDown() override { MachineRegistry().DeleteKeyTree(RegRoot::CurrentUser, base); }
+  void TearDown() override { (void)MachineRegistry().DeleteKeyTree(RegRoot::CurrentUser, base); }
 
   Lines Export(Registry& registry) {
     TExRegistry ex(registry, kKeyRead);
@@ -153,14 +153,14 @@ TEST_F(RealRegistryTest, SignalsChangesOnce) {
 
   ASSERT_EQ(kRegOk, watched->NotifyChange(true));
   EXPECT_FALSE(watched->WaitForChange(0));
-  registry.OpenKey(RegRoot::CurrentUser, base + "\\sub", kKeyAllAccess, false)
-      ->SetValue("v", kRegSz, RegStringData("1"));
+  ASSERT_EQ(kRegOk, registry.OpenKey(RegRoot::CurrentUser, base + "\\sub", kKeyAllAccess, false)
+                        ->SetValue("v", kRegSz, RegStringData("1")));
   EXPECT_TRUE(watched->WaitForChange(5000));
   EXPECT_FALSE(watched->WaitForChange(0));  // used up until armed again
 
   ASSERT_EQ(kRegOk, watched->NotifyChange(false));
-  registry.OpenKey(RegRoot::CurrentUser, base, kKeyAllAccess, false)
-      ->SetValue("w", kRegDword, RegDwordData(1));
+  ASSERT_EQ(kRegOk, registry.OpenKey(RegRoot::CurrentUser, base, kKeyAllAccess, false)
+                        ->SetValue("w", kRegDword, RegDwordData(1)));
   EXPECT_TRUE(watched->WaitForChange(5000));
 }
 

@@ -6,12 +6,13 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
-#include "tests/fakes.h"
-#include "tests/recording_host.h"
+#include "tests/support/fakes.h"
+#include "tests/support/recording_host.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -80,7 +81,7 @@ class FakeSystem : public System {
   bool EnvironmentVariable(const std::string&, std::string&) const override { return false; }
   std::string ExpandEnvironment(const std::string& text) const override { return text; }
   std::string FullPathName(const std::string& path) const override { return path; }
-  bool FindFirst(const std::string&, FoundEntry&) const override { return false; }
+  bool FindFirst(const std::string&, FolderEntry&) const override { return false; }
   std::unique_ptr<VersionResource> ReadVersionResource(const std::string&) const override { return nullptr; }
   std::string ShortDateText(const CivilTime&) const override { return std::string(); }
   std::string LongTimeText(const CivilTime&) const override { return std::string(); }
@@ -418,8 +419,8 @@ TEST_F(RemovalTest, RegDataGetsItsReplacementByKind) {
     SCOPED_TRACE(c.replacement);
     lists.result.Clear();
     LoadReg("[HKEY_CURRENT_USER\\Software\\Page]\r\n");
-    registry.OpenKey(RegRoot::CurrentUser, "Software\\Page", kKeyRead | kKeyWrite, false)
-        ->SetValue("Start", c.stored, c.stored == kRegDword ? RegDwordData(1) : RegStringData("bad"));
+    EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::CurrentUser, "Software\\Page", kKeyRead | kKeyWrite, false)
+        ->SetValue("Start", c.stored, c.stored == kRegDword ? RegDwordData(1) : RegStringData("bad")));
     tbot o = Object(kRegData, 1, "Software\\Page", "Start", "bad");
     o.DataType = c.dataType;
     o.Expected = c.replacement;
@@ -466,7 +467,7 @@ TEST_F(RemovalTest, CssHijackCountsThreeAndResetsANumericUseMyStylesheet) {
     EXPECT_EQ(c.kind, kind);
     EXPECT_EQ(c.data, data);
     EXPECT_FALSE(fs.FileExists("c:\\x\\evil.css"));
-    EXPECT_EQ(kFileAttributeArchive, system.Attributes("c:\\x\\evil.css"));
+    EXPECT_EQ(kAttrArchive, system.Attributes("c:\\x\\evil.css"));
   }
 }
 
@@ -514,12 +515,12 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   std::string text;
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n# note\r\n6.6.6.6 ads.test\r\n", text);
-  EXPECT_EQ(kFileAttributeReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
   EXPECT_EQ(0, removed);  // hosts entries do not count
 
   // No entry selected: the file is still rewritten and left read-only.
   fs.Put(hosts, "127.0.0.1 localhost");
-  system.SetAttributes(hosts, kFileAttributeHidden);
+  system.SetAttributes(hosts, kAttrHidden);
   lists.result.Clear();
   checked.clear();
   Result(Object(kRegKey, 2, "Software\\Bad"));
@@ -527,10 +528,23 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   ASSERT_TRUE(Run(ListOperation::kRemove));
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n", text);
-  EXPECT_EQ(kFileAttributeReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
+
+  // A hosts file that cannot be rewritten is named with the survivors.
+  fs.Put(hosts, "6.6.6.6 ads.test\n");
+  fs.FailWrites();
+  lists.result.Clear();
+  host.questions.clear();
+  Result(entry);
+  CheckAll();
+  ASSERT_TRUE(Run(ListOperation::kRemove));
+  ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
+  EXPECT_EQ("6.6.6.6 ads.test\n", text);
+  EXPECT_EQ(std::vector<std::string>{hosts}, host.listed);
+  EXPECT_EQ(1u, host.questions.size());
 
   // A hosts file that cannot be read is not replaced by an empty one.
-  fs.RemoveFile(hosts);
+  (void)fs.RemoveFile(hosts);
   lists.result.Clear();
   Result(entry);
   ASSERT_TRUE(Run(ListOperation::kRemove));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "scan/session.h"
-#include "tests/recording_host.h"
+#include "tests/support/recording_host.h"
 
 namespace orv::test {
 

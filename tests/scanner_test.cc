@@ -5,16 +5,17 @@
 #include <algorithm>
 #include <map>
 
-#include "scanner/unattended.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
 #include "core/cipher.h"
-#include "core/text.h"
+#include "scanner/unattended.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
 #include "posix_machine.h"
 #include "remedy/exregistry.h"
-#include "tests/forced_family.h"
-#include "tests/ref_fixture.h"
+#include "tests/support/forced_family.h"
+#include "tests/support/ref_fixture.h"
+#include "tests/support/forced_family.h"
 #include "ui/systemtools.h"
 
 namespace orv {
@@ -51,10 +52,10 @@ class ShortNames : public test::ForcedFamily {
  public:
   using ForcedFamily::ForcedFamily;
   bool IsNtFamily() const override { return nt; }
-  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+  bool FindFirst(const std::string& path, FolderEntry& entry) const override {
     auto at = names.find(UpperCase(path));
     if (at == names.end()) return false;
-    entry = FoundEntry();
+    entry = FolderEntry();
     entry.name = at->second;
     return true;
   }
@@ -106,8 +107,8 @@ TEST_F(ScannerTest, TheFirstStartWritesTheAutostartSnapshot) {
   EXPECT_EQ("C:\\tray.exe", *tray);
 
   // The next start keeps what the file holds, not what the registry holds now.
-  registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
-      ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe"));
+  EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", kKeyAllAccess, false)
+      ->SetValue("Other", kRegSz, RegStringData("C:\\other.exe")));
   Start({});
   EXPECT_NE(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                                             "Tray"));

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "platform/memory_registry.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
@@ -43,8 +43,8 @@ class SettingsTest : public ::testing::Test {
     return ini;
   }
   void SetRunValue(const std::string& name, uint32_t kind) {
-    registry.OpenKey(RegRoot::LocalMachine, kRunKey, kKeyAllAccess, false)
-        ->SetValue(name, kind, RegStringData("x"));
+    EXPECT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, kRunKey, kKeyAllAccess, false)
+        ->SetValue(name, kind, RegStringData("x")));
   }
 
   test::MemoryFileSystem fs;

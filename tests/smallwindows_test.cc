@@ -1,7 +1,7 @@
 // The hint window, the message window and the detail window's rows.
 #include <gtest/gtest.h>
 
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 #include "ui/model/hintwindow.h"
 #include "ui/model/smallwindows.h"
 

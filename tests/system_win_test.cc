@@ -10,7 +10,7 @@
 #include "helper/helperservices.h"
 #include "platform/filesystem.h"
 #include "platform/system.h"
-#include "tests/forced_family.h"
+#include "tests/support/forced_family.h"
 
 namespace orv {
 namespace {
@@ -74,14 +74,14 @@ TEST_F(Win32SystemTest, FindFirstWithWildcards) {
   DWORD written = 0;
   WriteFile(file, "12345", 5, &written, nullptr);
   CloseHandle(file);
-  FoundEntry entry;
+  FolderEntry entry;
   ASSERT_TRUE(system_.FindFirst(folder_ + "\\*.BIN", entry));
   EXPECT_EQ("data.bin", entry.name);
   EXPECT_EQ(5u, entry.size);
-  EXPECT_FALSE(entry.folder);
+  EXPECT_FALSE(entry.IsFolder());
   EXPECT_GT(entry.modified, 0u);
   ASSERT_TRUE(system_.FindFirst(folder_, entry));
-  EXPECT_TRUE(entry.folder);
+  EXPECT_TRUE(entry.IsFolder());
   EXPECT_FALSE(system_.FindFirst(folder_ + "\\*.none", entry));
 }
 

@@ -217,7 +217,7 @@ TEST_F(SystemToolsTest, FileSizesAndDates) {
   EXPECT_EQ(0u, tools.GetFileSize32("C:\\Data\\*.doc"));
   EXPECT_EQ(0u, tools.GetFileSize32("C:\\Nowhere\\x"));
 
-  FoundEntry entry;
+  FolderEntry entry;
   ASSERT_TRUE(system.FindFirst("C:\\Data\\Report.TXT", entry));
   system.SetUtcOffsetMinutes(90);
   CivilTime local;
@@ -250,11 +250,11 @@ TEST_F(SystemToolsTest, ArchiveAttributeBelowAFolder) {
   PutFile("C:\\Q\\a.txt", "a");
   PutFile("C:\\Q\\One\\b.txt", "b");
   PutFile("C:\\Q\\One\\Two\\c.txt", "c");
-  system.SetAttributes("C:\\Q\\One\\b.txt", kFileAttributeReadOnly | kFileAttributeHidden);
+  system.SetAttributes("C:\\Q\\One\\b.txt", kAttrReadOnly | kAttrHidden);
   tools.SetArchiveOnly("C:\\Q");
   for (const char* path : {"C:\\Q\\a.txt", "C:\\Q\\One", "C:\\Q\\One\\b.txt", "C:\\Q\\One\\Two",
                            "C:\\Q\\One\\Two\\c.txt"})
-    EXPECT_EQ(kFileAttributeArchive, system.Attributes(path)) << path;
+    EXPECT_EQ(kAttrArchive, system.Attributes(path)) << path;
   EXPECT_EQ(0u, system.Attributes("C:\\Q")) << "the folder itself is left as it is";
 }
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "core/autostartsnapshot.h"
-#include "core/errors.h"
 #include "core/steplabel.h"
-#include "core/text.h"
 #include "platform/threads.h"
 #include "report/exceptionlog.h"
 #include "ui/systemtools.h"
@@ -33,7 +33,7 @@ class SystemToolsWinTest : public ::testing::Test {
   }
   void TearDown() override {
     if (GetFileAttributesA(folder_.c_str()) != INVALID_FILE_ATTRIBUTES)
-      MachineShell().DeletePath(folder_, false);
+      (void)MachineShell().DeletePath(folder_, false);  // clean-up
   }
 
   void WriteFile(const std::string& path, const std::string& data) {

@@ -8,7 +8,7 @@
 #include "core/zip/zipnames.h"
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
-#include "tests/fakes.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {

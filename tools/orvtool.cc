@@ -18,20 +18,20 @@
 #include <io.h>
 #endif
 
+#include "base/text.h"
 #include "core/cipher.h"
 #include "core/refloader.h"
-#include "core/text.h"
 #include "core/zip/zipreader.h"
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
 #include "helper/inprocess_helper.h"
 #include "platform/filesystem.h"
+#include "platform/memory_registry.h"
 #include "platform/processes.h"
 #include "platform/system.h"
-#include "scan/fingerprint.h"
-#include "platform/memory_registry.h"
 #include "remedy/exregistry.h"
 #include "remedy/quarantine.h"
+#include "scan/fingerprint.h"
 #ifndef _WIN32
 #include "platform/posix/posix_filesystem.h"
 #endif
@@ -536,7 +536,7 @@ int CmdArchiveWrite(const Args& args) {
   }
   if (program.empty() || name.empty()) return Error(kUsage, usage);
   // The program folder may be new (its parent must exist).
-  MachineFileSystem().CreateFolder(program);
+  (void)MachineFileSystem().CreateFolder(program);  // writing the archive tells
   InProcessHelper helper(MachineSystem(), MachineFileSystem(), MachineRegistry());
   UnattendedHost host;
   TextTable texts;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

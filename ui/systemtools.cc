@@ -1,7 +1,8 @@
 #include "ui/systemtools.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "core/textids.h"
+#include "platform/shellfolders.h"
 
 namespace orv {
 
@@ -79,7 +80,7 @@ std::string LongPathName(const System& system, const std::string& path) {
     size_t end = path.find('\\', pos);
     if (end == std::string::npos) end = path.size();
     const std::string part = path.substr(pos, end - pos);
-    FoundEntry entry;
+    FolderEntry entry;
     // A wildcard would find some other entry; "." and ".." name no entry of their own.
     const bool plain = !part.empty() && part != "." && part != ".." &&
                        part.find_first_of("*?") == std::string::npos;
@@ -146,22 +147,18 @@ std::string SystemTools::GetUserName() const {
 }
 
 std::string SystemTools::GetCookiesFolder() const {
-  auto key = registry_.OpenKey(RegRoot::CurrentUser, kShellFoldersKey, kKeyRead, false);
-  uint32_t kind = 0;
-  std::string data;
-  if (!key || key->QueryValue("Cookies", kind, data) != kRegOk) return std::string();
-  return kind == kRegSz || kind == kRegExpandSz ? RegDataText(data) : std::string();
+  return CookiesFolder(registry_, system_);
 }
 
 std::string SystemTools::GetLongDate() const { return system_.LongDateText(system_.LocalNow()); }
 
 uint32_t SystemTools::GetFileSize32(const std::string& path) const {
-  FoundEntry entry;
+  FolderEntry entry;
   return system_.FindFirst(path, entry) ? static_cast<uint32_t>(entry.size) : 0;
 }
 
 std::string SystemTools::GetFileDateText(const std::string& path) const {
-  FoundEntry entry;
+  FolderEntry entry;
   if (!system_.FindFirst(path, entry) || LowerCase(entry.name) != LowerCase(NameOfPath(path)))
     return std::string();
   CivilTime local;
@@ -178,10 +175,10 @@ void SystemTools::SetArchiveOnly(const std::string& folder) {
 }
 
 void SystemTools::SetArchiveBelow(const std::string& folder) {
-  for (const FoundEntry& entry : system_.FindAll(folder + "*")) {
+  for (const FolderEntry& entry : system_.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
-    system_.SetAttributes(path, kFileAttributeArchive);
-    if (entry.folder) SetArchiveBelow(path + "\\");
+    (void)system_.SetAttributes(path, kAttrArchive);  // as far as the system allows
+    if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }
 
@@ -220,7 +217,7 @@ bool SystemTools::JumpToRegistryKey(const std::string& viewerPath, const std::st
     }
   }
   if (viewer == 0) return false;
-  desktop_.SendCopyData(viewer, sender, 0, keyText + '\0');
+  (void)desktop_.SendCopyData(viewer, sender, 0, keyText + '\0');  // the viewer was found
   return true;
 }
 

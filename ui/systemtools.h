@@ -8,7 +8,7 @@
 //
 // Close relatives live with their other users: registry root names and codes
 // in core/tbot.h, priority names in scan/memoryscan.h, the command-path rule
-// in core/text.h (CleanCommandPath), special folders, the helper library's
+// in base/text.h (CleanCommandPath), special folders, the helper library's
 // file details and the Windows family in core/pathvars.h, and the autostart
 // snapshot "mp" in core/autostartsnapshot.h.
 #pragma once
@@ -35,8 +35,6 @@ namespace orv {
 constexpr const char* kRegistryViewerClass = "TRegViewForm";
 constexpr const char* kRegistryViewerSwitch = " /orvcall";
 constexpr const char* kHelpFileName = "manual.chm";
-constexpr const char* kShellFoldersKey =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr int32_t kSnapDistance = 3;
 
 // The system's name by major and minor version, build number and platform;
@@ -80,8 +78,8 @@ class SystemTools {
   std::string GetUserName() const;
   std::string GetWindowsFolder() const { return system_.WindowsFolder(); }
   std::string GetSystemFolder() const { return system_.SystemFolder(); }
-  // The string value "Cookies" of the current user's shell folders; empty
-  // when it is missing or not a string.
+  // The cookies folder as CookiesFolder reads it; empty when the value is
+  // missing or not text.
   std::string GetCookiesFolder() const;
   // Today in the user's long date format.
   std::string GetLongDate() const;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "core/cmdline.h"
 #include "core/ipcmessage.h"
-#include "core/text.h"
 #include "helper/imported_helper.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"

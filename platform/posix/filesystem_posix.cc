@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/text.h"
+#include "base/text.h"
 #include "platform/posix/posix_filesystem.h"
 
 namespace orv {

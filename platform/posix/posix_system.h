@@ -51,7 +51,7 @@ class PosixSystem : public System {
   bool EnvironmentVariable(const std::string& name, std::string& value) const override;
   std::string ExpandEnvironment(const std::string& text) const override;
   std::string FullPathName(const std::string& path) const override;
-  bool FindFirst(const std::string& path, FoundEntry& entry) const override;
+  bool FindFirst(const std::string& path, FolderEntry& entry) const override;
   std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const override;
   // "yyyy-mm-dd" and "hh:mm:ss": the machine has no user locale to ask.
   std::string ShortDateText(const CivilTime& time) const override;
@@ -69,7 +69,7 @@ class PosixSystem : public System {
   // False, as on Windows, for times from the year 30828 on.
   bool ToLocalTime(FileTime time, CivilTime& local) const override;
   // Sorted by name.
-  std::vector<FoundEntry> FindAll(const std::string& pattern) const override;
+  std::vector<FolderEntry> FindAll(const std::string& pattern) const override;
   // True when the file or folder exists.
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   // Only remembered: the native process keeps its priority.

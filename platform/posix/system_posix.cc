@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/text.h"
+#include "base/text.h"
+#include "base/wildcard.h"
 #include "platform/posix/posix_system.h"
 
 namespace orv {
@@ -181,8 +182,8 @@ std::string PosixSystem::FullPathName(const std::string& path) const {
   return full;
 }
 
-std::vector<FoundEntry> PosixSystem::FindAll(const std::string& pattern) const {
-  std::vector<FoundEntry> entries;
+std::vector<FolderEntry> PosixSystem::FindAll(const std::string& pattern) const {
+  std::vector<FolderEntry> entries;
   const std::string full = FullPathName(pattern);
   const size_t slash = full.rfind('\\');
   if (slash == std::string::npos || slash + 1 >= full.size()) return entries;
@@ -197,7 +198,7 @@ std::vector<FoundEntry> PosixSystem::FindAll(const std::string& pattern) const {
   } else if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* found = ::readdir(dir)) {
       const std::string candidate = found->d_name;
-      if (candidate != "." && candidate != ".." && MatchesWildcard(candidate, mask))
+      if (candidate != "." && candidate != ".." && MatchesMask(candidate, mask))
         names.push_back(candidate);
     }
     ::closedir(dir);
@@ -208,10 +209,10 @@ std::vector<FoundEntry> PosixSystem::FindAll(const std::string& pattern) const {
     struct stat st;
     if (::stat((folder + "/" + name).c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    FoundEntry entry;
+    FolderEntry entry;
     entry.name = name;
-    entry.folder = S_ISDIR(st.st_mode);
-    entry.size = entry.folder ? 0 : static_cast<uint64_t>(st.st_size);
+    entry.attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+    entry.size = entry.IsFolder() ? 0 : static_cast<uint64_t>(st.st_size);
     // POSIX keeps no creation time; the status-change time is the nearest.
     entry.created = FromTimespec(st.st_ctim);
     entry.accessed = FromTimespec(st.st_atim);
@@ -221,8 +222,8 @@ std::vector<FoundEntry> PosixSystem::FindAll(const std::string& pattern) const {
   return entries;
 }
 
-bool PosixSystem::FindFirst(const std::string& path, FoundEntry& entry) const {
-  std::vector<FoundEntry> entries = FindAll(path);
+bool PosixSystem::FindFirst(const std::string& path, FolderEntry& entry) const {
+  std::vector<FolderEntry> entries = FindAll(path);
   if (entries.empty()) return false;
   entry = std::move(entries.front());
   return true;

@@ -50,10 +50,10 @@ CivilTime FromSystemTime(const SYSTEMTIME& st) {
   return c;
 }
 
-FoundEntry FromFindData(const WIN32_FIND_DATAA& data) {
-  FoundEntry entry;
+FolderEntry FromFindData(const WIN32_FIND_DATAA& data) {
+  FolderEntry entry;
   entry.name = data.cFileName;
-  entry.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry.attributes = data.dwFileAttributes;
   entry.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   entry.created = FromFileTime(data.ftCreationTime);
   entry.accessed = FromFileTime(data.ftLastAccessTime);
@@ -172,7 +172,7 @@ class Win32System : public System {
     }
   }
 
-  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+  bool FindFirst(const std::string& path, FolderEntry& entry) const override {
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(path.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return false;
@@ -279,8 +279,8 @@ class Win32System : public System {
     return true;
   }
 
-  std::vector<FoundEntry> FindAll(const std::string& pattern) const override {
-    std::vector<FoundEntry> entries;
+  std::vector<FolderEntry> FindAll(const std::string& pattern) const override {
+    std::vector<FolderEntry> entries;
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(pattern.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return entries;

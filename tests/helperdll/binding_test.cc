@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "core/pathvars.h"
 #include "core/tbot.h"
-#include "core/text.h"
 #include "helper/imported_helper.h"
 #include "helper/orvhelper.h"
 #include "platform/filesystem.h"

@@ -1,7 +1,7 @@
 #include "ui/model/hintwindow.h"
 
 #include "core/inifile.h"
-#include "core/text.h"
+#include "base/text.h"
 #include "core/texttable.h"
 
 namespace orv {

@@ -1,6 +1,6 @@
 #include "ui/model/language.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "ui/model/skin.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 namespace {

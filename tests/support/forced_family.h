@@ -29,7 +29,7 @@ class ForcedFamily : public System {
   std::string FullPathName(const std::string& path) const override {
     return real_.FullPathName(path);
   }
-  bool FindFirst(const std::string& path, FoundEntry& entry) const override {
+  bool FindFirst(const std::string& path, FolderEntry& entry) const override {
     return real_.FindFirst(path, entry);
   }
   std::unique_ptr<VersionResource> ReadVersionResource(const std::string& path) const override {

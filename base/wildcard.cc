@@ -1,6 +1,6 @@
-#include "scan/wildcard.h"
+#include "base/wildcard.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace orv {
 

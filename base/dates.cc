@@ -1,4 +1,4 @@
-#include "platform/system.h"
+#include "base/dates.h"
 
 namespace orv {
 
@@ -29,31 +29,6 @@ CivilTime CivilFromFileTime(FileTime time) {
   c.month = int(mp < 10 ? mp + 3 : mp - 9);
   c.year = int(1600 + yoe + era * 400 + (c.month <= 2 ? 1 : 0));
   return c;
-}
-
-namespace {
-char FoldAz(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-}  // namespace
-
-bool MatchesWildcard(const std::string& name, const std::string& mask) {
-  // Iterative matching with one back-tracking point for the last "*".
-  size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && FoldAz(mask[m]) == FoldAz(name[n])))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starMask = m++;
-      starName = n;
-    } else if (starMask != std::string::npos) {
-      m = starMask + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 }  // namespace orv

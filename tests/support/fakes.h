@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "core/pathvars.h"
 #include "core/status.h"
-#include "core/text.h"
 #include "platform/filesystem.h"
 
 namespace orv::test {
@@ -36,7 +36,7 @@ class MemoryFileSystem : public FileSystem {
   }
   bool ReadWholeFile(const std::string& path, std::string& out) const override {
     auto it = files_.find(UpperCase(path));
-    if (it == files_.end()) return false;
+    if (it == files_.end() || locked_.count(it->first)) return false;
     out = it->second;
     return true;
   }
@@ -124,6 +124,13 @@ class MemoryFileSystem : public FileSystem {
   void FailWrites() { failWrites_ = true; }
   // Makes every later RenameFile fail.
   void FailRenames() { failRenames_ = true; }
+  // The file exists but cannot be read, as one in use by another program.
+  void Lock(const std::string& path, bool locked) {
+    if (locked)
+      locked_.insert(UpperCase(path));
+    else
+      locked_.erase(UpperCase(path));
+  }
 
  private:
   static std::string WithSlash(const std::string& path) {
@@ -137,6 +144,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::string> spelling_;  // upper-case key -> path as first given
   std::map<std::string, uint32_t> attributes_;
   std::set<std::string> folders_;
+  std::set<std::string> locked_;  // upper case
   bool failWrites_ = false;
   bool failRenames_ = false;
 };

@@ -1,6 +1,6 @@
-#include "core/text.h"
+#include "base/text.h"
 
-#include "core/errors.h"
+#include "base/errors.h"
 
 namespace orv {
 
