@@ -120,8 +120,6 @@ class System {
   // Every entry that `pattern` names ("C:\folder\*"), in the system's
   // order, without "." and "..". Empty when nothing matches.
   virtual std::vector<FolderEntry> FindAll(const std::string& pattern) const { return {}; }
-  // Gives the file or folder exactly these attribute bits. True when done.
-  [[nodiscard]] virtual bool SetAttributes(const std::string& path, uint32_t attributes) { return false; }
   // Lowers the program's priority to that of idle work (`idle`), or gives it
   // back the normal priority. True when done.
   [[nodiscard]] virtual bool SetBackgroundPriority(bool idle) { return false; }

@@ -366,7 +366,7 @@ void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
     // A hosts file that cannot be rewritten keeps its entries: it is named
     // with the files that survived.
     if (!fs.ReplaceFile(options_.hostsFile, JoinLinesCrLf(hostsLines_))) hostsKept_ = true;
-    (void)machine_.system.SetAttributes(options_.hostsFile, kAttrReadOnly);  // as far as it goes
+    (void)machine_.fs.SetAttributes(options_.hostsFile, kAttrReadOnly);  // as far as it goes
   }
   RepairWinsockCatalogs();
   if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);

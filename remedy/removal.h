@@ -39,7 +39,7 @@ constexpr const char* kRunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 struct RemovalMachine {
   Registry& registry;
   FileSystem& fs;
-  System& system;  // attributes
+  System& system;  // folder listings
   Shell& shell;
   Processes& processes;
   Desktop& desktop;
@@ -147,7 +147,7 @@ class Removal {
   void RemoveFolder(const std::string& folder);
   void RemoveCssHijack(const tbot& object);
   // As far as the system allows: the deletion that follows tells.
-  void SetArchiveOnly(const std::string& path) { (void)machine_.system.SetAttributes(path, kAttrArchive); }
+  void SetArchiveOnly(const std::string& path) { (void)machine_.fs.SetAttributes(path, kAttrArchive); }
   void SetArchiveBelow(const std::string& folder);
   void AskSecondPass(const tbotlist& main, const tbotlist& files);
   void RepairProxy();

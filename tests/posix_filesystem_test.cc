@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/zip/zipreader.h"
 #include "core/zip/zipwriter.h"
@@ -95,6 +96,59 @@ TEST_F(PosixFileSystemTest, NothingIsWrittenThroughALinkBelowTheDrive) {
   }
   EXPECT_EQ("victim", Contents(root + "/outside/victim"));
   EXPECT_NE(0, access((root + "/outside/fresh").c_str(), F_OK));
+}
+
+TEST_F(PosixFileSystemTest, RemembersTheBitsNativeFilesCannotHold) {
+  std::ofstream(root + "/Windows/Other.txt") << "x";
+  mkdir((root + "/Windows/Sub").c_str(), 0755);
+  ASSERT_TRUE(fs.SetAttributes("C:\\Windows\\Win.ini", kAttrHidden | kAttrSystem | kAttrReadOnly));
+  ASSERT_TRUE(fs.SetAttributes("C:\\Windows\\Sub", kAttrHidden));
+  struct stat st;
+  ASSERT_EQ(0, stat((root + "/Windows/Win.INI").c_str(), &st));
+  EXPECT_EQ(0u, st.st_mode & 0222) << "read-only is held by the mode";
+
+  // Read back under any spelling, with read-only from the mode; nobody's
+  // file keeps the archive bit, a folder its folder bit.
+  const struct {
+    const char* path;
+    uint32_t attributes;
+  } cases[] = {
+      {"c:\\WINDOWS\\win.INI", kAttrHidden | kAttrSystem | kAttrReadOnly},
+      {"C:\\Windows\\Sub\\", kAttrDirectory | kAttrHidden},
+      {"C:\\Windows\\Other.txt", kAttrArchive},
+      {"C:\\Windows", kAttrDirectory},
+  };
+  for (const auto& c : cases) {
+    uint32_t attributes = 0;
+    ASSERT_TRUE(fs.GetAttributes(c.path, attributes)) << c.path;
+    EXPECT_EQ(c.attributes, attributes) << c.path;
+  }
+  std::vector<FolderEntry> entries;
+  ASSERT_TRUE(fs.ListFolder("C:\\Windows", entries));
+  ASSERT_EQ(3u, entries.size());
+  EXPECT_EQ(kAttrArchive, entries[0].attributes) << entries[0].name;
+  EXPECT_EQ(kAttrDirectory | kAttrHidden, entries[1].attributes) << entries[1].name;
+  EXPECT_EQ(kAttrHidden | kAttrSystem | kAttrReadOnly, entries[2].attributes) << entries[2].name;
+
+  // The mode alone, once the bits are cleared: read-only goes with it.
+  ASSERT_TRUE(fs.ClearAttributes("C:\\Windows\\Win.ini"));
+  uint32_t attributes = 0;
+  ASSERT_TRUE(fs.GetAttributes("C:\\Windows\\Win.ini", attributes));
+  EXPECT_EQ(kAttrArchive, attributes);
+
+  // A renamed file takes its bits along; a removed one leaves none behind.
+  ASSERT_TRUE(fs.SetAttributes("C:\\Windows\\Win.ini", kAttrHidden));
+  ASSERT_TRUE(fs.RenameFile("C:\\Windows\\Win.ini", "C:\\Windows\\Moved.ini"));
+  ASSERT_TRUE(fs.GetAttributes("C:\\Windows\\Moved.ini", attributes));
+  EXPECT_EQ(kAttrHidden, attributes);
+  ASSERT_TRUE(fs.RemoveFile("C:\\Windows\\Moved.ini"));
+  ASSERT_TRUE(fs.ReplaceFile("C:\\Windows\\Moved.ini", "again"));
+  ASSERT_TRUE(fs.GetAttributes("C:\\Windows\\Moved.ini", attributes));
+  EXPECT_EQ(kAttrArchive, attributes);
+  ASSERT_TRUE(fs.RemoveFolderTree("C:\\Windows\\Sub"));
+  ASSERT_TRUE(fs.CreateFolder("C:\\Windows\\Sub"));
+  ASSERT_TRUE(fs.GetAttributes("C:\\Windows\\Sub", attributes));
+  EXPECT_EQ(kAttrDirectory, attributes);
 }
 
 TEST_F(PosixFileSystemTest, ReplaceFileSwapsInTheNewContents) {

@@ -86,17 +86,6 @@ class FakeSystem : public System {
   std::string ShortDateText(const CivilTime&) const override { return std::string(); }
   std::string LongTimeText(const CivilTime&) const override { return std::string(); }
   bool DeleteAtRestart(const std::string&) override { return false; }
-  bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    attributes_[UpperCase(path)] = attributes;
-    return true;
-  }
-  uint32_t Attributes(const std::string& path) const {
-    auto it = attributes_.find(UpperCase(path));
-    return it == attributes_.end() ? 0xFFFF : it->second;
-  }
-
- private:
-  std::map<std::string, uint32_t> attributes_;
 };
 
 class NoProcesses : public Processes {
@@ -198,6 +187,11 @@ class RemovalTest : public ::testing::Test {
   void Plant(const std::string& path, const std::string& data = "x") {
     fs.Put(path, data);
     planted.push_back(path);
+  }
+  // The attribute bits of an existing file; 0xFFFF when it has none to tell.
+  uint32_t AttributesOf(const std::string& path) const {
+    uint32_t attributes = 0xFFFF;
+    return fs.GetAttributes(path, attributes) ? attributes : 0xFFFF;
   }
   void LoadReg(const std::string& text) { LoadRegistryText(registry, "REGEDIT4\r\n\r\n" + text); }
   int Result(const tbot& object) { return lists.result.AddCopy(object); }
@@ -455,6 +449,8 @@ TEST_F(RemovalTest, CssHijackCountsThreeAndResetsANumericUseMyStylesheet) {
     LoadReg(std::string("[HKEY_CURRENT_USER\\Software\\Styles]\r\n\"User Stylesheet\"=\"c:\\\\x\\\\evil.css\"\r\n") +
              "\"Use My Stylesheet\"=" + c.useMine + "\r\n");
     Plant("c:\\x\\evil.css");
+    // Read-only and hidden: only the archive bit given before the deletion lets it go.
+    ASSERT_TRUE(fs.SetAttributes("c:\\x\\evil.css", kAttrReadOnly | kAttrHidden));
     Result(Object(kCssHijack, 1, "Software\\Styles", "User Stylesheet", "c:\\x\\evil.css"));
     Result(Object(kCssHijack, 1, "Software\\NoSuchKey", "User Stylesheet", "c:\\x\\other.css"));
     CheckAll();
@@ -467,7 +463,6 @@ TEST_F(RemovalTest, CssHijackCountsThreeAndResetsANumericUseMyStylesheet) {
     EXPECT_EQ(c.kind, kind);
     EXPECT_EQ(c.data, data);
     EXPECT_FALSE(fs.FileExists("c:\\x\\evil.css"));
-    EXPECT_EQ(kAttrArchive, system.Attributes("c:\\x\\evil.css"));
   }
 }
 
@@ -515,12 +510,12 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   std::string text;
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n# note\r\n6.6.6.6 ads.test\r\n", text);
-  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, AttributesOf(hosts));
   EXPECT_EQ(0, removed);  // hosts entries do not count
 
   // No entry selected: the file is still rewritten and left read-only.
   fs.Put(hosts, "127.0.0.1 localhost");
-  system.SetAttributes(hosts, kAttrHidden);
+  ASSERT_TRUE(fs.SetAttributes(hosts, kAttrHidden));
   lists.result.Clear();
   checked.clear();
   Result(Object(kRegKey, 2, "Software\\Bad"));
@@ -528,7 +523,7 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   ASSERT_TRUE(Run(ListOperation::kRemove));
   ASSERT_TRUE(fs.ReadWholeFile(hosts, text));
   EXPECT_EQ("127.0.0.1 localhost\r\n", text);
-  EXPECT_EQ(kAttrReadOnly, system.Attributes(hosts));
+  EXPECT_EQ(kAttrReadOnly, AttributesOf(hosts));
 
   // A hosts file that cannot be rewritten is named with the survivors.
   fs.Put(hosts, "6.6.6.6 ads.test\n");
@@ -544,7 +539,8 @@ TEST_F(RemovalTest, HostsFileIsRewrittenReadOnly) {
   EXPECT_EQ(1u, host.questions.size());
 
   // A hosts file that cannot be read is not replaced by an empty one.
-  (void)fs.RemoveFile(hosts);
+  ASSERT_TRUE(fs.ClearAttributes(hosts));  // left read-only above
+  ASSERT_TRUE(fs.RemoveFile(hosts));
   lists.result.Clear();
   Result(entry);
   ASSERT_TRUE(Run(ListOperation::kRemove));

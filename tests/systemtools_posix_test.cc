@@ -250,12 +250,27 @@ TEST_F(SystemToolsTest, ArchiveAttributeBelowAFolder) {
   PutFile("C:\\Q\\a.txt", "a");
   PutFile("C:\\Q\\One\\b.txt", "b");
   PutFile("C:\\Q\\One\\Two\\c.txt", "c");
-  system.SetAttributes("C:\\Q\\One\\b.txt", kAttrReadOnly | kAttrHidden);
+  const struct {
+    const char* path;
+    uint32_t after;
+  } below[] = {
+      {"C:\\Q\\a.txt", kAttrArchive},
+      {"C:\\Q\\One", kAttrDirectory | kAttrArchive},
+      {"C:\\Q\\One\\b.txt", kAttrArchive},
+      {"C:\\Q\\One\\Two", kAttrDirectory | kAttrArchive},
+      {"C:\\Q\\One\\Two\\c.txt", kAttrArchive},
+  };
+  for (const auto& entry : below) ASSERT_TRUE(fs.SetAttributes(entry.path, kAttrHidden)) << entry.path;
+  ASSERT_TRUE(fs.SetAttributes("C:\\Q\\One\\b.txt", kAttrReadOnly | kAttrHidden));
+  ASSERT_TRUE(fs.SetAttributes("C:\\Q", kAttrHidden));
   tools.SetArchiveOnly("C:\\Q");
-  for (const char* path : {"C:\\Q\\a.txt", "C:\\Q\\One", "C:\\Q\\One\\b.txt", "C:\\Q\\One\\Two",
-                           "C:\\Q\\One\\Two\\c.txt"})
-    EXPECT_EQ(kAttrArchive, system.Attributes(path)) << path;
-  EXPECT_EQ(0u, system.Attributes("C:\\Q")) << "the folder itself is left as it is";
+  uint32_t attributes = 0;
+  for (const auto& entry : below) {
+    ASSERT_TRUE(fs.GetAttributes(entry.path, attributes)) << entry.path;
+    EXPECT_EQ(entry.after, attributes) << entry.path;
+  }
+  ASSERT_TRUE(fs.GetAttributes("C:\\Q", attributes));
+  EXPECT_EQ(kAttrDirectory | kAttrHidden, attributes) << "the folder itself is left as it is";
 }
 
 TEST_F(SystemToolsTest, PosixShellDeletesATreeButHasNoRecycleBin) {

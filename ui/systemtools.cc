@@ -177,7 +177,7 @@ void SystemTools::SetArchiveOnly(const std::string& folder) {
 void SystemTools::SetArchiveBelow(const std::string& folder) {
   for (const FolderEntry& entry : system_.FindAll(folder + "*")) {
     const std::string path = folder + entry.name;
-    (void)system_.SetAttributes(path, kAttrArchive);  // as far as the system allows
+    (void)fs_.SetAttributes(path, kAttrArchive);  // as far as the system allows
     if (entry.IsFolder()) SetArchiveBelow(path + "\\");
   }
 }

@@ -17,6 +17,9 @@ namespace orv {
 
 namespace {
 
+// The bits native files cannot hold; they are remembered per path.
+constexpr uint32_t kRememberedBits = kAttrHidden | kAttrSystem | kAttrArchive;
+
 bool HasDrive(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
@@ -259,8 +262,13 @@ bool PosixFileSystem::RemoveFile(const std::string& path) {
   const std::string native = WritablePath(path);
   if (native.empty()) return false;
   struct stat st;
-  if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
-  return !S_ISDIR(st.st_mode) && ::unlink(native.c_str()) == 0;
+  if (::lstat(native.c_str(), &st) != 0) {
+    if (errno != ENOENT) return false;
+  } else if (S_ISDIR(st.st_mode) || ::unlink(native.c_str()) != 0) {
+    return false;
+  }
+  Forget(path, false);
+  return true;
 }
 
 bool PosixFileSystem::CreateFolder(const std::string& path) {
@@ -283,6 +291,9 @@ bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEn
     return seconds < 0 ? 0 : static_cast<uint64_t>(seconds) * 10000000ULL + t.tv_nsec / 100;
   };
   const std::string base = native.back() == '/' ? native : native + "/";
+  // The entries' paths as the caller names them, for their remembered bits.
+  const std::string under =
+      folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
   while (dirent* d = ::readdir(dir)) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
@@ -299,6 +310,7 @@ bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEn
     } else {
       continue;
     }
+    if (!remembered_.empty()) entry.attributes = WithRemembered(under + name, entry.attributes);
     entry.created = fileTime(st.st_ctim);
     entry.accessed = fileTime(st.st_atim);
     entry.modified = fileTime(st.st_mtim);
@@ -330,7 +342,7 @@ bool PosixFileSystem::GetAttributes(const std::string& path, uint32_t& attribute
     bits |= kAttrArchive;
     if ((st.st_mode & S_IWUSR) == 0) bits |= kAttrReadOnly;
   }
-  attributes = bits;
+  attributes = WithRemembered(path, bits);
   return true;
 }
 
@@ -355,6 +367,7 @@ bool PosixFileSystem::SetAttributes(const std::string& path, uint32_t attributes
     mode |= S_IWUSR;
   const bool ok = fd >= 0 ? ::fchmod(fd, mode) == 0 : ::chmod(native.c_str(), mode) == 0;
   if (fd >= 0) ::close(fd);
+  if (ok) remembered_[AttributeKey(path)] = attributes & kRememberedBits;
   return ok;
 }
 
@@ -367,14 +380,23 @@ bool PosixFileSystem::RenameFile(const std::string& from, const std::string& to)
   struct stat st;
   if (source.empty() || target.empty() || ::lstat(source.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
     return false;
-  return std::rename(source.c_str(), target.c_str()) == 0;
+  if (std::rename(source.c_str(), target.c_str()) != 0) return false;
+  // The renamed file keeps its bits; whatever `to` had goes with the old file.
+  auto it = remembered_.find(AttributeKey(from));
+  const bool had = it != remembered_.end();
+  const uint32_t bits = had ? it->second : 0;
+  Forget(from, false);
+  Forget(to, false);
+  if (had) remembered_[AttributeKey(to)] = bits;
+  return true;
 }
 
 bool PosixFileSystem::RemoveFolder(const std::string& path) {
   const std::string native = WritablePath(path);
   if (native.empty()) return false;
-  if (::rmdir(native.c_str()) == 0) return true;
-  return !DirectoryExists(path);
+  if (::rmdir(native.c_str()) != 0 && DirectoryExists(path)) return false;
+  Forget(path, false);
+  return true;
 }
 
 bool PosixFileSystem::SameFolder(const std::string& a, const std::string& b) const {
@@ -397,7 +419,32 @@ bool PosixFileSystem::RemoveFolderTree(const std::string& path) {
   if (::lstat(native.c_str(), &st) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return false;
   // Depth first; links are removed as links and never followed.
-  return ::nftw(native.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+  const bool removed = ::nftw(native.c_str(), RemoveTreeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+  if (removed) Forget(path, true);
+  return removed;
+}
+
+std::string PosixFileSystem::AttributeKey(const std::string& path) const {
+  std::string key = UpperCase(FullPath(path));
+  std::replace(key.begin(), key.end(), '/', '\\');
+  while (key.size() > 1 && key.back() == '\\' && key[key.size() - 2] != ':') key.pop_back();
+  return key;
+}
+
+uint32_t PosixFileSystem::WithRemembered(const std::string& path, uint32_t native) const {
+  if (remembered_.empty()) return native;
+  auto it = remembered_.find(AttributeKey(path));
+  if (it == remembered_.end()) return native;
+  return (native & ~kRememberedBits) | it->second;
+}
+
+void PosixFileSystem::Forget(const std::string& path, bool below) {
+  const std::string key = AttributeKey(path);
+  remembered_.erase(key);
+  if (!below) return;
+  const std::string prefix = !key.empty() && key.back() == '\\' ? key : key + "\\";
+  auto it = remembered_.lower_bound(prefix);
+  while (it != remembered_.end() && it->first.compare(0, prefix.size(), prefix) == 0) it = remembered_.erase(it);
 }
 
 FileSystem& MachineFileSystem() {

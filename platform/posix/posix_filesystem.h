@@ -41,10 +41,13 @@ class PosixFileSystem : public FileSystem {
   // Lists in the order of the names' upper-case forms, as the NT file system
   // does; symbolic links are left out, so a walk never loops.
   bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries) const override;
-  // A file is read-only when its owner may not write it; hidden and system
-  // bits are not kept (native files have none), so setting them only checks
-  // that the file exists. A symbolic link has kAttrReparsePoint besides the
+  // A file is read-only when its owner may not write it. Native files hold
+  // no hidden, system or archive bits: SetAttributes remembers them for the
+  // path (its full path without regard to case) and GetAttributes and
+  // ListFolder report them with the native bits. A file nobody set bits on
+  // has the archive bit. A symbolic link has kAttrReparsePoint besides the
   // bits of what it points to; setting the attributes of a link fails.
+  // Removing or renaming through this object forgets or moves the bits.
   bool GetAttributes(const std::string& path, uint32_t& attributes) const override;
   bool SetAttributes(const std::string& path, uint32_t attributes) override;
   bool ClearAttributes(const std::string& path) override;
@@ -59,7 +62,15 @@ class PosixFileSystem : public FileSystem {
   // NativePath for a change at `path`: empty when a folder on the way below
   // a mapped drive's folder is a symbolic link.
   std::string WritablePath(const std::string& path) const;
+  // The key of `path` among the remembered bits.
+  std::string AttributeKey(const std::string& path) const;
+  // `native` (directory, read-only, link bits, with the archive bit of a file
+  // nobody set bits on) with the bits remembered for `path`.
+  uint32_t WithRemembered(const std::string& path, uint32_t native) const;
+  // Forgets the bits of `path` and, with `below`, of everything under it.
+  void Forget(const std::string& path, bool below);
   std::map<char, std::string> drives_;
+  std::map<std::string, uint32_t> remembered_;  // hidden, system and archive bits by AttributeKey
 };
 
 }  // namespace orv

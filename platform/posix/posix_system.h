@@ -40,9 +40,6 @@ class PosixSystem : public System {
   void SetUserName(const std::string& name) { user_ = name; }
   // The user's time zone: local time is UTC plus this many minutes.
   void SetUtcOffsetMinutes(int minutes) { utcOffsetMinutes_ = minutes; }
-  // The attribute bits SetAttributes gave `path`; 0 when it gave none. The
-  // native files have no such bits, so they are only remembered.
-  uint32_t Attributes(const std::string& path) const;
 
   bool IsNtFamily() const override { return nt_; }
   std::string WindowsFolder() const override { return windows_; }
@@ -70,8 +67,6 @@ class PosixSystem : public System {
   bool ToLocalTime(FileTime time, CivilTime& local) const override;
   // Sorted by name.
   std::vector<FolderEntry> FindAll(const std::string& pattern) const override;
-  // True when the file or folder exists.
-  bool SetAttributes(const std::string& path, uint32_t attributes) override;
   // Only remembered: the native process keeps its priority.
   bool SetBackgroundPriority(bool idle) override {
     background_ = idle;
@@ -96,7 +91,6 @@ class PosixSystem : public System {
   std::string computer_ = "ORVMACHINE";
   std::string user_ = "Owner";
   int utcOffsetMinutes_ = 0;
-  std::map<std::string, uint32_t> attributes_;  // upper-case full path
   bool background_ = false;
 };
 

@@ -292,17 +292,6 @@ bool PosixSystem::ToLocalTime(FileTime time, CivilTime& local) const {
   return true;
 }
 
-bool PosixSystem::SetAttributes(const std::string& path, uint32_t attributes) {
-  if (!fs_.FileExists(path) && !fs_.DirectoryExists(path)) return false;
-  attributes_[UpperCase(FullPathName(path))] = attributes;
-  return true;
-}
-
-uint32_t PosixSystem::Attributes(const std::string& path) const {
-  auto it = attributes_.find(UpperCase(FullPathName(path)));
-  return it == attributes_.end() ? 0 : it->second;
-}
-
 System& MachineSystem() {
   static PosixSystem system(static_cast<const PosixFileSystem&>(MachineFileSystem()));
   return system;

@@ -292,10 +292,6 @@ class Win32System : public System {
     return entries;
   }
 
-  bool SetAttributes(const std::string& path, uint32_t attributes) override {
-    return SetFileAttributesA(path.c_str(), attributes) != 0;
-  }
-
   bool SetBackgroundPriority(bool idle) override {
     const bool done = SetPriorityClass(GetCurrentProcess(), idle ? IDLE_PRIORITY_CLASS : NORMAL_PRIORITY_CLASS) != 0;
     if (idle) return done;
