@@ -237,22 +237,7 @@ ScanLogHeader Scanner::MakeLogHeader() {
   }
   h.includeEnvironment = o.Pref(kPrefEnvironmentInfo);
   h.referenceStatus = referenceReport_;
-  if (h.includeEnvironment) {
-    const ProcessorInfo processor = system.Processor();
-    const MemoryStatus memory = system.Memory();
-    SystemFacts& f = h.system;
-    f.processors = processor.processors;
-    f.processorName = ProcessorName(processor);
-    f.memoryLoad = memory.load;
-    f.totalPhysical = memory.totalPhysical;
-    f.availablePhysical = memory.availablePhysical;
-    f.totalPageFile = memory.totalPageFile;
-    f.availablePageFile = memory.availablePageFile;
-    f.totalVirtual = memory.totalVirtual;
-    f.availableVirtual = memory.availableVirtual;
-    OsVersion version;
-    if (system.Version(version)) f.systemName = SystemName(version);
-  }
+  if (h.includeEnvironment) h.system = ReadSystemFacts(system);
   h.includeCommandLine = o.Tweak(kTweakLogCommandLine);
   h.arguments = params_;
   h.includeBasicSettings = o.Tweak(kTweakLogBasicSettings);

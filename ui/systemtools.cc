@@ -113,9 +113,9 @@ uint64_t SystemTools::GetMemoryFigure(int selector) const {
   return MemoryFigure(system_.Memory(), selector);
 }
 
-SystemFacts SystemTools::ReadSystemFacts() const {
-  const ProcessorInfo processor = system_.Processor();
-  const MemoryStatus memory = system_.Memory();
+SystemFacts ReadSystemFacts(const System& system) {
+  const ProcessorInfo processor = system.Processor();
+  const MemoryStatus memory = system.Memory();
   SystemFacts facts;
   facts.processors = processor.processors;
   facts.processorName = ProcessorName(processor);
@@ -126,9 +126,12 @@ SystemFacts SystemTools::ReadSystemFacts() const {
   facts.availablePageFile = memory.availablePageFile;
   facts.totalVirtual = memory.totalVirtual;
   facts.availableVirtual = memory.availableVirtual;
-  facts.systemName = GetSystemName();
+  OsVersion version;
+  if (system.Version(version)) facts.systemName = SystemName(version);
   return facts;
 }
+
+SystemFacts SystemTools::ReadSystemFacts() const { return orv::ReadSystemFacts(system_); }
 
 std::string SystemTools::NameOrUnknown(bool known, const std::string& name) const {
   return known ? name : "(" + texts_.Get(kTextUnknown) + ")";

@@ -47,6 +47,8 @@ std::string ProcessorName(const ProcessorInfo& processor);
 // Selector 1 the memory load in percent; 2 to 7 total and available physical
 // memory, page file and virtual memory in KiB; any other selector 0.
 uint64_t MemoryFigure(const MemoryStatus& memory, int selector);
+// The processor, memory and system facts of the scan log's environment block.
+SystemFacts ReadSystemFacts(const System& system);
 
 // Adjusts the proposed position (x, y) of a window of the given size: an edge
 // within kSnapDistance pixels of the work area's edge, or beyond it, is moved
