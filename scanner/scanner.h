@@ -17,6 +17,7 @@
 #include "core/pathvars.h"
 #include "core/runstate.h"
 #include "core/settings.h"
+#include "core/status.h"
 #include "core/texttable.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -67,6 +68,16 @@ class Scanner {
   // loading sequence. False when a failed reference load must close the
   // program (a run without windows that does not scan by itself).
   bool StartUp();
+  // StartUp in its two halves, for a program that shows its windows
+  // between them: the settings and the first-instance switches, then the
+  // loading sequence (folders, snapshot, reference file, ignore list).
+  void ReadSettings();
+  bool LoadData();
+  // The texts of the language file in force (the windowed program reads it).
+  void SetTexts(const TextTable& texts) { texts_ = texts; }
+  // Where the lines of the reference load also go, besides the report the
+  // log shows (the initialization-details box); null: nowhere else.
+  void SetStatusSink(StatusSink* sink) { statusSink_ = sink; }
   // True when the loading sequence asked for the scan to start by itself.
   bool ScanPending() const { return scanPending_; }
   // The start timer's tick: starts the scan of the current mode.
@@ -156,6 +167,7 @@ class Scanner {
   ScanDriverState driverState_;
   bool scanPending_ = false;
   bool removeAfterScan_ = true;
+  StatusSink* statusSink_ = nullptr;
 
   RunState run_;
   Settings settings_;

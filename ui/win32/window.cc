@@ -9,17 +9,20 @@ namespace {
 
 const char kWindowClass[] = "TOrvWindow";
 
-bool RegisterLayerClass() {
-  static bool registered = false;
-  if (registered) return true;
+bool RegisterClassNamed(const char* name) {
   WNDCLASSA wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = Window::Procedure;
   wc.hInstance = Instance();
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.hIcon = LoadIconA(Instance(), "ORVANE");
-  wc.lpszClassName = kWindowClass;
-  registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool RegisterLayerClass() {
+  static bool registered = false;
+  if (!registered) registered = RegisterClassNamed(kWindowClass);
   return registered;
 }
 
@@ -545,9 +548,11 @@ Window::~Window() {
 }
 
 bool Window::CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle,
-                            const PixelRect& r, HWND owner) {
+                            const PixelRect& r, HWND owner, const char* className) {
   if (!InitControls()) return false;
-  hwnd_ = CreateWindowExA(exStyle, kWindowClass, title.c_str(), style, r.left, r.top, r.Width(),
+  if (className != nullptr && !RegisterClassNamed(className)) return false;
+  hwnd_ = CreateWindowExA(exStyle, className != nullptr ? className : kWindowClass, title.c_str(),
+                          style, r.left, r.top, r.Width(),
                           r.Height(), owner, nullptr, Instance(), this);
   return hwnd_ != nullptr;
 }
