@@ -246,6 +246,8 @@ case "$cmd" in
     "${WINELOADER}" build/bench-win64/bench/bench_regscan.exe
     log "disk scan against a bare listing under Wine (${WINE_BENCH_FILES:-50000} files)"
     "${WINELOADER}" build/bench-win64/bench/bench_diskscan.exe "${WINE_BENCH_FILES:-50000}"
+    log "start-up to the status page against the bare reference load under Wine (100000 records)"
+    "${WINELOADER}" build/bench-win64/bench/bench_startup.exe 100000
     stop_wine
     ;;
   screenshots)

@@ -44,6 +44,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   // timer of a scan that starts by itself. Runs once.
   void FirstShow();
 
+  // True once the loading sequence has run (the status page shows what it loaded).
+  bool Loaded() const { return !firstShow_; }
   TORVCore* Core() { return core_.get(); }
   HWND MainWindow() const { return core_ ? core_->Handle() : nullptr; }
   // A message of the program's loop: F1. True when handled.
