@@ -311,6 +311,14 @@ void Scanner::Scan(ScanMode mode) {
 }
 
 void Scanner::StartScan() {
+  // A scan session runs once at a time: events processed inside it (a
+  // forwarded path scan) cannot start another.
+  if (scanning_) return;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(scanning_);
   scanPending_ = false;
   run_.StopFlag = 0;
   checked_.clear();
@@ -460,7 +468,7 @@ bool Scanner::IsOwnProgram(uint32_t processId) {
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
   ForwardedScan forwarded;
-  if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || driverState_.ScanBusy) return 1;
+  if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || scanBusy()) return 1;
   run_.ScanTarget = forwarded.path;
   if (forwarded.settingsFile != kNil) {
     run_.PrefsOverride = {true, forwarded.settingsFile};

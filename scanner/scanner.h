@@ -129,7 +129,9 @@ class Scanner {
   // The autostart snapshot "mp".
   const SnapshotDocument& snapshot() const { return snapshot_; }
   const ScanDriverState& driverState() const { return driverState_; }
-  bool scanBusy() const { return driverState_.ScanBusy; }
+  // True from the start of a scan session until its end has been handled
+  // (the driver's own state is copied back only when it returns).
+  bool scanBusy() const { return scanning_ || driverState_.ScanBusy; }
   // True while the run is unattended: nobody is there to act on a window.
   bool Unattended() const { return run_.Silent || run_.AutoRun; }
 
@@ -167,6 +169,7 @@ class Scanner {
   ScanDriverState driverState_;
   bool scanPending_ = false;
   bool removeAfterScan_ = true;
+  bool scanning_ = false;
   StatusSink* statusSink_ = nullptr;
 
   RunState run_;

@@ -212,12 +212,14 @@ LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
 
 template <class Verb>
 void WindowHost::RunScanVerb(Verb verb) {
-  stopRequested_ = false;
   verb();
   CloseIfAsked();
 }
 
 void WindowHost::CloseIfAsked() {
+  // A verb that arrived while a scan ran (a forwarded path) leaves the
+  // close to the scan's own end.
+  if (scanner_->scanBusy()) return;
   if ((closeRequested_ || closePending_) && core_ && core_->Handle() != nullptr) {
     closeRequested_ = closePending_ = false;
     DestroyWindow(core_->Handle());
@@ -327,6 +329,7 @@ void WindowHost::ScanControls(bool scanning) {
     return;
   }
   Flush();
+  MarkResults();
   if (core_->Wizard().Scanning())
     core_->ScanEnded(scanner_->run().StopFlag != 0, size_t(scanner_->lists().result.Count()));
   RefreshState();
