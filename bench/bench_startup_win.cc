@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   const std::string reference = folder + "reflist.ref";
 
   double bareMs = 1e30, startMs = 1e30;
+  double phases[4] = {0, 0, 0, 0};  // of the best start-up
   int loaded = 0;
   for (int round = 0; round < rounds; ++round) {
     {
@@ -108,17 +109,25 @@ int main(int argc, char** argv) {
       host.Attach(scanner);
       scanner.ApplyCommandLine({});
       scanner.ReadSettings();
+      const auto tSettings = Clock::now();
       if (!host.Start()) {
         std::fprintf(stderr, "the main window was not made\n");
         return 1;
       }
+      const auto tWindow = Clock::now();
       MSG msg;
       while (!host.Loaded() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
       }
+      const auto tLoaded = Clock::now();
       RedrawWindow(host.MainWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-      startMs = std::min(startMs, Ms(Clock::now() - t0));
+      const auto tEnd = Clock::now();
+      if (Ms(tEnd - t0) < startMs) {
+        startMs = Ms(tEnd - t0);
+        phases[0] = Ms(tSettings - t0), phases[1] = Ms(tWindow - tSettings), phases[2] = Ms(tLoaded - tWindow),
+        phases[3] = Ms(tEnd - tLoaded);
+      }
       DestroyWindow(host.MainWindow());
       Drain();
     }
@@ -127,6 +136,8 @@ int main(int argc, char** argv) {
   std::printf("reference file: %d records (%d distributed), %d rounds\n", records, loaded, rounds);
   std::printf("bare load of the reference file:        %9.1f ms\n", bareMs);
   std::printf("start-up to the status page:            %9.1f ms\n", startMs);
+  std::printf("  settings %.1f ms, window made and shown %.1f ms, loading sequence %.1f ms, painted %.1f ms\n",
+              phases[0], phases[1], phases[2], phases[3]);
   std::printf("ratio start-up / bare load:             %.2f (goal <= 1.5)\n", startMs / bareMs);
   return 0;
 }

@@ -114,7 +114,8 @@ bool WindowHost::Start() {
   if (x + w > screenW) x = screenW - w;
   if (y + h > screenH) y = screenH - h;
   x = std::max(0, x), y = std::max(0, y);
-  SetWindowPos(core_->Handle(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  const bool sameSize = w == r.right - r.left && h == r.bottom - r.top;
+  SetWindowPos(core_->Handle(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
   ShowWindow(core_->Handle(), SW_SHOW);
   UpdateWindow(core_->Handle());
   // The loading sequence follows the first showing, once the window has painted.
@@ -129,7 +130,7 @@ void WindowHost::Splash(const std::string& text) {
 void WindowHost::FirstShow() {
   if (!firstShow_) return;
   firstShow_ = false;
-  core_->ShowPage(MainPage::Status);
+  if (core_->PageShown() != MainPage::Status) core_->ShowPage(MainPage::Status);
   Splash("Loading reference-file..");
   // A failed load only closes a run without windows, which never gets here.
   (void)scanner_->LoadData();

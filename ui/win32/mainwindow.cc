@@ -237,6 +237,7 @@ void TORVCore::CreateControls() {
 
 void TORVCore::Relayout() {
   const SIZE client = ClientSize();
+  laidOut_ = client;
   layout_ = LayoutMainWindow(client.cx, client.cy);
   const MainLayout& l = layout_;
   for (int i = 0; i < kMenuPictureCount; ++i) pictures_[size_t(i)]->Move(l.menuPictures[size_t(i)]);
@@ -563,9 +564,12 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (actions_.WindowMessage(message, wParam, lParam, result)) return result;
   }
   switch (message) {
-    case WM_SIZE:
-      if (!layout_.mainButtons.empty() && wizardMain_ != nullptr) Relayout();
+    case WM_SIZE: {
+      // Showing the window sends a size it already has; the layout stays.
+      const SIZE client = ClientSize();
+      if (wizardMain_ != nullptr && (client.cx != laidOut_.cx || client.cy != laidOut_.cy)) Relayout();
       return 0;
+    }
     case WM_GETMINMAXINFO: {
       auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
       info.ptMinTrackSize.x = kMainMinWidth;

@@ -176,6 +176,7 @@ class TORVCore : public Window {
   CoreState state_;
   ScanFigures figures_;
   MainLayout layout_;
+  SIZE laidOut_{-1, -1};  // the client size of the last layout
   std::array<PageControls, kMainPageCount> pages_;
   std::array<Button*, kMainButtonCount> mainButtons_{};
   std::array<PictureButton*, kMenuPictureCount> pictures_{};

@@ -98,7 +98,11 @@ bool Control::CreateChild(Window& parent, int id, const char* className, DWORD s
   return hwnd_ != nullptr;
 }
 
+// Each call below is a round trip to the window system (under Wine, to its
+// server): one that would change nothing is left out, which keeps pages that
+// are refreshed often cheap.
 void Control::SetText(const std::string& text) {
+  if (textKept_ && text == text_) return;
   text_ = text;
   textKept_ = true;
   SetWindowTextA(hwnd_, Displayed(text).c_str());
@@ -113,16 +117,27 @@ std::string Control::Text() const {
 }
 
 void Control::Move(const PixelRect& r) {
+  if (placed_ && r.left == rect_.left && r.top == rect_.top && r.right == rect_.right &&
+      r.bottom == rect_.bottom)
+    return;
+  placed_ = true;
+  rect_ = r;
   MoveWindow(hwnd_, r.left, r.top, r.Width(), r.Height(), TRUE);
 }
 
-void Control::Show(bool shown) { ShowWindow(hwnd_, shown ? SW_SHOWNA : SW_HIDE); }
+void Control::Show(bool shown) {
+  if (Visible() == shown) return;
+  ShowWindow(hwnd_, shown ? SW_SHOWNA : SW_HIDE);
+}
 
 bool Control::Visible() const {
   return (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void Control::Enable(bool enabled) { EnableWindow(hwnd_, enabled); }
+void Control::Enable(bool enabled) {
+  if (Enabled() == enabled) return;
+  EnableWindow(hwnd_, enabled);
+}
 
 bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 

@@ -76,6 +76,8 @@ class Control {
   Window* parent_ = nullptr;
   std::string text_;
   bool textKept_ = false;
+  PixelRect rect_{};  // where Move last put it
+  bool placed_ = false;
 };
 
 class Label : public Control {
