@@ -206,6 +206,9 @@ LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   // Commands are taken only from our own programs.
   if (processId == 0 || !scanner_->IsOwnProgram(processId)) return 1;
   const std::string text = CopyDataText(data->lpData, data->cbData);
+  // A scan forwarded while the splash fades in comes before the first
+  // showing: the loading sequence runs first.
+  if (!Loaded()) FirstShow();
   int answer = 1;
   RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
   return answer;
@@ -235,10 +238,8 @@ void WindowHost::AfterException() {
 // --- ProgressObserver ------------------------------------------------------
 
 bool WindowHost::ProcessEvents() {
-  ++pumpRequests_;
   const DWORD now = GetTickCount();
   if (now - lastPump_ < kPumpInterval) return stopRequested_;
-  longestGap_ = std::max(longestGap_, now - lastPump_);
   lastPump_ = now;
   Flush();
   win::ProcessEvents();
@@ -322,8 +323,6 @@ void WindowHost::ScanControls(bool scanning) {
   if (!core_) return;
   if (scanning) {
     stopRequested_ = false;
-    longestGap_ = 0;
-    pumpRequests_ = 0;
     lastPump_ = GetTickCount();
     statusDirty_ = operationDirty_ = progressDirty_ = false;
     if (!core_->Wizard().Scanning()) core_->ScanStarted();

@@ -53,11 +53,6 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   // An exception reached the program's handler: an unattended run ends.
   void AfterException();
 
-  // The longest time between two pumps of the last scan, in milliseconds,
-  // and how often the engine asked.
-  DWORD LongestPumpGap() const { return longestGap_; }
-  long PumpRequests() const { return pumpRequests_; }
-
   // ProgressObserver.
   bool ProcessEvents() override;
   void StatusLine(const std::string& text) override;
@@ -136,8 +131,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::string status_, operation_;
   ScanFigures figures_;
   bool statusDirty_ = false, operationDirty_ = false, figuresDirty_ = false, progressDirty_ = false;
-  DWORD lastPump_ = 0, longestGap_ = 0;
-  long pumpRequests_ = 0;
+  DWORD lastPump_ = 0;  // when the window was last served
 };
 
 }  // namespace orv::win

@@ -111,6 +111,15 @@ void Torv6splash::PaintBackground(HDC dc, const RECT& client) {
     SelectObject(source, old);
     DeleteDC(source);
   }
+  // The program's name over the banner.
+  const int mode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF color = ::SetTextColor(dc, Rgb(Colors()[SkinColor::FontSectionHeadline]));
+  HGDIOBJ font = SelectObject(dc, SharedFonts().large);
+  static const char kName[] = "Orvane 6";
+  TextOutA(dc, 20, 18, kName, int(sizeof(kName) - 1));
+  SelectObject(dc, font);
+  ::SetTextColor(dc, color);
+  SetBkMode(dc, mode);
   RECT rule{client.left, client.top + kBannerHeight, client.right, client.top + kBannerHeight + 2};
   HBRUSH outline = CreateSolidBrush(Rgb(Colors()[SkinColor::FrameOutline]));
   FillRect(dc, &rule, outline);
