@@ -178,7 +178,7 @@ take_screenshots() {
     "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
   local status=0 scene
-  for scene in status scanmode scanning message about; do
+  for scene in status scanmode scanning message about splash; do
     log "picturing $scene"
     rm -f "$shots/rect.txt"
     (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 orvgallery.exe "$scene" 14 rect.txt \
@@ -246,6 +246,8 @@ case "$cmd" in
     "${WINELOADER}" build/bench-win64/bench/bench_regscan.exe
     log "disk scan against a bare listing under Wine (${WINE_BENCH_FILES:-50000} files)"
     "${WINELOADER}" build/bench-win64/bench/bench_diskscan.exe "${WINE_BENCH_FILES:-50000}"
+    log "start-up to the status page against the bare reference load under Wine (100000 records)"
+    "${WINELOADER}" build/bench-win64/bench/bench_startup.exe 100000
     stop_wine
     ;;
   screenshots)

@@ -5,7 +5,10 @@
 //     sizes of real files are (and as many name targets),
 //   - the floor of the deep scan: the listing plus reading the first bytes of
 //     every file, as the short fingerprint does,
-//   - loading a reference file of 50,000 file targets and indexing them.
+//   - loading a reference file of 50,000 file targets and indexing them,
+//   - the longest time between two calls of the observer's ProcessEvents (the
+//     window's message pump) during the ordinary and the deep scan: how long
+//     the window could go unserved.
 // Prints the times and their ratios; the figures are compared within one run
 // (interleaved rounds, the best of each kept), never asserted.
 //   bench_diskscan [FILES [ROUNDS]]     defaults: 200000 files, 3 rounds
@@ -169,22 +172,52 @@ void FillTargets(orv::ObjectLists& lists, int names, int contents, const std::ve
   }
 }
 
+// Times the calls of ProcessEvents: the longest gap between two of them,
+// from the start of the scan to the first and from the last to the end.
+class PumpClock : public orv::ProgressObserver {
+ public:
+  void Begin() { last_ = Clock::now(); }
+  bool ProcessEvents() override {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, now - last_);
+    last_ = now;
+    ++calls_;
+    return false;
+  }
+  void End() { ProcessEvents(); }
+  double LongestMs() const { return Ms(longest_); }
+  long Calls() const { return calls_; }
+
+ private:
+  Clock::time_point last_;
+  Clock::duration longest_{};
+  long calls_ = 0;
+};
+
 struct Run {
   double indexMs = 1e30, scanMs = 1e30;
   int found = 0;
+  double longestGapMs = 0;
+  long pumps = 0;
   void Keep(const Run& r) {
     indexMs = std::min(indexMs, r.indexMs);
     scanMs = std::min(scanMs, r.scanMs);
     found = r.found;
+    longestGapMs = std::max(longestGapMs, r.longestGapMs);
+    pumps = r.pumps;
   }
 };
 
-Run Scan(const Tree& tree, int names, int contents, bool deep, const std::vector<orv::tbot>& real) {
+// `pumps`: the observer whose ProcessEvents the scan and the content
+// searcher call, as the scanner wires them; null: a silent observer.
+Run Scan(const Tree& tree, int names, int contents, bool deep, const std::vector<orv::tbot>& real,
+         PumpClock* pumps = nullptr) {
   orv::RunState run;
   orv::ObjectLists lists;
   FillTargets(lists, names, contents, real);
   orv::TextTable texts;
-  orv::ProgressObserver host;
+  orv::ProgressObserver silent;
+  orv::ProgressObserver& host = pumps != nullptr ? *pumps : silent;
   orv::LogLines log;
   orv::FindingRecorder recorder{lists, log, texts, texts.TypeNames(), {}, 0, nullptr, nullptr};
   orv::ScanSession session{run, lists, texts, host, log, recorder, {}};
@@ -194,23 +227,29 @@ Run Scan(const Tree& tree, int names, int contents, bool deep, const std::vector
   session.state = &state;
   session.options = &options;
   orv::FileSystem& fs = orv::MachineFileSystem();
-  orv::TACFindinfile finder(fs, orv::MachineSystem(), [] {}, [] { return false; });
+  orv::TACFindinfile finder(fs, orv::MachineSystem(), [&session] { session.Pump(); }, [] { return false; });
   orv::DiskScanEnv env;
   env.fs = &fs;
   env.files = &finder;
   const auto t0 = Clock::now();
   orv::DiskScanner scanner(session, env);
   const auto t1 = Clock::now();
+  if (pumps != nullptr) pumps->Begin();
   if (deep)
     scanner.DeepFileScan(tree.root);
   else
     scanner.FileScan(tree.root);
   scanner.FolderScan(tree.root);
+  if (pumps != nullptr) pumps->End();
   const auto t2 = Clock::now();
   Run r;
   r.indexMs = Ms(t1 - t0);
   r.scanMs = Ms(t2 - t1);
   r.found = lists.result.Count();
+  if (pumps != nullptr) {
+    r.longestGapMs = pumps->LongestMs();
+    r.pumps = pumps->Calls();
+  }
   return r;
 }
 
@@ -330,6 +369,13 @@ int main(int argc, char** argv) {
     ReadTreeHeads(fs, top);
     floorMs = std::min(floorMs, Ms(Clock::now() - t0));
   }
+  // The pump's gaps, measured apart from the timed runs (the clock costs a little).
+  Run gapOrdinary, gapDeep;
+  for (int round = 0; round < rounds; ++round) {
+    PumpClock ordinary, deepClock;
+    gapOrdinary.Keep(Scan(tree, kManyTargets, 0, false, real, &ordinary));
+    gapDeep.Keep(Scan(tree, kManyTargets, kManyTargets, true, real, &deepClock));
+  }
   const Load load = LoadTargets((base / "bench_targets.ref").string(), std::max(rounds, 5));
 
   std::printf("tree: %d files in %s, %d rounds; %zu files known by content\n", tree.files,
@@ -347,6 +393,10 @@ int main(int argc, char** argv) {
   std::printf("indexing 50,000 name + 50,000 content: %9.1f ms\n", deepLarge.indexMs);
   std::printf("loading 50,000 targets:                %9.1f ms\n", load.loadMs);
   std::printf("loading + indexing 50,000 targets:     %9.1f ms (goal <= 100)\n", load.totalMs);
+  std::printf("longest gap between two pumps, ordinary scan: %7.1f ms of %ld pumps (goal <= 50)\n",
+              gapOrdinary.longestGapMs, gapOrdinary.pumps);
+  std::printf("longest gap between two pumps, deep scan:     %7.1f ms of %ld pumps (goal <= 50)\n",
+              gapDeep.longestGapMs, gapDeep.pumps);
   std::printf("ratio ordinary scan(50,000) / listing: %.2f (goal <= 1.5)\n", large.scanMs / listMs);
   std::printf("ratio deep scan(50,000) / listing:     %.2f (goal <= 3.0)\n", deepLarge.scanMs / listMs);
   std::printf("ratio floor / listing:                 %.2f\n", floorMs / listMs);

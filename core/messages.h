@@ -12,6 +12,7 @@ enum class MessageKind {
   Information,  // OK
   Warning,      // OK
   Error,        // OK; drawn as a warning
+  ListQuestion, // OK and Cancel under a list of items (the window's own form)
 };
 
 class MessageSink {

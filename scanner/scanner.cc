@@ -26,11 +26,15 @@ namespace {
 
 class StatusCapture : public StatusSink {
  public:
-  explicit StatusCapture(std::vector<std::string>& lines) : lines_(lines) {}
-  void WriteStatusLine(StatusStyle, const std::string& text) override { lines_.push_back(text); }
+  StatusCapture(std::vector<std::string>& lines, StatusSink* also) : lines_(lines), also_(also) {}
+  void WriteStatusLine(StatusStyle style, const std::string& text) override {
+    lines_.push_back(text);
+    if (also_ != nullptr) also_->WriteStatusLine(style, text);
+  }
 
  private:
   std::vector<std::string>& lines_;
+  StatusSink* also_;
 };
 
 }  // namespace
@@ -146,9 +150,17 @@ void Scanner::ApplyCommandLine(const std::vector<std::string>& params) {
 }
 
 bool Scanner::StartUp() {
+  ReadSettings();
+  return LoadData();
+}
+
+void Scanner::ReadSettings() {
   LoadSettings(settings_, run_.PrefsOverride, Env());
   run_.StartupMode = settings_.startupMode;
   ApplyFirstInstanceSwitches(params_, run_);
+}
+
+bool Scanner::LoadData() {
   SetSection("createmainwindow");
   vars_.ResolveStartupFolders();
   // The monitor compares the guarded keys with the snapshot the scanner
@@ -178,7 +190,7 @@ std::string Scanner::ChooseReferenceFile() const {
 
 bool Scanner::LoadReference() {
   referenceReport_.clear();
-  StatusCapture status(referenceReport_);
+  StatusCapture status(referenceReport_, statusSink_);
   ReferenceLoadEnv env{machine_.fs, status, texts_, &placeholders_};
   bool loaded = false;
   try {
@@ -190,9 +202,14 @@ bool Scanner::LoadReference() {
     // The status details, and so the log's reference block, say it failed.
     const System& system = machine_.system;
     const DateTime now = system.LocalNow();
-    referenceReport_.push_back(system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " +
-                              texts_.Get(kTextReferenceNotLoaded));
+    const std::string line =
+        system.ShortDateText(now) + " " + system.LongTimeText(now) + " - " + texts_.Get(kTextReferenceNotLoaded);
+    referenceReport_.push_back(line);
     referenceReport_.push_back(std::string());
+    if (statusSink_ != nullptr) {
+      statusSink_->WriteStatusLine(StatusStyle::Warning, line);
+      statusSink_->WriteStatusLine(StatusStyle::Small, std::string());
+    }
   }
   return loaded;
 }
@@ -294,6 +311,14 @@ void Scanner::Scan(ScanMode mode) {
 }
 
 void Scanner::StartScan() {
+  // A scan session runs once at a time: events processed inside it (a
+  // forwarded path scan) cannot start another.
+  if (scanning_) return;
+  struct Busy {
+    bool& flag;
+    explicit Busy(bool& f) : flag(f) { flag = true; }
+    ~Busy() { flag = false; }
+  } busy(scanning_);
   scanPending_ = false;
   run_.StopFlag = 0;
   checked_.clear();
@@ -443,7 +468,7 @@ bool Scanner::IsOwnProgram(uint32_t processId) {
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
   ForwardedScan forwarded;
-  if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || driverState_.ScanBusy) return 1;
+  if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || scanBusy()) return 1;
   run_.ScanTarget = forwarded.path;
   if (forwarded.settingsFile != kNil) {
     run_.PrefsOverride = {true, forwarded.settingsFile};

@@ -17,6 +17,7 @@
 #include "core/pathvars.h"
 #include "core/runstate.h"
 #include "core/settings.h"
+#include "core/status.h"
 #include "core/texttable.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -67,6 +68,16 @@ class Scanner {
   // loading sequence. False when a failed reference load must close the
   // program (a run without windows that does not scan by itself).
   bool StartUp();
+  // StartUp in its two halves, for a program that shows its windows
+  // between them: the settings and the first-instance switches, then the
+  // loading sequence (folders, snapshot, reference file, ignore list).
+  void ReadSettings();
+  bool LoadData();
+  // The texts of the language file in force (the windowed program reads it).
+  void SetTexts(const TextTable& texts) { texts_ = texts; }
+  // Where the lines of the reference load also go, besides the report the
+  // log shows (the initialization-details box); null: nowhere else.
+  void SetStatusSink(StatusSink* sink) { statusSink_ = sink; }
   // True when the loading sequence asked for the scan to start by itself.
   bool ScanPending() const { return scanPending_; }
   // The start timer's tick: starts the scan of the current mode.
@@ -118,7 +129,9 @@ class Scanner {
   // The autostart snapshot "mp".
   const SnapshotDocument& snapshot() const { return snapshot_; }
   const ScanDriverState& driverState() const { return driverState_; }
-  bool scanBusy() const { return driverState_.ScanBusy; }
+  // True from the start of a scan session until its end has been handled
+  // (the driver's own state is copied back only when it returns).
+  bool scanBusy() const { return scanning_ || driverState_.ScanBusy; }
   // True while the run is unattended: nobody is there to act on a window.
   bool Unattended() const { return run_.Silent || run_.AutoRun; }
 
@@ -156,6 +169,8 @@ class Scanner {
   ScanDriverState driverState_;
   bool scanPending_ = false;
   bool removeAfterScan_ = true;
+  bool scanning_ = false;
+  StatusSink* statusSink_ = nullptr;
 
   RunState run_;
   Settings settings_;

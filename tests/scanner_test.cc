@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "base/text.h"
@@ -63,6 +64,16 @@ class ShortNames : public test::ForcedFamily {
   bool nt = true;
 };
 
+// An unattended host that lets a test act while the scan processes events.
+class PumpingHost : public UnattendedHost {
+ public:
+  bool ProcessEvents() override {
+    if (onPump) onPump();
+    return false;
+  }
+  std::function<void()> onPump;
+};
+
 class ScannerTest : public test::PosixMachine {
  protected:
   void SetUp() override {
@@ -83,7 +94,7 @@ class ScannerTest : public test::PosixMachine {
   MemoryRegistry registry;
   FakeProcesses processes;
   ShortNames family{system, true, "C:\\WINDOWS"};
-  UnattendedHost host;
+  PumpingHost host;
   std::unique_ptr<InProcessHelper> helper;
   std::unique_ptr<Scanner> scanner;
   bool started = false;
@@ -180,6 +191,31 @@ TEST_F(ScannerTest, AForwardedPathScanStartsAPathScan) {
   EXPECT_FALSE(s.run().PrefsOverride.on);
   EXPECT_FALSE(s.run().RefOverride.on);
   EXPECT_FALSE(s.run().LogOverride.on);
+}
+
+// A path forwarded while a scan runs arrives in that scan's event pump; it is
+// refused, and the running scan goes on as it was.
+TEST_F(ScannerTest, APathForwardedDuringAScanIsRefused) {
+  MakeFolder("C:\\data");
+  for (int i = 0; i < 5; ++i) PutFile("C:\\data\\f" + std::to_string(i) + ".exe", "x");
+  Scanner& s = Start({});
+  ASSERT_TRUE(started);
+  Settings settings = s.settings();
+  settings.singleScanPaths = {"C:\\data"};
+  s.ApplySettings(settings);
+  int forwarded = 0;
+  host.onPump = [&] {
+    if (forwarded++ == 0) EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine, "@C:\\other^_nil^_nil^_nil^"));
+  };
+  EXPECT_FALSE(s.scanBusy());
+  s.Scan(ScanMode::kSelectedPaths);
+  host.onPump = nullptr;
+  EXPECT_GT(forwarded, 0);
+  EXPECT_FALSE(s.scanBusy());
+  EXPECT_EQ(ScanMode::kSelectedPaths, s.run().ScanMode);
+  EXPECT_EQ("", s.run().ScanTarget);
+  EXPECT_FALSE(s.run().Forwarded);
+  EXPECT_EQ(1, std::count(s.log().begin(), s.log().end(), "Summary of this scan"));
 }
 
 // The result page's check marks live in the scanner: the checked result

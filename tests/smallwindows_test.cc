@@ -98,6 +98,7 @@ TEST(MessageWindowTest, ButtonsAroundTheCentre) {
       {MessageKind::Question, 0, 0, true, 71, 231, 115},
       {MessageKind::Information, 0, 0, false, 143, 0, 115},
       {MessageKind::Warning, 0, 0, false, 143, 0, 115},
+      {MessageKind::Error, 0, 0, false, 143, 0, 115},
       {MessageKind::ListQuestion, 200, 30, true, 71, 231, 355},
   };
   for (const Case& c : cases) {
@@ -112,6 +113,13 @@ TEST(MessageWindowTest, ButtonsAroundTheCentre) {
     EXPECT_EQ(c.height, l.clientHeight);
     EXPECT_EQ(c.height - 10, l.ok.bottom);
   }
+}
+
+TEST(SplashTest, OpacityRoundsHalvesToEven) {
+  const std::pair<int, int> cases[] = {{0, 0},    {2, 5},     {10, 26},  {30, 76},  {50, 128},
+                                       {70, 178}, {90, 230},  {98, 250}, {100, 255}, {-4, 0},
+                                       {120, 255}};
+  for (const auto& [percent, opacity] : cases) EXPECT_EQ(opacity, SplashOpacity(percent)) << percent;
 }
 
 TEST(DetailWindowTest, RowsWithoutTheMachine) {

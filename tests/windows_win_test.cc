@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/splash.h"
 
 namespace orv::win {
 namespace {
@@ -63,6 +64,22 @@ class FakeActions : public CoreActions {
     return answer;
   }
   void ShowAbout(HWND, const TextTable&, const ColorSet&, const std::string&) override { ++abouts; }
+  bool allowClose = true;
+  int closeAsks = 0;
+  bool AllowClose() override {
+    ++closeAsks;
+    return allowClose;
+  }
+  std::vector<UINT> messages;
+  std::string copied;
+  bool WindowMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result) override {
+    messages.push_back(message);
+    if (message != WM_COPYDATA) return false;
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    copied.assign(static_cast<const char*>(data->lpData), data->cbData);
+    result = 7;
+    return true;
+  }
 };
 
 class MainWindowTest : public ::testing::Test {
@@ -309,6 +326,75 @@ TEST_F(MainWindowTest, AboutPictureF1AndDetailsBox) {
   EXPECT_NE(text.find("Heading"), std::string::npos);
   // The small style is indented; the text stays as it is.
   EXPECT_NE(text.find("   small %s <b>not markup</b>"), std::string::npos);
+}
+
+// Other programs find the main window by its class and send it copy data;
+// closing asks the program first.
+TEST_F(MainWindowTest, FoundByClassTakesCopyDataAndAsksBeforeClosing) {
+  EXPECT_EQ(FindWindowA("TORVCORE", nullptr), core_->Handle());
+  const std::string text = "@C:\\folder^_nil^_nil^_nil^";
+  COPYDATASTRUCT data{4777, DWORD(text.size()), const_cast<char*>(text.data())};
+  EXPECT_EQ(SendMessageA(core_->Handle(), WM_COPYDATA, 0, LPARAM(&data)), 7);
+  EXPECT_EQ(actions_.copied, text);
+  // Timers reach the program too; one it does not handle is left alone.
+  SendMessageA(core_->Handle(), WM_TIMER, 55, 0);
+  EXPECT_EQ(actions_.messages.back(), UINT(WM_TIMER));
+
+  actions_.allowClose = false;
+  SendMessageA(core_->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(actions_.closeAsks, 1);
+  EXPECT_TRUE(IsWindow(core_->Handle()));
+  actions_.allowClose = true;
+  HWND window = core_->Handle();
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+}
+
+// The splash: borderless, on top, its status text replaced as loading goes
+// on; on an NT system from version 5 it fades in to fully opaque, and its
+// close timer frees it.
+TEST(SplashTest, FadesInShowsItsStatusAndClosesItself) {
+  ASSERT_TRUE(InitControls());
+  ColorSet colors(TextProgram::Scanner);
+  Torv6splash splash(colors, std::string());
+  ASSERT_TRUE(splash.Create());
+  const LONG style = GetWindowLongA(splash.Handle(), GWL_STYLE);
+  const LONG exStyle = GetWindowLongA(splash.Handle(), GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_BORDER);  // a border, no title bar
+  EXPECT_NE(exStyle & WS_EX_TOPMOST, 0);
+  RECT r{};
+  GetWindowRect(splash.Handle(), &r);
+  EXPECT_EQ(r.right - r.left, Torv6splash::kWidth);
+  EXPECT_EQ((r.left + r.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2);
+
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof(version);
+  ASSERT_TRUE(GetVersionExA(&version));
+  const bool layered = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5;
+  EXPECT_EQ(splash.Layered(), layered);
+  EXPECT_EQ(splash.FadeFinished(), !layered);
+  if (layered) {
+    EXPECT_EQ(splash.Percent(), 0);
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(splash.Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 0);
+  }
+  splash.Show();
+  EXPECT_TRUE(ShownOnScreen(splash.Handle()));
+  EXPECT_TRUE(PumpUntil([&] { return splash.FadeFinished(); }));
+  if (layered) {
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(splash.Handle(), nullptr, &alpha, &flags));
+    EXPECT_EQ(alpha, 255);
+  }
+
+  splash.SetStatus("Loading reference-file..");
+  EXPECT_EQ(WindowText(GetDlgItem(splash.Handle(), Torv6splash::kStatusId)), "Loading reference-file..");
+  splash.StartCloseTimer();
+  EXPECT_FALSE(splash.Closed());
+  EXPECT_TRUE(PumpUntil([&] { return splash.Closed(); }));
 }
 
 TEST_F(MainWindowTest, ResizingMovesControlsToTheLayout) {

@@ -1,7 +1,7 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|message|about|demo] [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|message|about|splash|demo] [seconds] [rectfile]
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/splash.h"
 
 namespace {
 
@@ -128,7 +129,14 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<MessageWindow> message;
   std::unique_ptr<AboutWindow> about;
-  if (scene == "scanmode") {
+  std::unique_ptr<Torv6splash> splash;
+  if (scene == "splash") {
+    // The splash over the window as start-up shows it, half-way through loading.
+    splash = std::make_unique<Torv6splash>(skin.colors, std::string());
+    if (!splash->Create()) return 2;
+    splash->Show();
+    splash->SetStatus("Loading reference-file..");
+  } else if (scene == "scanmode") {
     core.ShowPage(MainPage::ScanMode);
   } else if (scene == "scanning") {
     core.ShowPage(MainPage::ScanMode);
@@ -146,7 +154,7 @@ int main(int argc, char** argv) {
   }
 
   if (argc > 3) {
-    HWND shown = message ? message->Handle() : about ? about->Handle() : core.Handle();
+    HWND shown = message ? message->Handle() : about ? about->Handle() : splash ? splash->Handle() : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);
     if (FILE* out = std::fopen(argv[3], "w")) {

@@ -1,6 +1,7 @@
 // Orvane.exe: the scanner. One instance runs at a time; a second start with
-// "+SD" hands its path scan to the running one and ends. The main window is
-// hidden until the wizard pages exist; unattended runs scan and close.
+// "+SD" hands its path scan to the running one and ends. The first instance
+// shows the main window (hidden in a silent run) through the window host;
+// unattended runs scan and close.
 #include <windows.h>
 
 #include <exception>
@@ -17,82 +18,16 @@
 #include "platform/system.h"
 #include "report/exceptionlog.h"
 #include "scanner/scanner.h"
-#include "scanner/unattended.h"
+#include "ui/host/windowhost.h"
+#include "ui/win32/window.h"
 
 namespace orv {
 namespace {
-
-constexpr UINT_PTR kStartTimer = 1;
 
 std::string ModulePath() {
   char path[MAX_PATH];
   const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
   return std::string(path, n);
-}
-
-// True when `window` belongs to a process started from our own executable.
-// Commands are taken only from our own programs.
-bool SentByOurProgram(HWND window, Scanner& scanner) {
-  if (window == nullptr || !IsWindow(window)) return false;
-  DWORD processId = 0;
-  GetWindowThreadProcessId(window, &processId);
-  return processId != 0 && scanner.IsOwnProgram(processId);
-}
-
-struct App {
-  std::string programPath;
-  // Until the wizard exists the scanner runs unattended: it shows nothing
-  // and asks nothing.
-  UnattendedHost host;
-  Scanner* scanner = nullptr;
-  HWND window = nullptr;
-};
-
-App* g_app = nullptr;
-
-void CloseWhenAsked() {
-  if (g_app->host.CloseRequested() && g_app->window) DestroyWindow(g_app->window);
-}
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  try {
-    switch (message) {
-      case WM_TIMER:
-        if (wParam == kStartTimer) {
-          KillTimer(window, kStartTimer);
-          g_app->scanner->StartScan();
-          CloseWhenAsked();
-        }
-        return 0;
-      case WM_COPYDATA: {
-        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data == nullptr || !SentByOurProgram(reinterpret_cast<HWND>(wParam), *g_app->scanner))
-          return 1;
-        const std::string text = CopyDataText(data->lpData, data->cbData);
-        const int answer = g_app->scanner->HandleCopyData(static_cast<uint32_t>(data->dwData), text);
-        CloseWhenAsked();
-        return answer;
-      }
-      case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-      case WM_DESTROY:
-        g_app->window = nullptr;
-        PostQuitMessage(0);
-        return 0;
-      default:
-        break;
-    }
-  } catch (...) {
-    // Nothing escapes a window procedure; the exception log reports it. An
-    // unattended run has nobody to go on with it: it ends.
-    HandleCurrentException(MachineFileSystem(), MachineSystem(), FolderOfPath(g_app->programPath));
-    if (g_app->scanner != nullptr && g_app->scanner->Unattended() && g_app->window != nullptr) {
-      DestroyWindow(g_app->window);
-      return 0;
-    }
-  }
-  return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // A second instance: forwards a path scan to the running scanner, from a
@@ -113,21 +48,20 @@ void Forward(HWND running, const std::vector<std::string>& params, const RunStat
   if (sender) DestroyWindow(sender);
 }
 
-int Run(HINSTANCE instance) {
+int Run() {
   PrepareExceptionReports();
-  App app;
-  g_app = &app;
-  app.programPath = ModulePath();
+  const std::string programPath = ModulePath();
   // Our own reading of the command line: the C run-time's takes a backslash
   // before a quote as an escape, which breaks the explorer verb's "C:\".
   const std::vector<std::string> params = CommandLineParameters(GetCommandLineA());
 
-  StartupFacts facts{FolderOfPath(app.programPath), app.programPath, MachineSystem().WindowsFolder()};
+  StartupFacts facts{FolderOfPath(programPath), programPath, MachineSystem().WindowsFolder()};
   ImportedHelperLibrary helper;
   ScannerMachine machine{MachineFileSystem(), MachineRegistry(), MachineSystem(), MachineProcesses(), helper,
                          &MachineWinsockCatalog()};
-  Scanner scanner(machine, facts, app.host, app.host);
-  app.scanner = &scanner;
+  win::WindowHost host(MachineFileSystem(), facts.programFolder);
+  Scanner scanner(machine, facts, host, host);
+  host.Attach(scanner);
   scanner.ApplyCommandLine(params);
 
   if (HWND running = FindWindowA(kScannerClassOfSecondInstance, nullptr)) {
@@ -135,29 +69,28 @@ int Run(HINSTANCE instance) {
     return 0;
   }
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = MainWindowProc;
-  wc.hInstance = instance;
-  wc.lpszClassName = kScannerWindowClass;
-  if (!RegisterClassA(&wc)) return 1;
-  app.window = CreateWindowExA(0, kScannerWindowClass, "Orvane 6", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                               CW_USEDEFAULT, 700, 428, nullptr, nullptr, instance, nullptr);
-  if (app.window == nullptr) return 1;
-
-  if (!scanner.StartUp()) {
-    DestroyWindow(app.window);
-  } else if (scanner.ScanPending()) {
-    SetTimer(app.window, kStartTimer, 10, nullptr);
+  // Nothing escapes a window procedure; the exception log reports it. An
+  // unattended run has nobody to go on with it: it ends.
+  auto reportException = [&] {
+    HandleCurrentException(MachineFileSystem(), MachineSystem(), facts.programFolder);
+    host.AfterException();
+  };
+  win::SetWindowExceptionHandler(reportException);
+  scanner.ReadSettings();
+  if (!host.Start()) {
+    if (HWND window = host.MainWindow()) DestroyWindow(window);
+    scanner.Close();
+    return 0;
   }
 
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     try {
+      if (host.PreTranslate(msg)) continue;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
     } catch (...) {
-      HandleCurrentException(MachineFileSystem(), MachineSystem(), facts.programFolder);
-      if (scanner.Unattended() && app.window != nullptr) DestroyWindow(app.window);
+      reportException();
     }
   }
   scanner.Close();
@@ -167,9 +100,9 @@ int Run(HINSTANCE instance) {
 }  // namespace
 }  // namespace orv
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
-    return orv::Run(instance);
+    return orv::Run();
   } catch (const std::exception&) {
     return 1;
   }

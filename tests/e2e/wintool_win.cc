@@ -6,12 +6,97 @@
 //   orv_wintool run COMMANDLINE              starts a program with exactly that
 //                                           command line, as the shell does,
 //                                           and exits with its exit code
+//   orv_wintool wizard CHOICE SECONDS        drives the scanner's main window
+//                                           as a user does: waits for the end
+//                                           of its start-up, presses Start,
+//                                           picks choice 1, 2 or 3 on the
+//                                           scan-mode page, presses Next, waits
+//                                           for the end of the scan and prints
+//                                           the scanning page: "header", then
+//                                           "scanned", then one line per
+//                                           summary figure, label TAB value.
+//                                           Exit 1 when a step does not happen
+//                                           within SECONDS
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// The control ids of the scanner's main window (ui/win32/mainwindow.h).
+constexpr int kStartButton = 201, kSecondButton = 202, kHeader = 207, kScanned = 503,
+              kFigureLabel = 520, kFigureValue = 540, kFigureRows = 9, kDetails = 700;
+constexpr int kChoices[] = {400, 402, 404};  // custom, selected paths, smart
+
+// Another process's control text; WM_GETTEXT is carried across processes.
+std::string TextOf(HWND control) {
+  char buffer[1024] = "";
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutA(control, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer), SMTO_NORMAL,
+                           30000, &length))
+    return std::string();
+  return std::string(buffer, length < sizeof buffer ? length : sizeof buffer - 1);
+}
+
+template <class Condition>
+bool WaitFor(int seconds, Condition condition) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (condition()) return true;
+    Sleep(100);
+  }
+  return false;
+}
+
+bool Click(HWND control) {
+  DWORD_PTR ignored = 0;
+  return control != nullptr && SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, 30000, &ignored) != 0;
+}
+
+int Wizard(int choice, int seconds) {
+  HWND main = nullptr;
+  // Start-up is over once the reference load has written its lines into
+  // the initialization details; a message sent then is taken only after
+  // the rest of the loading sequence, which processes no messages.
+  if (!WaitFor(seconds, [&] {
+        main = FindWindowA("TORVCORE", nullptr);
+        return main != nullptr && IsWindowVisible(main) && !TextOf(GetDlgItem(main, kDetails)).empty();
+      })) {
+    std::fprintf(stderr, "no main window at the end of its start-up\n");
+    return 1;
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+  if (!Click(GetDlgItem(main, kStartButton)) || !Click(GetDlgItem(main, kChoices[choice - 1]))) {
+    std::fprintf(stderr, "cannot press Start or pick the choice\n");
+    return 1;
+  }
+  // Next starts the scan inside the button's handler: posted, so that this
+  // driver can watch the page while the scan runs.
+  PostMessageA(GetDlgItem(main, kStartButton), BM_CLICK, 0, 0);
+  // "Show logfile" appears when the scan has ended.
+  if (!WaitFor(seconds, [&] { return IsWindowVisible(GetDlgItem(main, kSecondButton)) != FALSE; })) {
+    std::fprintf(stderr, "the scan did not end\n");
+    return 1;
+  }
+  std::printf("header\t%s\n", TextOf(GetDlgItem(main, kHeader)).c_str());
+  std::printf("scanned\t%s\n", TextOf(GetDlgItem(main, kScanned)).c_str());
+  for (int row = 0; row < kFigureRows; ++row)
+    std::printf("%s\t%s\n", TextOf(GetDlgItem(main, kFigureLabel + row)).c_str(),
+                TextOf(GetDlgItem(main, kFigureValue + row)).c_str());
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "wizard") == 0) {
+    const int choice = std::atoi(argv[2]);
+    if (choice < 1 || choice > 3) return 2;
+    return Wizard(choice, std::atoi(argv[3]));
+  }
   if (argc >= 4 && std::strcmp(argv[1], "wait-window") == 0) {
     const int tenths = std::atoi(argv[3]) * 10;
     for (int i = 0; i < tenths; ++i) {

@@ -4,6 +4,16 @@
 
 namespace orv {
 
+int SplashOpacity(int percent) {
+  if (percent <= 0) return 0;
+  if (percent >= 100) return 255;
+  const int scaled = percent * 255;
+  int opacity = scaled / 100;
+  const int rest = scaled % 100;
+  if (rest > 50 || (rest == 50 && opacity % 2 == 1)) ++opacity;
+  return opacity;
+}
+
 MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHeight,
                                   int questionHeight) {
   MessageLayout l;

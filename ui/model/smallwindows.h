@@ -6,18 +6,27 @@
 #include <vector>
 
 #include "core/inifile.h"
+#include "core/messages.h"
 #include "core/texttable.h"
 #include "ui/model/mainlayout.h"
 #include "ui/model/skin.h"
 
 namespace orv {
 
-enum class MessageKind { Question, Information, Warning, ListQuestion };
+// The message window's kinds are the engine's (core/messages.h): Question,
+// Information, Warning, Error (drawn as a warning) and ListQuestion.
 
 constexpr int kMessageWidth = 430;
 constexpr int kMessageTextWidth = 338;
 constexpr int kMessageButtonWidth = 128;
 constexpr int kMessageButtonHeight = 25;
+
+// The splash window's opacity (0 to 255) at `percent` (0 to 100) of its
+// fade-in: percent × 255 / 100 rounded to the nearest integer, a half going
+// to the even one (30 percent gives 76, 50 gives 128, 70 gives 178).
+int SplashOpacity(int percent);
+// The fade-in raises its percentage by this much on every 1 ms tick.
+constexpr int kSplashFadeStep = 2;
 
 struct MessageLayout {
   bool cancelShown;

@@ -47,7 +47,7 @@ bool TORVCore::Create(int width, int height) {
   const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
   const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
   if (!CreateWindowAt("Orvane 6", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
-                      At(left, top, width, height), nullptr))
+                      At(left, top, width, height), nullptr, "TORVCORE"))
     return false;
   CreateControls();
   hints_.Create(hwnd_);
@@ -237,6 +237,7 @@ void TORVCore::CreateControls() {
 
 void TORVCore::Relayout() {
   const SIZE client = ClientSize();
+  laidOut_ = client;
   layout_ = LayoutMainWindow(client.cx, client.cy);
   const MainLayout& l = layout_;
   for (int i = 0; i < kMenuPictureCount; ++i) pictures_[size_t(i)]->Move(l.menuPictures[size_t(i)]);
@@ -516,6 +517,25 @@ void TORVCore::ShowResults(size_t resultCount) {
   ApplyView();
 }
 
+void TORVCore::ResetToStatusPage() {
+  wizard_.ResetToStatusPage();
+  RefreshStatusPage();
+  ApplyView();
+}
+
+void TORVCore::RefreshList() {
+  if (IsListPage(wizard_.View().page)) {
+    FillList();
+    ApplyView();
+  }
+}
+
+int TORVCore::SelectedRow(MainPage page) const {
+  const ListView* list = lists_[size_t(page)];
+  if (list == nullptr) return -1;
+  return int(SendMessageA(list->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+}
+
 bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose) {
   const bool close = wizard_.RemovalEnded(success, run, doAutoClose);
   if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
@@ -539,10 +559,17 @@ bool TORVCore::PreTranslate(const MSG& msg) {
 }
 
 LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER || message == WM_COPYDATA || message >= WM_APP) {
+    LRESULT result = 0;
+    if (actions_.WindowMessage(message, wParam, lParam, result)) return result;
+  }
   switch (message) {
-    case WM_SIZE:
-      if (!layout_.mainButtons.empty() && wizardMain_ != nullptr) Relayout();
+    case WM_SIZE: {
+      // Showing the window sends a size it already has; the layout stays.
+      const SIZE client = ClientSize();
+      if (wizardMain_ != nullptr && (client.cx != laidOut_.cx || client.cy != laidOut_.cy)) Relayout();
       return 0;
+    }
     case WM_GETMINMAXINFO: {
       auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
       info.ptMinTrackSize.x = kMainMinWidth;
@@ -561,7 +588,7 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_CLOSE:
-      DestroyWindow(hwnd_);
+      if (actions_.AllowClose()) DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
       if (endProgramOnClose_) PostQuitMessage(0);

@@ -37,6 +37,14 @@ class CoreActions {
   virtual void OpenManual() {}
   virtual void ShowHelp(const std::string& topic) {}
   virtual void SelectFolders() {}
+  // A message of the main window the program handles itself (its timers,
+  // its own messages, WM_COPYDATA from other programs); true when handled.
+  virtual bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    return false;
+  }
+  // The window is asked to close; false keeps it open (a running scan is
+  // stopped first and the program closes once it has returned).
+  virtual bool AllowClose() { return true; }
   // Statistics were reset; `monitorCommand` is the command for the monitor.
   virtual void StatisticsReset(int monitorCommand) {}
   // The rows of a list page and the text of one of its cells.
@@ -92,7 +100,8 @@ class TORVCore : public Window {
   TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);
   ~TORVCore() override;
 
-  // Creates the window (hidden) with the given outer size, centred on the screen.
+  // Creates the window (hidden) of class "TORVCORE" with the given outer
+  // size, centred on the screen.
   bool Create(int width, int height);
 
   // Closing the window ends the program's message loop (WM_QUIT).
@@ -114,6 +123,12 @@ class TORVCore : public Window {
   void ScanStarted();
   // The result page directly, as the end of an unattended scan shows it.
   void ShowResults(size_t resultCount);
+  // After a scan or a removal: the status page with the main button "Start".
+  void ResetToStatusPage();
+  // The shown list page asks its rows again (the list changed).
+  void RefreshList();
+  // The selected row of a list page, -1 when none is.
+  int SelectedRow(MainPage page) const;
   // Removal of the checked results returned; true when the program is to close.
   bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
@@ -161,6 +176,7 @@ class TORVCore : public Window {
   CoreState state_;
   ScanFigures figures_;
   MainLayout layout_;
+  SIZE laidOut_{-1, -1};  // the client size of the last layout
   std::array<PageControls, kMainPageCount> pages_;
   std::array<Button*, kMainButtonCount> mainButtons_{};
   std::array<PictureButton*, kMenuPictureCount> pictures_{};

@@ -85,7 +85,7 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
   if (!CreateWindowAt(kProductTitle, style, exStyle, outer, owner)) return false;
 
   const char* icon = kind == MessageKind::Question ? IDI_QUESTION
-                     : kind == MessageKind::Warning ? IDI_WARNING
+                     : kind == MessageKind::Warning || kind == MessageKind::Error ? IDI_WARNING
                                                     : IDI_INFORMATION;
   HWND picture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, 24, textTop,
                                  32, 32, hwnd_, reinterpret_cast<HMENU>(INT_PTR(kIconId)),

@@ -9,17 +9,20 @@ namespace {
 
 const char kWindowClass[] = "TOrvWindow";
 
-bool RegisterLayerClass() {
-  static bool registered = false;
-  if (registered) return true;
+bool RegisterClassNamed(const char* name) {
   WNDCLASSA wc{};
   wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = Window::Procedure;
   wc.hInstance = Instance();
   wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   wc.hIcon = LoadIconA(Instance(), "ORVANE");
-  wc.lpszClassName = kWindowClass;
-  registered = RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  wc.lpszClassName = name;
+  return RegisterClassA(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool RegisterLayerClass() {
+  static bool registered = false;
+  if (!registered) registered = RegisterClassNamed(kWindowClass);
   return registered;
 }
 
@@ -95,7 +98,11 @@ bool Control::CreateChild(Window& parent, int id, const char* className, DWORD s
   return hwnd_ != nullptr;
 }
 
+// Each call below is a round trip to the window system (under Wine, to its
+// server): one that would change nothing is left out, which keeps pages that
+// are refreshed often cheap.
 void Control::SetText(const std::string& text) {
+  if (textKept_ && text == text_) return;
   text_ = text;
   textKept_ = true;
   SetWindowTextA(hwnd_, Displayed(text).c_str());
@@ -110,16 +117,27 @@ std::string Control::Text() const {
 }
 
 void Control::Move(const PixelRect& r) {
+  if (placed_ && r.left == rect_.left && r.top == rect_.top && r.right == rect_.right &&
+      r.bottom == rect_.bottom)
+    return;
+  placed_ = true;
+  rect_ = r;
   MoveWindow(hwnd_, r.left, r.top, r.Width(), r.Height(), TRUE);
 }
 
-void Control::Show(bool shown) { ShowWindow(hwnd_, shown ? SW_SHOWNA : SW_HIDE); }
+void Control::Show(bool shown) {
+  if (Visible() == shown) return;
+  ShowWindow(hwnd_, shown ? SW_SHOWNA : SW_HIDE);
+}
 
 bool Control::Visible() const {
   return (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-void Control::Enable(bool enabled) { EnableWindow(hwnd_, enabled); }
+void Control::Enable(bool enabled) {
+  if (Enabled() == enabled) return;
+  EnableWindow(hwnd_, enabled);
+}
 
 bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
 
@@ -545,9 +563,11 @@ Window::~Window() {
 }
 
 bool Window::CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle,
-                            const PixelRect& r, HWND owner) {
+                            const PixelRect& r, HWND owner, const char* className) {
   if (!InitControls()) return false;
-  hwnd_ = CreateWindowExA(exStyle, kWindowClass, title.c_str(), style, r.left, r.top, r.Width(),
+  if (className != nullptr && !RegisterClassNamed(className)) return false;
+  hwnd_ = CreateWindowExA(exStyle, className != nullptr ? className : kWindowClass, title.c_str(),
+                          style, r.left, r.top, r.Width(),
                           r.Height(), owner, nullptr, Instance(), this);
   return hwnd_ != nullptr;
 }

@@ -76,6 +76,8 @@ class Control {
   Window* parent_ = nullptr;
   std::string text_;
   bool textKept_ = false;
+  PixelRect rect_{};  // where Move last put it
+  bool placed_ = false;
 };
 
 class Label : public Control {
@@ -253,9 +255,11 @@ class Window {
   HWND Handle() const { return hwnd_; }
   // The procedure of the layer's window class.
   static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-  // `r` is the outer rectangle; an empty class name takes the layer's class.
+  // `r` is the outer rectangle. `className` names a class of its own with
+  // the layer's procedure (other programs find the window by it); null takes
+  // the layer's class.
   bool CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle, const PixelRect& r,
-                      HWND owner);
+                      HWND owner, const char* className = nullptr);
   void Destroy();
 
   using Handler = std::function<void()>;

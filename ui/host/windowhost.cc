@@ -1,0 +1,531 @@
+#include "ui/host/windowhost.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+
+#include "core/tbot.h"
+#include "ui/model/language.h"
+
+namespace orv::win {
+namespace {
+
+// The engine may ask for a pump after every file; the window is served at
+// most this often, which keeps the gap well under what a person notices.
+constexpr DWORD kPumpInterval = 8;
+constexpr UINT_PTR kStartTimer = 1;
+constexpr UINT_PTR kFirstShowMessage = WM_APP + 1;
+
+// The log window: a title line and the lines of the scan log, read only.
+class LogWindow : public Window {
+ public:
+  explicit LogWindow(const ColorSet& colors) { SetColors(colors); }
+  bool Open(HWND owner, const std::string& caption, const std::string& title,
+            const std::vector<std::string>& lines) {
+    if (!CreateWindowAt(caption, WS_OVERLAPPEDWINDOW, 0, CentredOn(owner, 620, 460), owner)) return false;
+    const SIZE client = ClientSize();
+    text_ = &Add<RichEdit>();
+    text_->Create(*this, 10, PixelRect{0, 0, client.cx, client.cy});
+    text_->AppendLine(title, Rgb(Colors()[SkinColor::FontSectionHeadline]), true, 12);
+    std::string all;
+    for (const std::string& line : lines) all += line + "\r\n";
+    text_->AppendLine(all, RGB(0, 0, 0), false, 8);
+    ShowWindow(hwnd_, SW_SHOW);
+    return true;
+  }
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SIZE && text_ != nullptr) {
+      text_->Move(PixelRect{0, 0, LOWORD(lParam), HIWORD(lParam)});
+      return 0;
+    }
+    return Window::OnMessage(message, wParam, lParam);
+  }
+
+ private:
+  RichEdit* text_ = nullptr;
+};
+
+std::string Field(const RecordText& text) { return text.str(); }
+
+}  // namespace
+
+WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
+    : fs_(fs), programFolder_(std::move(programFolder)) {}
+
+WindowHost::~WindowHost() = default;
+
+void WindowHost::Attach(Scanner& scanner) {
+  scanner_ = &scanner;
+  scanner.SetStatusSink(this);
+}
+
+bool WindowHost::NobodyWatches() const {
+  return core_ == nullptr || scanner_->run().Silent || scanner_->run().AutoRun;
+}
+
+bool WindowHost::Start() {
+  const Settings& settings = scanner_->settings();
+  // A language file that is missing leaves the built-in texts in force.
+  if (!settings.langFile.empty() && fs_.FileExists(settings.langFile)) {
+    TextTable texts = scanner_->texts();
+    (void)LoadLanguageFile(fs_, settings.langFile, TextProgram::Scanner, texts);
+    scanner_->SetTexts(texts);
+  }
+  const RunState& run = scanner_->run();
+  if (!run.Silent) skin_ = LoadScannerSkin(fs_, settings.useSkin);
+  core_ = std::make_unique<TORVCore>(scanner_->texts(), skin_, *this);
+  core_->EndProgramOnClose(true);
+  if (!core_->Create(kMainMinWidth, kMainMinHeight)) return false;
+  if (run.Silent) {
+    // Nothing is shown: the loading sequence runs at once.
+    firstShow_ = false;
+    if (!scanner_->LoadData()) return false;
+    RefreshState();
+    if (scanner_->ScanPending()) SetTimer(core_->Handle(), kStartTimer, 10, nullptr);
+    return true;
+  }
+  if (settings.options.Tweak(kTweakSplash) && !run.AutoRun) {
+    splash_ = std::make_unique<Torv6splash>(skin_.colors, skin_.pictures.headerBanner);
+    if (splash_->Create()) {
+      splash_->Show();
+      // The fade-in runs on its own timer; nothing else happens meanwhile.
+      MSG msg;
+      while (!splash_->FadeFinished() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+      if (splash_->Handle() != nullptr) UpdateWindow(splash_->Handle());
+    } else {
+      splash_.reset();
+    }
+  }
+  // Placement: the stored one when positions are remembered, else centred;
+  // either way kept on the screen.
+  RECT r{};
+  GetWindowRect(core_->Handle(), &r);
+  int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
+  if (settings.options.Tweak(kTweakRememberPositions)) {
+    x = settings.mainX, y = settings.mainY;
+    w = std::max(settings.mainW, kMainMinWidth), h = std::max(settings.mainH, kMainMinHeight);
+  }
+  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  if (x + w > screenW) x = screenW - w;
+  if (y + h > screenH) y = screenH - h;
+  x = std::max(0, x), y = std::max(0, y);
+  const bool sameSize = w == r.right - r.left && h == r.bottom - r.top;
+  SetWindowPos(core_->Handle(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
+  ShowWindow(core_->Handle(), SW_SHOW);
+  UpdateWindow(core_->Handle());
+  // The loading sequence follows the first showing, once the window has painted.
+  PostMessageA(core_->Handle(), UINT(kFirstShowMessage), 0, 0);
+  return true;
+}
+
+void WindowHost::Splash(const std::string& text) {
+  if (splash_ && !splash_->Closed()) splash_->SetStatus(text);
+}
+
+void WindowHost::FirstShow() {
+  if (!firstShow_) return;
+  firstShow_ = false;
+  if (core_->PageShown() != MainPage::Status) core_->ShowPage(MainPage::Status);
+  Splash("Loading reference-file..");
+  // A failed load only closes a run without windows, which never gets here.
+  (void)scanner_->LoadData();
+  Splash("Loading preferences..");
+  if (scanner_->lists().ignore.Count() > 0) Splash("Loading ignorelist..");
+  RefreshState();
+  SetFocus(core_->ControlAt(TORVCore::kWizardMainId).Handle());
+  if (skin_.inUse) {
+    Splash("Applying Skin..");
+    InvalidateRect(core_->Handle(), nullptr, TRUE);
+  }
+  Splash("Initializing data..");
+  if (splash_) splash_->StartCloseTimer();
+  QuarantineListChanged(scanner_->ListQuarantine());
+  RefreshState();
+  if (scanner_->ScanPending()) SetTimer(core_->Handle(), kStartTimer, 10, nullptr);
+}
+
+CoreState WindowHost::MakeState() const {
+  const Settings& s = scanner_->settings();
+  const ObjectLists& lists = scanner_->lists();
+  CoreState state;
+  state.statusForm = lists.referenceFailed ? StatusForm::ReferenceFailed : StatusForm::Ready;
+  state.referenceNumber = lists.referenceNumber;
+  state.statistics.lastScan = s.lastScan;
+  state.statistics.objectsRemoved = s.objectsRemoved;
+  state.statistics.scansTotal = s.scansTotal;
+  state.statistics.ignoreListEntries = lists.ignore.Count();
+  state.statistics.quarantinedObjects = quarantine_.total;
+  state.statistics.monitorRunning = FindWindowA("TKSMON", nullptr) != nullptr;
+  state.keepSessionEventLog = s.options.Tweak(kTweakKeepEventLog);
+  state.lastScanMode = s.lastScanMode;
+  state.lastDeepScan = s.lastDeepScan;
+  state.prerequisites.customPathsEmpty = s.scanPaths.empty();
+  state.prerequisites.selectedPathsEmpty = s.singleScanPaths.empty();
+  state.prerequisites.scanProcesses = s.options.Pref(kPrefScanProcesses);
+  state.prerequisites.scanRegistry = s.options.Pref(kPrefScanRegistry);
+  state.prerequisites.deepScanRegistry = s.options.Pref(kPrefDeepScanRegistry);
+  state.prerequisites.scanFavorites = s.options.Pref(kPrefScanFavorites);
+  return state;
+}
+
+void WindowHost::RefreshState() {
+  if (core_) core_->SetState(MakeState());
+}
+
+bool WindowHost::PreTranslate(const MSG& msg) {
+  if (!core_ || core_->Handle() == nullptr) return false;
+  return core_->PreTranslate(msg);
+}
+
+bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  if (message == WM_TIMER && wParam == kStartTimer) {
+    KillTimer(core_->Handle(), kStartTimer);
+    RunScanVerb([this] { scanner_->StartScan(); });
+    return true;
+  }
+  if (message == kFirstShowMessage) {
+    FirstShow();
+    return true;
+  }
+  if (message == WM_COPYDATA) {
+    result = CopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    return true;
+  }
+  return false;
+}
+
+LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
+  if (data == nullptr || sender == nullptr || !IsWindow(sender)) return 1;
+  DWORD processId = 0;
+  GetWindowThreadProcessId(sender, &processId);
+  // Commands are taken only from our own programs.
+  if (processId == 0 || !scanner_->IsOwnProgram(processId)) return 1;
+  const std::string text = CopyDataText(data->lpData, data->cbData);
+  // A scan forwarded while the splash fades in comes before the first
+  // showing: the loading sequence runs first.
+  if (!Loaded()) FirstShow();
+  int answer = 1;
+  RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
+  return answer;
+}
+
+template <class Verb>
+void WindowHost::RunScanVerb(Verb verb) {
+  verb();
+  CloseIfAsked();
+}
+
+void WindowHost::CloseIfAsked() {
+  // A verb that arrived while a scan ran (a forwarded path) leaves the
+  // close to the scan's own end.
+  if (scanner_->scanBusy()) return;
+  if ((closeRequested_ || closePending_) && core_ && core_->Handle() != nullptr) {
+    closeRequested_ = closePending_ = false;
+    DestroyWindow(core_->Handle());
+  }
+}
+
+void WindowHost::AfterException() {
+  if (scanner_ != nullptr && scanner_->Unattended() && core_ && core_->Handle() != nullptr)
+    DestroyWindow(core_->Handle());
+}
+
+// --- ProgressObserver ------------------------------------------------------
+
+bool WindowHost::ProcessEvents() {
+  const DWORD now = GetTickCount();
+  if (now - lastPump_ < kPumpInterval) return stopRequested_;
+  lastPump_ = now;
+  Flush();
+  win::ProcessEvents();
+  // The window went while the scan ran: nobody is left to wait for it.
+  if (!core_ || core_->Handle() == nullptr) stopRequested_ = true;
+  return stopRequested_;
+}
+
+void WindowHost::Flush() {
+  if (!core_ || core_->Handle() == nullptr) return;
+  if (statusDirty_) core_->SetScanStatus(status_);
+  if (operationDirty_) core_->SetOperation(operation_);
+  if (figuresDirty_) core_->SetFigures(figures_);
+  if (progressDirty_) core_->SetScanProgress(progressPosition_, progressTotal_);
+  statusDirty_ = operationDirty_ = figuresDirty_ = progressDirty_ = false;
+}
+
+// The scan may report after every file; the page takes the latest at the
+// next pump, so that painting never slows the scan down.
+void WindowHost::StatusLine(const std::string& text) {
+  status_ = text;
+  statusDirty_ = true;
+}
+
+void WindowHost::ProgressLine(const std::string& text) {
+  operation_ = text;
+  operationDirty_ = true;
+}
+
+void WindowHost::ShowCounters(const ScanCounters& c) {
+  ScanFigures& f = figures_;
+  f.runningProcesses = c.RunningProcesses;
+  f.processesFound = c.ProcessesFound;
+  f.keysFound = c.KeysFound;
+  f.valuesFound = c.ValuesFound;
+  f.filesFound = c.FilesFound;
+  f.foldersFound = c.FoldersFound;
+  f.ignored = c.IgnoredCount;
+  f.scanned = c.ScannedCount;
+  figuresDirty_ = true;
+}
+
+void WindowHost::ProgressBarStart(int parts) {
+  progressTotal_ = parts, progressPosition_ = 0;
+  progressDirty_ = true;
+}
+
+void WindowHost::ProgressBarStep() {
+  ++progressPosition_;
+  progressDirty_ = true;
+}
+
+void WindowHost::ProgressBarHide() {
+  progressTotal_ = progressPosition_ = 0;
+  progressDirty_ = true;
+}
+
+void WindowHost::ProgressOpen(int parts, bool visible) {
+  progress_.reset();
+  if (!visible || NobodyWatches()) return;
+  progress_ = std::make_unique<ProgressWindow>(skin_.colors);
+  if (!progress_->Create(MainWindow())) {
+    progress_.reset();
+    return;
+  }
+  progress_->SetTotal(parts);
+  progress_->Show();
+}
+
+void WindowHost::ProgressCaption(const std::string& text) {
+  if (progress_) progress_->SetHeader(text);
+}
+
+void WindowHost::ProgressStep() {
+  if (progress_) progress_->Advance();
+}
+
+void WindowHost::ProgressClose() { progress_.reset(); }
+
+void WindowHost::ScanControls(bool scanning) {
+  if (!core_) return;
+  if (scanning) {
+    stopRequested_ = false;
+    lastPump_ = GetTickCount();
+    statusDirty_ = operationDirty_ = progressDirty_ = false;
+    if (!core_->Wizard().Scanning()) core_->ScanStarted();
+    return;
+  }
+  Flush();
+  MarkResults();
+  if (core_->Wizard().Scanning())
+    core_->ScanEnded(scanner_->run().StopFlag != 0, size_t(scanner_->lists().result.Count()));
+  RefreshState();
+}
+
+void WindowHost::ShowResultPage() {
+  if (!core_) return;
+  Flush();
+  MarkResults();
+  core_->ShowResults(size_t(scanner_->lists().result.Count()));
+}
+
+void WindowHost::ReturnToStatusPage() {
+  if (!core_) return;
+  Flush();
+  RefreshState();
+  core_->ResetToStatusPage();
+}
+
+void WindowHost::MarkResults() {
+  // Every result is marked when "Automatically mark all objects in result
+  // list" is on; layered and name-space providers always are.
+  const tbotlist& result = scanner_->lists().result;
+  const bool all = scanner_->settings().options.Tweak(kTweakMarkAll);
+  for (int i = 0; i < result.Count(); ++i) {
+    const int type = result.Items(i)->ObjType;
+    if (all || type == 6 || type == 7) scanner_->SetResultChecked(i, true);
+  }
+}
+
+void WindowHost::RefreshResultView() {
+  if (core_) core_->RefreshList();
+}
+
+void WindowHost::QuarantineListChanged(const ArchiveListing& listing) {
+  quarantine_ = listing;
+  if (!core_) return;
+  RefreshState();
+  core_->RefreshList();
+}
+
+void WindowHost::LogSaved(const std::string& path) { unattended_.LogSaved(path); }
+
+void WindowHost::CloseProgram() { closeRequested_ = true; }
+
+// --- UserPrompt -------------------------------------------------------------
+
+bool WindowHost::ShowMessage(MessageKind kind, const std::string& text) {
+  if (NobodyWatches()) return unattended_.ShowMessage(kind, text);
+  return ShowMessageWindow(MainWindow(), kind, text, scanner_->texts(), skin_.colors) == MessageResult::Ok;
+}
+
+std::string WindowHost::AskArchiveName() {
+  // The file-name dialog comes with the result view's own issue; until then
+  // the quarantine of checked results is cancelled as an unattended run's is.
+  return unattended_.AskArchiveName();
+}
+
+bool WindowHost::ConfirmList(const std::string& text, const std::vector<std::string>& items) {
+  if (NobodyWatches()) return unattended_.ConfirmList(text, items);
+  std::string list;
+  for (const std::string& item : items) list += item + "\r\n";
+  return ShowMessageWindow(MainWindow(), MessageKind::ListQuestion, text, scanner_->texts(), skin_.colors,
+                           list) == MessageResult::Ok;
+}
+
+void WindowHost::ShowLog(const std::string& caption, const std::string& title,
+                         const std::vector<std::string>& lines) {
+  if (NobodyWatches()) return;
+  LogWindow window(skin_.colors);
+  if (!window.Open(MainWindow(), caption, title, lines)) return;
+  RunModal(window, MainWindow(), [] { return false; });
+}
+
+// --- CoreActions ------------------------------------------------------------
+
+void WindowHost::StartScan(int scanMode) {
+  Settings settings = scanner_->settings();
+  settings.lastDeepScan = core_->State().lastDeepScan;
+  scanner_->ApplySettings(settings);
+  RunScanVerb([&] { scanner_->Scan(static_cast<ScanMode>(scanMode)); });
+  if (core_ && core_->Handle() != nullptr && core_->Wizard().Scanning())
+    core_->ScanEnded(scanner_->run().StopFlag != 0, size_t(scanner_->lists().result.Count()));
+}
+
+void WindowHost::AbortScan() { stopRequested_ = true; }
+
+void WindowHost::Perform(WizardCommand command) {
+  const ObjectLists& lists = scanner_->lists();
+  switch (command) {
+    case WizardCommand::RemoveChecked: {
+      const bool done = scanner_->RunListOperation(ListOperation::kRemove);
+      RefreshState();
+      if (core_->RemovalEnded(done, scanner_->run(), scanner_->settings().doAutoClose))
+        DestroyWindow(core_->Handle());
+      break;
+    }
+    case WizardCommand::QuarantineChecked:
+      (void)scanner_->RunListOperation(ListOperation::kQuarantine);
+      core_->RefreshList();
+      break;
+    case WizardCommand::ShowLog: {
+      const TextTable& t = scanner_->texts();
+      std::vector<std::string> lines(scanner_->log().begin(), scanner_->log().end());
+      ShowLog(t.Get(TextSection::Core, 1311), t.Get(TextSection::Core, 1058), lines);
+      break;
+    }
+    case WizardCommand::RemoveFromIgnoreList: {
+      std::vector<IgnoreViewRow> rows;
+      for (int i = 0; i < lists.ignore.Count(); ++i) rows.push_back({i, false});
+      (void)scanner_->RemoveFromIgnoreList(rows);
+      RefreshState();
+      core_->RefreshList();
+      break;
+    }
+    case WizardCommand::RestoreArchive:
+    case WizardCommand::DeleteArchive:
+    case WizardCommand::ShowArchiveContents: {
+      const QuarantineCommand q = command == WizardCommand::RestoreArchive ? QuarantineCommand::kRestore
+                                  : command == WizardCommand::DeleteArchive ? QuarantineCommand::kDelete
+                                                                            : QuarantineCommand::kView;
+      QuarantineListChanged(scanner_->QuarantineAction(q, quarantine_, core_->SelectedRow(MainPage::Quarantine)));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowHost::OpenManual() {
+  ShellExecuteA(MainWindow(), "open", (programFolder_ + "manual.chm").c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void WindowHost::ShowHelp(const std::string& topic) {
+  if (!hint_) {
+    hint_ = std::make_unique<HintWindow>(skin_.colors, scanner_->settings().moveHints);
+    if (!hint_->Create()) {
+      hint_.reset();
+      return;
+    }
+  }
+  ShowHelpTopic(*hint_, fs_, scanner_->settings().langFile, programFolder_, topic, MainWindow());
+}
+
+bool WindowHost::AllowClose() {
+  if (scanner_->scanBusy()) {
+    // The scan stops at its next pump; the window goes once it has returned.
+    stopRequested_ = true;
+    closePending_ = true;
+    return false;
+  }
+  return true;
+}
+
+void WindowHost::StatisticsReset(int) {
+  Settings settings = scanner_->settings();
+  settings.lastScan = "-";
+  settings.scansTotal = 0;
+  settings.objectsRemoved = 0;
+  scanner_->ApplySettings(settings);
+  RefreshState();
+}
+
+size_t WindowHost::ListCount(MainPage page) {
+  const ObjectLists& lists = scanner_->lists();
+  switch (page) {
+    case MainPage::Results: return size_t(lists.result.Count());
+    case MainPage::IgnoreList: return size_t(lists.ignore.Count());
+    case MainPage::Quarantine: return quarantine_.entries.size();
+    default: return 0;
+  }
+}
+
+std::string WindowHost::CellText(MainPage page, int row, int column) {
+  const ObjectLists& lists = scanner_->lists();
+  if (page == MainPage::Quarantine) {
+    if (row < 0 || size_t(row) >= quarantine_.entries.size()) return std::string();
+    const ArchiveEntry& e = quarantine_.entries[size_t(row)];
+    return column == 0 ? e.fileName : e.objects;
+  }
+  const tbotlist* list = page == MainPage::Results ? &lists.result : page == MainPage::IgnoreList ? &lists.ignore : nullptr;
+  if (list == nullptr || row < 0 || row >= list->Count()) return std::string();
+  const tbot& item = *list->Items(row);
+  if (column == 0) {
+    const bool known = item.Family >= 0 && size_t(item.Family) < lists.families.size();
+    return known ? lists.families[size_t(item.Family)] : "Unknown";
+  }
+  const std::string location = Field(item.Location);
+  const std::string match = Field(item.Match);
+  if (item.ObjType <= 2)
+    return std::string(RootName(item.RootKey)) + ":" + location + (match.empty() ? "" : "\\" + match);
+  return match.empty() ? location : location + "\\" + match;
+}
+
+void WindowHost::WriteStatusLine(StatusStyle style, const std::string& text) {
+  if (core_ && core_->Handle() != nullptr) core_->WriteStatusLine(int(style), text);
+}
+
+}  // namespace orv::win
