@@ -265,10 +265,11 @@ int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapsh
     const UndoStep undo = DecideUndo(change, snapshot.kinds.Kind(section, change.valueName));
     std::string decision;
     bool block = state.autoBlock || change.isProtected;
-    if (!block) block = env.host.AskAboutChange(keyIndex, change) == AlarmAnswer::Block;
-    else {
+    if (block) {
       if (state.popUpOnEvent) env.host.RestoreWindow();
       env.host.Animate();
+    } else {
+      block = env.host.AskAboutChange(keyIndex, change) == AlarmAnswer::Block;
     }
     if (block) {
       if (ApplyUndo(env.registry, key.root, key.path, change.valueName, undo)) {

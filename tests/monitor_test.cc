@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "core/cipher.h"
 #include "monitor/events.h"
+#include "monitor/eventview.h"
 #include "monitor/reference.h"
 #include "monitor/settings.h"
 #include "tests/support/fakes.h"
@@ -248,6 +249,52 @@ TEST_F(EventLogTest, EachSourceFillsItsLines) {
   events.Add(kEventScanner, few, "t");
   events.Clear();
   EXPECT_EQ(0, events.Count());
+}
+
+TEST(EventLogViewTest, RowsCollapseAndExpand) {
+  tkestrineventlist events;
+  EventLogView view(events);
+  TextTable texts;
+  for (int i = 0; i < 2; ++i) {
+    events.Add(kEventScanner, ScannerEvent({}), "t");
+    view.EventAdded();
+  }
+  EXPECT_EQ("2 Events logged", view.CounterText(texts));
+  EXPECT_EQ(24, view.RowHeight(0));
+  view.Toggle(1);
+  EXPECT_EQ(108, view.RowHeight(1));
+  EXPECT_TRUE(events.Items(1).expanded);
+  view.Toggle(1);
+  EXPECT_EQ(24, view.RowHeight(1));
+  EXPECT_FALSE(events.Items(1).expanded);
+  // After "Detailled event-log" a new event is collapsed, its row 108 high.
+  view.DetailAll();
+  events.Add(kEventCookie, ScannerEvent({}), "t");
+  view.EventAdded();
+  EXPECT_EQ(108, view.RowHeight(2));
+  EXPECT_FALSE(events.Items(2).expanded);
+  EXPECT_EQ(108, view.RowHeight(0));
+  view.CompactAll();
+  EXPECT_EQ(24, view.RowHeight(2));
+  EXPECT_EQ(24, view.DefaultHeight());
+  events.Clear();
+  view.Cleared();
+  EXPECT_EQ("0 Events logged", view.CounterText(texts));
+}
+
+TEST(EventLogViewTest, ARowIsDrawnFromTilesIconTitleAndLines) {
+  const EventRowLayout collapsed = LayoutEventRow(0, 48, 200, 24, false);
+  EXPECT_EQ((std::vector<int>{0, 64, 128, 192}), collapsed.tileLefts);  // 200 / 64 rounds to 3
+  EXPECT_EQ(24, collapsed.tileHeight);
+  EXPECT_EQ(4, collapsed.icon.x);
+  EXPECT_EQ(52, collapsed.icon.y);
+  EXPECT_EQ(24, collapsed.title.x);
+  EXPECT_TRUE(collapsed.lines.empty());
+  const EventRowLayout expanded = LayoutEventRow(0, 0, 100, 108, true);
+  EXPECT_EQ(108, expanded.tileHeight);
+  ASSERT_EQ(6u, expanded.lines.size());
+  EXPECT_EQ(19, expanded.lines[0].y);
+  EXPECT_EQ(89, expanded.lines[5].y);
 }
 
 }  // namespace

@@ -48,6 +48,24 @@ std::string ModulePath() {
 
 uint64_t Now() { return GetTickCount(); }
 
+// The predefined root's handle, sign-extended as the system headers make it
+// (HKEY_CURRENT_USER is 0xFFFFFFFF80000001 on 64-bit builds).
+HKEY RootHandle(RegRoot root) {
+  const LONG value = static_cast<LONG>(static_cast<uint32_t>(root));
+  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(value)));
+}
+
+// The program file of a running process; empty when it cannot be found.
+std::string ProgramOfProcess(Processes& processes, bool ntFamily, DWORD processId) {
+  if (ntFamily) {
+    ProcessDetails details;
+    return processes.Details(processId, details) ? details.exePath : std::string();
+  }
+  for (const ProcessEntry& entry : processes.Snapshot())
+    if (entry.processId == processId) return entry.exePath;
+  return std::string();
+}
+
 class Monitor;
 
 // The guard thread: waits on the twenty keys' change events and its stop
@@ -187,8 +205,7 @@ void GuardThread::Run(Event& stop) {
   for (int i = 0; i < int(kGuardedKeyCount); ++i) {
     HKEY key = nullptr;
     const std::string path = std::string(kGuardedKeys[i].path) + "\\";
-    if (RegOpenKeyExA(reinterpret_cast<HKEY>(static_cast<uintptr_t>(kGuardedKeys[i].root)), path.c_str(), 0,
-                      KEY_NOTIFY, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(RootHandle(kGuardedKeys[i].root), path.c_str(), 0, KEY_NOTIFY, &key) != ERROR_SUCCESS)
       continue;  // a key that does not exist is never signalled
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (event == nullptr || RegNotifyChangeKeyValue(key, TRUE, filter, event, TRUE) != ERROR_SUCCESS) {
@@ -355,7 +372,7 @@ void Monitor::SetTray(bool add) {
   icon.uID = 1;
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
-  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_SHIELD));
+  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   const std::string tip = "Kestrin " + texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065);
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
   Shell_NotifyIconA(add ? NIM_ADD : NIM_DELETE, &icon);
@@ -371,8 +388,8 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   // Any program could otherwise switch the guards off with one message.
   DWORD processId = 0;
   if (sender == nullptr || !IsWindow(sender) || !GetWindowThreadProcessId(sender, &processId)) return false;
-  ProcessDetails details;
-  if (!processes_.Details(processId, details) || !MonitorTrustsSender(details.exePath, programFolder_)) return false;
+  if (!MonitorTrustsSender(ProgramOfProcess(processes_, system_.IsNtFamily(), processId), programFolder_))
+    return false;
   MonitorEvent event;
   if (ReadMonitorEvent(message, event)) {
     AddEvent(event.kind, ScannerEvent(event.fields));
@@ -474,7 +491,7 @@ bool Monitor::Create() {
   windowClass.lpfnWndProc = &Procedure;
   windowClass.hInstance = instance_;
   windowClass.lpszClassName = kMonitorWindowClass;
-  windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_SHIELD));
+  windowClass.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   if (!RegisterClassA(&windowClass)) return false;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The monitor as a user runs it, under Wine, with automatic blocking on: a new
+# Run value is undone, a program that is a process signature is terminated,
+# a second start ends at once, the scanner's commands come only from the
+# scanner of the monitor's folder, and the event log saved at exit holds the
+# events in its layout.
+#   kestrin_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
+set -u
+src=$1; build=$2; shift 2
+runner=("$@")
+work=$(mktemp -d)
+monitor=""
+trap '[ -n "$monitor" ] && kill $monitor 2>/dev/null; rm -rf "$work"' EXIT
+source "$src/tests/e2e/common.sh"
+xp_prefix || exit 1
+wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
+run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+
+prog="$work/Kestrin"
+mkdir -p "$prog"
+cp "$build/apps/Kestrin.exe" "$prog/"
+cp "$build/tests/orv_sleeper.exe" "$work/Harmful.exe"
+read -r size short long _ < <(orvtool fingerprint "$work/Harmful.exe")
+cat > "$work/ref.src" <<SRC
+reference "E2E-MONITOR"
+stamp 1
+family "Monitor Test Family"
+object type=3 category=1 vendor="Monitor Test Family" value="$short" match="$long" expected="$size" flag=1 comment="Test program"
+SRC
+orvtool ref build "$work/ref.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
+# Autostart keys and processes guarded, automatic blocking, the log saved at exit.
+printf '[UserPrefChain]\r\nc26=1\r\nc28=1\r\n[UserPrefChainEx]\r\nc25=1\r\n[Custom]\r\nKSmode=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
+  > "$prog/prefs.ini"
+run reg delete "$run_key" /v Intruder /f >/dev/null 2>&1
+
+"${runner[@]}" "$prog/Kestrin.exe" &
+monitor=$!
+wintool wait-window TKSMon 30 || fail "the monitor window did not appear"
+sleep 2
+[ -f "$prog/mp" ] || fail "no snapshot file was written at the first start"
+
+# 1. A new Run value is deleted at once.
+run reg add "$run_key" /v Intruder /d 'C:\intruder.exe' /f >/dev/null 2>&1
+gone=0
+for _ in $(seq 1 30); do
+  run reg query "$run_key" /v Intruder >/dev/null 2>&1 || { gone=1; break; }
+  sleep 0.2
+done
+[ $gone -eq 1 ] || fail "the new Run value was not undone"
+
+# 2. A program whose size and fingerprints are a process signature is
+#    terminated with exit code 0xFFFFFFF7.
+timeout 120 "${runner[@]}" "$build/tests/e2e/orv_wintool.exe" run "$(win "$work/Harmful.exe")"
+status=$?
+[ $status -eq 247 ] || fail "the recognised program ended with $status, not 0xFFFFFFF7"
+
+# 3. A second start ends at once and leaves the first running.
+timeout 60 "${runner[@]}" "$prog/Kestrin.exe"
+[ $? -eq 0 ] || fail "the second start did not end cleanly"
+kill -0 $monitor 2>/dev/null || fail "the first monitor ended"
+
+# 4. Closing saves the event log in its layout.
+wintool close-window TKSMon || fail "cannot close the monitor"
+for _ in $(seq 1 100); do kill -0 $monitor 2>/dev/null || break; sleep 0.2; done
+if kill -0 $monitor 2>/dev/null; then fail "the monitor did not end"; else monitor=""; fi
+log=$(ls "$prog"/Kestrin\ Event-log\ *.txt 2>/dev/null | head -1)
+if [ -z "$log" ]; then
+  fail "no event log was saved at exit"
+else
+  sep='==============================================='
+  has_block "$log" "Total number of events:2" "$sep" || fail "the log does not count two events"
+  grep -aq "^[0-9].* - Registry modification detected"$'\r$' "$log" || fail "no registry event title"
+  has_block "$log" "Root:HKEY_CURRENT_USER" "Key:Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
+    "Value:Intruder" "Data:" "New Data:C:\\intruder.exe" "" \
+    "Attempt to alter the autostart section (Blocked)" "" "$sep" || fail "the registry event is not in the log"
+  has_block "$log" "Object:harmful.exe" || fail "the process event is not in the log"
+  grep -aq "This object was found active in memory (Blocked)" "$log" || fail "the process event is not blocked"
+fi
+finish kestrin_e2e
