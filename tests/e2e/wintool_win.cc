@@ -6,8 +6,15 @@
 //   orv_wintool run COMMANDLINE              starts a program with exactly that
 //                                           command line, as the shell does,
 //                                           and exits with its exit code
+//   orv_wintool undo-time NAME COUNT         sets the string value NAME under the
+//                                           current user's Run key COUNT times and
+//                                           prints the milliseconds until each
+//                                           was undone (gone again)
+//   orv_wintool cpu-time CLASS               prints the processor time, in ms, of
+//                                           the process owning window CLASS
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +47,47 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "close-window") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
     return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "undo-time") == 0) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return 1;
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    const int count = std::atoi(argv[3]);
+    for (int i = 0; i < count; ++i) {
+      const char data[] = "C:\\undo-time.exe";
+      QueryPerformanceCounter(&start);
+      RegSetValueExA(key, argv[2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      double ms = -1;
+      for (;;) {
+        QueryPerformanceCounter(&now);
+        ms = 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        if (RegQueryValueExA(key, argv[2], nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (ms > 5000) {
+          ms = -1;
+          break;
+        }
+        Sleep(0);
+      }
+      std::printf("%.1f\n", ms);
+      Sleep(200);
+    }
+    RegCloseKey(key);
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "cpu-time") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    DWORD processId = 0;
+    if (!window || !GetWindowThreadProcessId(window, &processId)) return 1;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    FILETIME created, exited, kernel, user;
+    if (!process || !GetProcessTimes(process, &created, &exited, &kernel, &user)) return 1;
+    const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    std::printf("%.1f\n", double(ticks(kernel) + ticks(user)) / 10000.0);
+    CloseHandle(process);
+    return 0;
   }
   return 2;
 }
