@@ -59,21 +59,49 @@ timeout 60 "${runner[@]}" "$prog/Kestrin.exe"
 [ $? -eq 0 ] || fail "the second start did not end cleanly"
 kill -0 $monitor 2>/dev/null || fail "the first monitor ended"
 
-# 4. Closing saves the event log in its layout.
+# 4. The scanner's commands and events count only when they come from
+#    Orvane.exe in the monitor's folder: here a stand-in of that name.
+cp "$build/tests/e2e/orv_wintool.exe" "$prog/Orvane.exe"
+cp "$build/tests/e2e/orv_wintool.exe" "$work/Orvane.exe"
+scanner() { run "$prog/Orvane.exe" "$@"; }
+stranger() { run "$work/Orvane.exe" "$@"; }
+stranger send TKSMon 67 '@a^b^c^d^e^Stranger event^g^' || fail "a message was not answered with 1"
+scanner send TKSMon 67 '@Orvane event (Started Scan)^b^c^d^e^Scanner event^detail g^' ||
+  fail "the scanner's event was not answered with 1"
+# Paused by a stranger: nothing happens, the next change is still undone.
+stranger send TKSMon 4097 '@_bringtofront^_relay(128)^_forcereinit'
+run reg add "$run_key" /v Second /d 'C:\second.exe' /f >/dev/null 2>&1
+sleep 2
+run reg query "$run_key" /v Second >/dev/null 2>&1 && fail "a stranger's pause stopped the guard"
+# Paused by the scanner: the change stays; resumed, the snapshot takes it.
+scanner send TKSMon 4097 '@_bringtofront^_relay(128)^_forcereinit' || fail "pause not answered"
+run reg add "$run_key" /v Paused /d 'C:\paused.exe' /f >/dev/null 2>&1
+sleep 2
+run reg query "$run_key" /v Paused >/dev/null 2>&1 || fail "the paused monitor undid a change"
+scanner send TKSMon 4098 '@_bringtofront^_relay(128)^_forcereinit' || fail "resume not answered"
+sleep 2
+run reg query "$run_key" /v Paused >/dev/null 2>&1 || fail "the resumed monitor undid a change made while paused"
+
+# 5. Closing saves the event log in its layout.
 wintool close-window TKSMon || fail "cannot close the monitor"
 for _ in $(seq 1 100); do kill -0 $monitor 2>/dev/null || break; sleep 0.2; done
 if kill -0 $monitor 2>/dev/null; then fail "the monitor did not end"; else monitor=""; fi
+run reg delete "$run_key" /v Paused /f >/dev/null 2>&1
 log=$(ls "$prog"/Kestrin\ Event-log\ *.txt 2>/dev/null | head -1)
 if [ -z "$log" ]; then
   fail "no event log was saved at exit"
 else
   sep='==============================================='
-  has_block "$log" "Total number of events:2" "$sep" || fail "the log does not count two events"
+  has_block "$log" "Total number of events:4" "$sep" || fail "the log does not count four events"
   grep -aq "^[0-9].* - Registry modification detected"$'\r$' "$log" || fail "no registry event title"
   has_block "$log" "Root:HKEY_CURRENT_USER" "Key:Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
     "Value:Intruder" "Data:" "New Data:C:\\intruder.exe" "" \
     "Attempt to alter the autostart section (Blocked)" "" "$sep" || fail "the registry event is not in the log"
   has_block "$log" "Object:harmful.exe" || fail "the process event is not in the log"
   grep -aq "This object was found active in memory (Blocked)" "$log" || fail "the process event is not blocked"
+  grep -aq "^[0-9].* - Scanner event"$'\r$' "$log" || fail "the scanner's event is not in the log"
+  has_block "$log" "Orvane event (Started Scan)" "b" "c" "d" "e" "" "detail g" || fail "the scanner's event lines"
+  grep -aq "Stranger event" "$log" && fail "a stranger's event reached the log"
+  grep -aq "Value:Second" "$log" || fail "the change after the stranger's pause is not in the log"
 fi
 finish kestrin_e2e

@@ -12,6 +12,10 @@
 //                                           was undone (gone again)
 //   orv_wintool cpu-time CLASS               prints the processor time, in ms, of
 //                                           the process owning window CLASS
+//   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
+//                                           to window CLASS, with a window of its
+//                                           own as the sender (wParam); exit 0
+//                                           when the receiver answered 1
 #include <windows.h>
 
 #include <cstdio>
@@ -76,6 +80,19 @@ int main(int argc, char** argv) {
     }
     RegCloseKey(key);
     return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
+    HWND target = FindWindowA(argv[2], nullptr);
+    HWND self = CreateWindowExA(0, "STATIC", "sender", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!target || !self) return 1;
+    COPYDATASTRUCT data{};
+    data.dwData = static_cast<ULONG_PTR>(std::atoi(argv[3]));
+    data.cbData = static_cast<DWORD>(std::strlen(argv[4]) + 1);
+    data.lpData = argv[4];
+    const LRESULT answer =
+        SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+    DestroyWindow(self);
+    return answer == 1 ? 0 : 1;
   }
   if (argc >= 3 && std::strcmp(argv[1], "cpu-time") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
