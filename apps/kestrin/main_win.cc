@@ -19,6 +19,7 @@
 #include "core/inifile.h"
 #include "core/ipcmessage.h"
 #include "core/texttable.h"
+#include "monitor/browserguard.h"
 #include "monitor/events.h"
 #include "monitor/processguard.h"
 #include "monitor/reference.h"
@@ -28,6 +29,7 @@
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
+#include "platform/shellfolders.h"
 #include "platform/system.h"
 #include "platform/threads.h"
 
@@ -94,6 +96,28 @@ class GuardThread {
   WorkerThread thread_;
 };
 
+// The cookie folder's watcher: waits for a change of the folder (names,
+// write times, attributes, sizes) or its stop request, then hands the
+// comparison of the folder's listings to the user-interface thread.
+class CookieWatcher {
+ public:
+  CookieWatcher(Monitor& monitor, std::string folder) : monitor_(monitor), folder_(std::move(folder)) {}
+  ~CookieWatcher() { Stop(); }
+  bool Start();
+  void RequestStop() { thread_.RequestStop(); }
+  bool Finished() const { return finished_; }
+  void Stop() {
+    thread_.RequestStop();
+    thread_.Join();
+  }
+
+ private:
+  Monitor& monitor_;
+  std::string folder_;
+  std::atomic<bool> finished_{false};
+  WorkerThread thread_;
+};
+
 class Monitor : public RegistryGuardHost, public ProcessGuardHost {
  public:
   Monitor(HINSTANCE instance, const std::vector<std::string>& params)
@@ -116,6 +140,15 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   }
   void CheckGuardedKey(int index) {
     if (KeyGuarded(guardState_, index)) CheckKey(RegistryEnv(), guardState_, snapshot_, index);
+  }
+  // The cookie folder changed: every new name that matches a mask is deleted.
+  void CompareCookieFolder() {
+    std::vector<FolderEntry> entries;
+    (void)fs_.ListFolder(cookieFolder_, entries);  // an unreadable folder lists nothing new
+    entries = WatcherListing(entries);
+    for (const FolderEntry& entry : AppearedEntries(cookieListing_, entries))
+      if (!entry.IsFolder()) CookieFileAppeared(CookieEnvironment(), cookieFolder_, entry, reference_.cookieMasks);
+    cookieListing_ = std::move(entries);
   }
   void RefreshProcesses(const std::function<bool()>& stop) {
     if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
@@ -140,6 +173,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void PrepareGuards();
   void StartGuards();
   void StopGuards();
+  void StartCookieGuard();
+  CookieEnv CookieEnvironment() {
+    return CookieEnv{fs_, texts_, [this](int32_t kind, const EventText& text) { AddEvent(kind, text); }};
+  }
   void JoinStoppedGuard();
   void Close();
   void NotifyScanner(ScannerCommand command, bool start);
@@ -180,6 +217,9 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   tbotlist allowed_;
   tkestrineventlist events_;
   std::unique_ptr<GuardThread> guard_;
+  std::unique_ptr<CookieWatcher> cookies_;
+  std::string cookieFolder_;
+  std::vector<FolderEntry> cookieListing_;
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
   int invokeDepth_ = 0;
 };
@@ -239,6 +279,26 @@ void GuardThread::Run(Event& stop) {
   }
   for (size_t i = 1; i < handles.size(); ++i) CloseHandle(handles[i]);
   for (HKEY key : keys) RegCloseKey(key);
+}
+
+bool CookieWatcher::Start() {
+  return thread_.Start([this](Event& stop) {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+    // One notification for the five kinds of change.
+    HANDLE change = FindFirstChangeNotificationA(
+        folder_.c_str(), FALSE,
+        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_DIR_NAME |
+            FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE);
+    if (change != INVALID_HANDLE_VALUE) {
+      HANDLE handles[2] = {static_cast<HANDLE>(stop.Handle()), change};
+      while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1 && !stop.WaitFor(0)) {
+        monitor_.Invoke([this] { monitor_.CompareCookieFolder(); });
+        if (!FindNextChangeNotification(change)) break;
+      }
+      FindCloseChangeNotification(change);
+    }
+    finished_ = true;
+  });
 }
 
 AlarmAnswer Monitor::AskAboutChange(int keyIndex, const ChangeDescription& change) {
@@ -305,6 +365,10 @@ void Monitor::PrepareGuards() {
     MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
   processGuard_.SetAllowed(allowed_);
   LoadIeDefaults(fs_, settings_.ieDefaultsFile, snapshot_);
+  // No cookie folder: cookie blocking is off for the run.
+  cookieFolder_ = CookiesFolder(registry_, system_);
+  if (!cookieFolder_.empty() && cookieFolder_.back() != '\\') cookieFolder_ += '\\';
+  if (cookieFolder_ == "\\") cookieFolder_.clear();
   if (!LoadSnapshot(registry_, fs_, programFolder_, snapshot_)) {
     TakeSnapshot(registry_, snapshot_);
     (void)SaveSnapshot(fs_, programFolder_, snapshot_);  // taken again at the next start
@@ -318,9 +382,32 @@ void Monitor::StartGuards() {
   guard_ = std::make_unique<GuardThread>(*this, mode.threshold, mode.priority,
                                          settings_.Pref(kMonitorGuardProcesses));
   if (!guard_->Start()) guard_.reset();
+  StartCookieGuard();
+}
+
+void Monitor::StartCookieGuard() {
+  if (!active_ || paused_ || cookies_ || !settings_.blockCookies || cookieFolder_.empty()) return;
+  cookieListing_.clear();
+  std::vector<FolderEntry> entries;
+  if (!fs_.ListFolder(cookieFolder_, entries)) return;
+  (void)SweepCookieFolder(CookieEnvironment(), cookieFolder_, reference_.cookieMasks);
+  (void)fs_.ListFolder(cookieFolder_, entries);
+  cookieListing_ = WatcherListing(entries);
+  cookies_ = std::make_unique<CookieWatcher>(*this, cookieFolder_);
+  if (!cookies_->Start()) cookies_.reset();
 }
 
 void Monitor::StopGuards() {
+  if (cookies_) {
+    cookies_->RequestStop();
+    // Its comparison never waits for anything, so its hand-over ends.
+    while (!cookies_->Finished()) {
+      MSG msg;
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      Sleep(5);
+    }
+    cookies_.reset();
+  }
   if (!guard_) return;
   guard_->RequestStop();
   // The thread may be waiting for work this thread is doing (an open

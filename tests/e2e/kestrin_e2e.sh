@@ -26,18 +26,33 @@ reference "E2E-MONITOR"
 stamp 1
 family "Monitor Test Family"
 object type=3 category=1 vendor="Monitor Test Family" value="$short" match="$long" expected="$size" flag=1 comment="Test program"
+object type=3 category=0 vendor="Monitor Test Family" match="user@ads.example[1].txt" flag=0 comment="Tracking cookie"
 SRC
 orvtool ref build "$work/ref.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
-# Autostart keys and processes guarded, automatic blocking, the log saved at exit.
-printf '[UserPrefChain]\r\nc26=1\r\nc28=1\r\n[UserPrefChainEx]\r\nc25=1\r\n[Custom]\r\nKSmode=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
+# Autostart keys, processes and cookies guarded, automatic blocking, the log
+# saved at exit.
+printf '[UserPrefChain]\r\nc26=1\r\nc28=1\r\n[UserPrefChainEx]\r\nc25=1\r\n[Custom]\r\nKSmode=1\r\nBLockIEcookies=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
   > "$prog/prefs.ini"
 run reg delete "$run_key" /v Intruder /f >/dev/null 2>&1
+# The cookie folder, with a tracking cookie already in it.
+mkdir -p "$work/cookies"
+printf 'old cookie' > "$work/cookies/user@ads.example[1].txt"
+printf 'kept' > "$work/cookies/user@friend[1].txt"
+run reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' /v Cookies \
+  /d "$(win "$work/cookies")" /f >/dev/null 2>&1
 
 "${runner[@]}" "$prog/Kestrin.exe" &
 monitor=$!
 wintool wait-window TKSMon 30 || fail "the monitor window did not appear"
 sleep 2
 [ -f "$prog/mp" ] || fail "no snapshot file was written at the first start"
+
+[ -f "$work/cookies/user@ads.example[1].txt" ] && fail "the cookie in the folder was not swept at start"
+[ -f "$work/cookies/user@friend[1].txt" ] || fail "a cookie no mask matches was deleted"
+# A tracking cookie written while the monitor runs is deleted as it appears.
+printf 'new cookie!' > "$work/cookies/User@Ads.Example[1].txt"
+for _ in $(seq 1 25); do [ -f "$work/cookies/User@Ads.Example[1].txt" ] || break; sleep 0.2; done
+[ -f "$work/cookies/User@Ads.Example[1].txt" ] && fail "the new tracking cookie was not deleted"
 
 # 1. A new Run value is deleted at once.
 run reg add "$run_key" /v Intruder /d 'C:\intruder.exe' /f >/dev/null 2>&1
@@ -92,7 +107,7 @@ if [ -z "$log" ]; then
   fail "no event log was saved at exit"
 else
   sep='==============================================='
-  has_block "$log" "Total number of events:4" "$sep" || fail "the log does not count four events"
+  has_block "$log" "Total number of events:6" "$sep" || fail "the log does not count six events"
   grep -aq "^[0-9].* - Registry modification detected"$'\r$' "$log" || fail "no registry event title"
   has_block "$log" "Root:HKEY_CURRENT_USER" "Key:Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
     "Value:Intruder" "Data:" "New Data:C:\\intruder.exe" "" \
@@ -103,5 +118,8 @@ else
   has_block "$log" "Orvane event (Started Scan)" "b" "c" "d" "e" "" "detail g" || fail "the scanner's event lines"
   grep -aq "Stranger event" "$log" && fail "a stranger's event reached the log"
   grep -aq "Value:Second" "$log" || fail "the change after the stranger's pause is not in the log"
+  has_block "$log" "Name: user@ads.example[1].txt" "Size: 10 Bytes." || fail "the swept cookie's event"
+  has_block "$log" "Name: User@Ads.Example[1].txt" "Size: 11 Bytes." || fail "the new cookie's event"
+  [ "$(count_line "$log" "Name: User@Ads.Example[1].txt")" = 1 ] || fail "the new cookie gave more than one event"
 fi
 finish kestrin_e2e
