@@ -21,7 +21,7 @@ read -r size short long _ < <(orvtool fingerprint "$work/Harmful.exe")
 printf 'reference "BENCH"\nstamp 1\nfamily "F"\nobject type=3 category=1 vendor="F" value="%s" match="%s" expected="%s" flag=1 comment="c"\n' \
   "$short" "$long" "$size" > "$work/ref.src"
 orvtool ref build "$work/ref.src" "$prog/reflist.ref" >/dev/null || exit 1
-printf '[UserPrefChain]\r\nc26=1\r\nc27=1\r\nc28=1\r\nc29=1\r\n[Custom]\r\nKSmode=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
+printf '[UserPrefChain]\r\nc26=1\r\nc27=1\r\nc28=1\r\nc29=1\r\n[UserPrefChainEx]\r\nc21=1\r\nc22=1\r\nc23=1\r\n[Custom]\r\nKSmode=1\r\nBLockIEcookies=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
   > "$prog/prefs.ini"
 "${runner[@]}" "$prog/Kestrin.exe" &
 monitor=$!

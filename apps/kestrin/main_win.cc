@@ -41,6 +41,7 @@ constexpr UINT kInvoke = WM_APP + 1;         // lParam: std::function<void()>*
 constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be joined now
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
+constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
 
 std::string ModulePath() {
   char path[MAX_PATH];
@@ -174,6 +175,8 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void StartGuards();
   void StopGuards();
   void StartCookieGuard();
+  void WatchWindows();
+  std::string OwnerFile(HWND window);
   CookieEnv CookieEnvironment() {
     return CookieEnv{fs_, texts_, [this](int32_t kind, const EventText& text) { AddEvent(kind, text); }};
   }
@@ -218,6 +221,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   tkestrineventlist events_;
   std::unique_ptr<GuardThread> guard_;
   std::unique_ptr<CookieWatcher> cookies_;
+  std::vector<std::string> bannedSites_;
   std::string cookieFolder_;
   std::vector<FolderEntry> cookieListing_;
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
@@ -365,6 +369,8 @@ void Monitor::PrepareGuards() {
     MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
   processGuard_.SetAllowed(allowed_);
   LoadIeDefaults(fs_, settings_.ieDefaultsFile, snapshot_);
+  std::string sites;
+  if (fs_.ReadWholeFile(settings_.bannedSitesFile, sites)) bannedSites_ = ParseBannedSites(sites);
   // No cookie folder: cookie blocking is off for the run.
   cookieFolder_ = CookiesFolder(registry_, system_);
   if (!cookieFolder_.empty() && cookieFolder_.back() != '\\') cookieFolder_ += '\\';
@@ -383,6 +389,65 @@ void Monitor::StartGuards() {
                                          settings_.Pref(kMonitorGuardProcesses));
   if (!guard_->Start()) guard_.reset();
   StartCookieGuard();
+}
+
+std::string Monitor::OwnerFile(HWND window) {
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  return LowerCase(NameOfPath(ProgramOfProcess(processes_, system_.IsNtFamily(), processId)));
+}
+
+// One tick of the window watcher: every top-level window is judged by the
+// browser guard's rules; those it names are closed, each with its event.
+void Monitor::WatchWindows() {
+  KillTimer(window_, kWatcherTimer);
+  WindowWatchOptions options;
+  options.closeWebInstall = settings_.Tweak(kMonitorCloseWebInstall);
+  options.closeFileSave = settings_.Tweak(kMonitorCloseFileSave);
+  // Without a banned site, banned-site closing is off for the run.
+  options.closeBannedSites = settings_.Tweak(kMonitorCloseBannedSites) && !bannedSites_.empty();
+  options.progressiveBlocking = settings_.progressiveBlocking;
+  if (active_ && !paused_ && options.Any()) {
+    std::vector<HWND> windows;
+    EnumWindows(
+        [](HWND w, LPARAM list) -> BOOL {
+          reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) {
+      if (w == window_ || !IsWindow(w)) continue;
+      char text[256] = {}, name[256] = {};
+      GetWindowTextA(w, text, sizeof text);
+      GetClassNameA(w, name, sizeof name);
+      WatchedWindow seen;
+      seen.title = text;
+      seen.className = name;
+      seen.style = static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE));
+      seen.exStyle = static_cast<uint32_t>(GetWindowLongA(w, GWL_EXSTYLE));
+      seen.id = static_cast<uint32_t>(GetWindowLongA(w, GWL_ID));
+      const bool dialog = IsDialogClass(seen.className);
+      if (dialog) seen.ownerFile = OwnerFile(w);
+      const WindowVerdict verdict = JudgeWindow(seen, options, bannedSites_);
+      if (verdict == WindowVerdict::Leave) continue;
+      const CivilTime now = system_.LocalNow();
+      const std::string when = system_.ShortDateText(now) + " " + system_.LongTimeText(now);
+      const std::string owner = dialog ? seen.ownerFile : OwnerFile(w);
+      if (verdict == WindowVerdict::CloseWebInstall) {
+        // A window gone meanwhile is left alone.
+        GetWindowTextA(w, text, sizeof text);
+        if (FindWindowA(name, text) == nullptr) continue;
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        AddEvent(kEventBrowser, WebInstallEvent(text, owner, WindowSignature(seen.style, seen.exStyle, seen.id),
+                                                seen.style, seen.exStyle, seen.className, when));
+      } else {
+        AddEvent(kEventBrowser, PopupEvent(seen.title, owner, seen.style, seen.className, when));
+        PostMessageA(w, WM_CLOSE, 0, 0);
+        if (verdict == WindowVerdict::ClosePopupFrame) PostMessageA(w, WM_QUIT, 0, 0);
+      }
+    }
+  }
+  SetTimer(window_, kWatcherTimer, 400, nullptr);
 }
 
 void Monitor::StartCookieGuard() {
@@ -513,6 +578,7 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
 }
 
 void Monitor::Close() {
+  KillTimer(window_, kWatcherTimer);
   StopGuards();
   settings_.accessBlocks = guardState_.accessBlocks;
   if (settings_.Tweak(kMonitorSaveLogAtExit))
@@ -555,6 +621,9 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kJoinGuard: JoinStoppedGuard(); return 0;
     case kBringToFront: BringToFront(); return 0;
+    case WM_TIMER:
+      if (wParam == kWatcherTimer) WatchWindows();
+      return 0;
     case WM_COPYDATA:
       (void)OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 1;  // always answered with 1
@@ -592,6 +661,7 @@ bool Monitor::Create() {
   PrepareGuards();
   SetTray(true);
   StartGuards();
+  SetTimer(window_, kWatcherTimer, 400, nullptr);
   return true;
 }
 

@@ -31,7 +31,7 @@ SRC
 orvtool ref build "$work/ref.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
 # Autostart keys, processes and cookies guarded, automatic blocking, the log
 # saved at exit.
-printf '[UserPrefChain]\r\nc26=1\r\nc28=1\r\n[UserPrefChainEx]\r\nc25=1\r\n[Custom]\r\nKSmode=1\r\nBLockIEcookies=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
+printf '[UserPrefChain]\r\nc26=1\r\nc28=1\r\n[UserPrefChainEx]\r\nc21=1\r\nc25=1\r\n[Custom]\r\nKSmode=1\r\nBLockIEcookies=1\r\n[StartupPrefs]\r\nDoAutoBlockKS=1\r\n' \
   > "$prog/prefs.ini"
 run reg delete "$run_key" /v Intruder /f >/dev/null 2>&1
 # The cookie folder, with a tracking cookie already in it.
@@ -69,7 +69,16 @@ timeout 120 "${runner[@]}" "$build/tests/e2e/orv_wintool.exe" run "$(win "$work/
 status=$?
 [ $status -eq 247 ] || fail "the recognised program ended with $status, not 0xFFFFFFF7"
 
-# 3. A second start ends at once and leaves the first running.
+# 3. A dialog titled like a web-install warning is closed when the browser
+#    owns it, and left alone when another program does.
+cp "$build/tests/e2e/orv_wintool.exe" "$work/iexplore.exe"
+cp "$build/tests/e2e/orv_wintool.exe" "$work/notepad.exe"
+timeout 60 "${runner[@]}" "$work/iexplore.exe" dialog "Security Warning" 10
+[ $? -eq 0 ] || fail "the browser's web-install dialog was not closed"
+timeout 60 "${runner[@]}" "$work/notepad.exe" dialog "Security Warning" 3
+[ $? -eq 1 ] || fail "another program's dialog was closed"
+
+# 3b. A second start ends at once and leaves the first running.
 timeout 60 "${runner[@]}" "$prog/Kestrin.exe"
 [ $? -eq 0 ] || fail "the second start did not end cleanly"
 kill -0 $monitor 2>/dev/null || fail "the first monitor ended"
@@ -107,7 +116,7 @@ if [ -z "$log" ]; then
   fail "no event log was saved at exit"
 else
   sep='==============================================='
-  has_block "$log" "Total number of events:6" "$sep" || fail "the log does not count six events"
+  has_block "$log" "Total number of events:7" "$sep" || fail "the log does not count seven events"
   grep -aq "^[0-9].* - Registry modification detected"$'\r$' "$log" || fail "no registry event title"
   has_block "$log" "Root:HKEY_CURRENT_USER" "Key:Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
     "Value:Intruder" "Data:" "New Data:C:\\intruder.exe" "" \
@@ -118,6 +127,8 @@ else
   has_block "$log" "Orvane event (Started Scan)" "b" "c" "d" "e" "" "detail g" || fail "the scanner's event lines"
   grep -aq "Stranger event" "$log" && fail "a stranger's event reached the log"
   grep -aq "Value:Second" "$log" || fail "the change after the stranger's pause is not in the log"
+  has_block "$log" "WebInstallation blocked event" "Parentprocess:iexplore.exe" '"Security Warning"' ||
+    fail "the web-install event is not in the log"
   has_block "$log" "Name: user@ads.example[1].txt" "Size: 10 Bytes." || fail "the swept cookie's event"
   has_block "$log" "Name: User@Ads.Example[1].txt" "Size: 11 Bytes." || fail "the new cookie's event"
   [ "$(count_line "$log" "Name: User@Ads.Example[1].txt")" = 1 ] || fail "the new cookie gave more than one event"

@@ -12,6 +12,9 @@
 //                                           was undone (gone again)
 //   orv_wintool cpu-time CLASS               prints the processor time, in ms, of
 //                                           the process owning window CLASS
+//   orv_wintool dialog TITLE SECONDS         shows a dialog-class window (class
+//                                           "IEDummyFrame") titled TITLE; exit 0
+//                                           when something closes it in time
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -21,6 +24,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    DestroyWindow(window);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "wait-window") == 0) {
@@ -79,6 +93,22 @@ int main(int argc, char** argv) {
       Sleep(200);
     }
     RegCloseKey(key);
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "dialog") == 0) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DialogProcedure;
+    windowClass.lpszClassName = "IEDummyFrame";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "IEDummyFrame", argv[2], WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10,
+                                  200, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return 2;
+    SetTimer(nullptr, 0, std::atoi(argv[3]) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER) return 1;  // nobody closed it
+      DispatchMessageA(&msg);
+    }
     return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
