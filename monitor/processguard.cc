@@ -48,6 +48,29 @@ std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
   return paths;
 }
 
+std::vector<std::string> ProcessPathCache::Running(Processes& processes, bool ntFamily,
+                                                   const std::function<bool()>& stop) {
+  if (!ntFamily) return RunningProcesses(processes, false, stop);
+  std::vector<std::pair<uint32_t, std::string>> now;
+  std::vector<std::string> paths;
+  for (uint32_t id : processes.ProcessIds()) {
+    const std::string* known = nullptr;
+    for (const auto& p : paths_)
+      if (p.first == id) known = &p.second;
+    if (known != nullptr) {
+      now.emplace_back(id, *known);
+      paths.push_back(*known);
+      continue;
+    }
+    ProcessDetails details;
+    if (!processes.Details(id, details)) continue;
+    now.emplace_back(id, LowerCase(details.exePath));
+    paths.push_back(now.back().second);
+  }
+  paths_ = std::move(now);
+  return paths;
+}
+
 int KillProcessByPath(Processes& processes, bool ntFamily, const std::string& path) {
   int killed = 0;
   // Both families end the process with -9: the other family's own way of
@@ -136,7 +159,7 @@ std::string ProcessGuard::RunningText() const { return JoinCrLf(current_); }
 
 void ProcessGuard::RefreshProcessList(const ProcessGuardEnv& env, ProcessGuardState& state,
                                       const std::function<bool()>& stop) {
-  current_ = RunningProcesses(env.processes, env.ntFamily, stop);
+  current_ = cache_.Running(env.processes, env.ntFamily, stop);
   env.host.ProcessesChanged(int(current_.size()), RunningText());
   if (JoinCrLf(current_) != JoinCrLf(previous_)) CheckNewProcesses(env, state, stop);
 }
@@ -165,7 +188,7 @@ void ProcessGuard::CheckNewProcesses(const ProcessGuardEnv& env, ProcessGuardSta
   // Each new program is handled once: one that could not be terminated
   // stays in the list and is looked at again only when it starts anew.
   if (handledAny) {
-    current_ = RunningProcesses(env.processes, env.ntFamily, stop);
+    current_ = cache_.Running(env.processes, env.ntFamily, stop);
     env.host.ProcessesChanged(int(current_.size()), RunningText());
   }
   previous_ = current_;

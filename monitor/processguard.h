@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/objectlistfile.h"
@@ -24,6 +25,20 @@ namespace orv {
 // module; otherwise the tool-help snapshot.
 std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
                                           const std::function<bool()>& stop = nullptr);
+
+// RunningProcesses that reads the program file only of the processes it has
+// not read before (NT family, by process id): an unchanged system costs one
+// list of ids. A process that could not be read is tried again next time (a
+// program just starting may not list its modules yet). A process id the
+// system hands to a new program between two calls is taken for the old one.
+class ProcessPathCache {
+ public:
+  std::vector<std::string> Running(Processes& processes, bool ntFamily,
+                                   const std::function<bool()>& stop = nullptr);
+
+ private:
+  std::vector<std::pair<uint32_t, std::string>> paths_;  // by id, in the last listing's order
+};
 
 // Terminates every running process whose program file, in lower case, is
 // `path`, with exit code 0xFFFFFFF7 on both families. The number terminated.
@@ -121,6 +136,7 @@ class ProcessGuard {
   bool IsAllowed(const std::string& path) const;
 
   std::vector<std::string> current_, previous_, allowed_;
+  ProcessPathCache cache_;
   bool alarmOpen_ = false;
 };
 

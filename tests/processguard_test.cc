@@ -23,6 +23,8 @@ class FakeProcesses : public Processes {
     return ids;
   }
   bool Details(uint32_t id, ProcessDetails& out) override {
+    ++details;
+    if (id == unreadable) return false;
     for (const auto& p : running)
       if (p.first == id) {
         out.exePath = p.second;
@@ -61,6 +63,8 @@ class FakeProcesses : public Processes {
   std::vector<uint32_t> terminated;
   bool refuse = false;
   int snapshots = 0;
+  int details = 0;
+  uint32_t unreadable = 0;
 };
 
 class RecordingHost : public ProcessGuardHost {
@@ -290,6 +294,26 @@ TEST(FilterListTest, RemovingCheckedEntriesKeepsTheOthersInOrder) {
   EXPECT_EQ("a", std::string(list.Items(0)->Match));
   EXPECT_EQ("c", std::string(list.Items(1)->Match));
   EXPECT_EQ("e", std::string(list.Items(2)->Match));
+}
+
+TEST(ProcessPathCacheTest, OnlyProcessesNotSeenBeforeAreRead) {
+  FakeProcesses processes;
+  processes.Start(1, "C:\\A.exe");
+  processes.Start(2, "C:\\B.exe");
+  processes.unreadable = 3;
+  processes.Start(3, "C:\\Starting.exe");
+  ProcessPathCache cache;
+  EXPECT_EQ((std::vector<std::string>{"c:\\a.exe", "c:\\b.exe"}), cache.Running(processes, true));
+  EXPECT_EQ(3, processes.details);
+  // Unchanged: only the one that could not be read is tried again.
+  EXPECT_EQ(2u, cache.Running(processes, true).size());
+  EXPECT_EQ(4, processes.details);
+  processes.unreadable = 0;
+  processes.running.erase(processes.running.begin());
+  processes.Start(4, "C:\\D.exe");
+  EXPECT_EQ((std::vector<std::string>{"c:\\b.exe", "c:\\starting.exe", "c:\\d.exe"}),
+            cache.Running(processes, true));
+  EXPECT_EQ(6, processes.details);
 }
 
 }  // namespace
