@@ -51,6 +51,12 @@ std::string ModulePath() {
 
 uint64_t Now() { return GetTickCount(); }
 
+// EnumWindows' callback (stdcall, so no lambda): collects every top-level window.
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
 // The predefined root's handle, sign-extended as the system headers make it
 // (HKEY_CURRENT_USER is 0xFFFFFFFF80000001 on 64-bit builds).
 HKEY RootHandle(RegRoot root) {
@@ -409,12 +415,7 @@ void Monitor::WatchWindows() {
   options.progressiveBlocking = settings_.progressiveBlocking;
   if (active_ && !paused_ && options.Any()) {
     std::vector<HWND> windows;
-    EnumWindows(
-        [](HWND w, LPARAM list) -> BOOL {
-          reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
     for (HWND w : windows) {
       if (w == window_ || !IsWindow(w)) continue;
       char text[256] = {}, name[256] = {};
