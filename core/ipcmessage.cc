@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "base/text.h"
+
 namespace orv {
 
 std::string CopyDataText(const void* data, size_t size) {
@@ -119,6 +121,28 @@ bool ReadAccessBlockCount(const IpcMessage& message, int32_t& count) {
   }
   count = static_cast<int32_t>(negative ? -value : value);
   return true;
+}
+
+namespace {
+
+// Whether `program` is the file `name` in `folder`.
+bool IsProgramIn(const std::string& program, const char* name, const std::string& folder) {
+  if (program.empty() || folder.empty()) return false;
+  std::string dir = folder;
+  if (dir.back() != '\\') dir += '\\';
+  return SameText(FolderOfPath(program), dir) && SameText(NameOfPath(program), name);
+}
+
+}  // namespace
+
+bool MonitorTrustsSender(const std::string& senderProgram, const std::string& ownFolder) {
+  return IsProgramIn(senderProgram, kScannerProgramName, ownFolder);
+}
+
+bool ScannerTrustsSender(uint32_t identifier, const std::string& senderProgram,
+                         const std::string& ownFolder) {
+  if (identifier == kForwardedCommandLine) return true;
+  return IsProgramIn(senderProgram, kMonitorProgramName, ownFolder);
 }
 
 }  // namespace orv

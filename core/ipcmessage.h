@@ -120,4 +120,24 @@ bool ReadForwardedScan(const IpcMessage& message, ForwardedScan& scan);
 bool ReadScannerCommand(const IpcMessage& message, ScannerCommand& command);
 bool ReadAccessBlockCount(const IpcMessage& message, int32_t& count);
 
+// --- Who may send ----------------------------------------------------------
+
+// The program files of the two programs.
+constexpr const char* kScannerProgramName = "Orvane.exe";
+constexpr const char* kMonitorProgramName = "Kestrin.exe";
+
+// Whether the monitor carries out a message from the process running
+// `senderProgram` (the full path of its program file; empty when it could
+// not be found): its commands (4096 to 4101) and events come only from
+// Orvane.exe in the monitor's own program folder `ownFolder` (with or
+// without its trailing backslash). Paths compare without regard to A-Z case.
+bool MonitorTrustsSender(const std::string& senderProgram, const std::string& ownFolder);
+
+// Whether the scanner carries out message `identifier` from the process
+// running `senderProgram`: the monitor's messages (5000, 5096 to 5098) only
+// from Kestrin.exe in the scanner's own program folder; the forwarded scan
+// of a second instance (4777) from any sender.
+bool ScannerTrustsSender(uint32_t identifier, const std::string& senderProgram,
+                         const std::string& ownFolder);
+
 }  // namespace orv

@@ -509,6 +509,7 @@ const DefaultText kDefaultTexts[] = {
     {TextSection::Kestrin, 1070, "Event-log. Doubleclick or Hit enter on an entry for details."},
     {TextSection::Kestrin, 1071, "Process filter. Shows all recognized, but allowed processes."},
     {TextSection::Kestrin, 1072, "Total events during this session"},
+    {TextSection::Kestrin, 1073, "(Reported, not restored)"},
     {TextSection::Cookies, 1000, "Tracking cookie blocked."},
     {TextSection::Cookies, 1001, "Name:"},
     {TextSection::Cookies, 1002, "Size:"},

@@ -8,8 +8,8 @@ namespace {
 unsigned Byte(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
 }  // namespace
 
-std::string ShortFingerprintOf(std::string_view head, uint64_t size) {
-  if (size <= 512) return std::string();
+std::string ShortFingerprintOf(std::string_view head, uint64_t size, uint64_t emptyUpTo) {
+  if (size <= emptyUpTo) return std::string();
   const size_t available = std::min<size_t>(head.size(), kShortFingerprintBytes);
   uint64_t sum = 0;
   for (size_t i = 0; i < size && i < 1536 && i < available; i += 32) sum += Byte(head, i) + i;
@@ -17,8 +17,13 @@ std::string ShortFingerprintOf(std::string_view head, uint64_t size) {
 }
 
 std::string LongFingerprintOf(std::string_view b, bool throughCopy) {
+  return LongFingerprintOf(b, throughCopy ? size_t(64) : size_t(512));
+}
+
+std::string LongFingerprintOf(std::string_view b, size_t emptyUpTo) {
   const size_t n = b.size();
-  if (n <= (throughCopy ? 64u : 512u)) return std::string();
+  // The fourth byte from the end must exist.
+  if (n <= emptyUpTo || n < 4) return std::string();
   uint32_t sum = 0;  // wraps like the 32-bit signed sum it stands for
   for (size_t i = 0; i < n && i < 8192; i += 2) sum += Byte(b, i) + static_cast<uint32_t>(i);
   const size_t half = n / 2;

@@ -16,8 +16,10 @@ constexpr size_t kShortFingerprintBytes = 1600;
 // The short fingerprint of a file of `size` bytes whose first bytes are
 // `head` (at least min(size, 1600) of them): empty for files of 512 bytes or
 // less, else the sum of the bytes at every 32nd offset below 1536 plus their
-// offsets, in decimal, followed by the size in decimal.
-std::string ShortFingerprintOf(std::string_view head, uint64_t size);
+// offsets, in decimal, followed by the size in decimal. A reader that reads
+// even small files whole (the monitor's) passes the size up to which the
+// fingerprint is empty.
+std::string ShortFingerprintOf(std::string_view head, uint64_t size, uint64_t emptyUpTo = 512);
 
 // The long fingerprint of the whole file `bytes`: empty for files of 512
 // bytes or less (64 or less when the bytes came through a copy of a file in
@@ -25,6 +27,8 @@ std::string ShortFingerprintOf(std::string_view head, uint64_t size);
 // the middle byte, the fourth byte from the end and the size, cut to 255
 // characters.
 std::string LongFingerprintOf(std::string_view bytes, bool throughCopy);
+// The same, empty for files of `emptyUpTo` bytes or less (at least 4).
+std::string LongFingerprintOf(std::string_view bytes, size_t emptyUpTo);
 
 // Searches `bytes` backwards for `pattern`; returns one past the last byte of
 // the last occurrence, or 0 when there is none (also for an empty pattern or

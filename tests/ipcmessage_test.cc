@@ -161,5 +161,34 @@ TEST(IpcMessageTest, TheCopyDataTextEndsAtItsZeroOrItsSize) {
   EXPECT_EQ("", CopyDataText(nullptr, 10));
 }
 
+// Commands reach each program only from its partner in its own folder.
+TEST(IpcMessageTest, EachProgramTrustsOnlyItsPartnerInItsOwnFolder) {
+  const struct {
+    std::string sender;
+    std::string folder;
+    bool trusted;
+  } monitorCases[] = {
+      {"C:\\Program Files\\Orvane\\Orvane.exe", "C:\\Program Files\\Orvane\\", true},
+      {"c:\\program files\\orvane\\ORVANE.EXE", "C:\\Program Files\\Orvane", true},
+      {"C:\\Program Files\\Orvane\\Kestrin.exe", "C:\\Program Files\\Orvane\\", false},
+      {"C:\\Temp\\Orvane.exe", "C:\\Program Files\\Orvane\\", false},
+      {"C:\\Program Files\\Orvane\\Sub\\Orvane.exe", "C:\\Program Files\\Orvane\\", false},
+      {"C:\\Program Files\\Orvane\\Orvane.exe.bak", "C:\\Program Files\\Orvane\\", false},
+      {"", "C:\\Program Files\\Orvane\\", false},
+      {"C:\\Orvane.exe", "", false},
+  };
+  for (const auto& c : monitorCases)
+    EXPECT_EQ(c.trusted, MonitorTrustsSender(c.sender, c.folder)) << c.sender << " " << c.folder;
+
+  const std::string folder = "C:\\Orv\\";
+  for (uint32_t id : {5000u, 5096u, 5097u, 5098u}) {
+    EXPECT_TRUE(ScannerTrustsSender(id, "C:\\Orv\\kestrin.exe", folder)) << id;
+    EXPECT_FALSE(ScannerTrustsSender(id, "C:\\Orv\\Orvane.exe", folder)) << id;
+    EXPECT_FALSE(ScannerTrustsSender(id, "C:\\Else\\Kestrin.exe", folder)) << id;
+    EXPECT_FALSE(ScannerTrustsSender(id, "", folder)) << id;
+  }
+  EXPECT_TRUE(ScannerTrustsSender(kForwardedCommandLine, "", folder));
+}
+
 }  // namespace
 }  // namespace orv

@@ -17,6 +17,19 @@
 //                                           summary figure, label TAB value.
 //                                           Exit 1 when a step does not happen
 //                                           within SECONDS
+//   orv_wintool undo-time NAME COUNT         sets the string value NAME under the
+//                                           current user's Run key COUNT times and
+//                                           prints the milliseconds until each
+//                                           was undone (gone again)
+//   orv_wintool cpu-time CLASS               prints the processor time, in ms, of
+//                                           the process owning window CLASS
+//   orv_wintool dialog TITLE SECONDS         shows a dialog-class window (class
+//                                           "IEDummyFrame") titled TITLE; exit 0
+//                                           when something closes it in time
+//   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
+//                                           to window CLASS, with a window of its
+//                                           own as the sender (wParam); exit 0
+//                                           when the receiver answered 1
 #include <windows.h>
 
 #include <cstdio>
@@ -91,6 +104,17 @@ int Wizard(int choice, int seconds) {
 
 }  // namespace
 
+namespace {
+LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CLOSE) {
+    DestroyWindow(window);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "wizard") == 0) {
     const int choice = std::atoi(argv[2]);
@@ -125,6 +149,76 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "close-window") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
     return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "undo-time") == 0) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return 1;
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    const int count = std::atoi(argv[3]);
+    for (int i = 0; i < count; ++i) {
+      const char data[] = "C:\\undo-time.exe";
+      QueryPerformanceCounter(&start);
+      RegSetValueExA(key, argv[2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+      double ms = -1;
+      for (;;) {
+        QueryPerformanceCounter(&now);
+        ms = 1000.0 * double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+        if (RegQueryValueExA(key, argv[2], nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        if (ms > 5000) {
+          ms = -1;
+          break;
+        }
+        Sleep(0);
+      }
+      std::printf("%.1f\n", ms);
+      Sleep(200);
+    }
+    RegCloseKey(key);
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "dialog") == 0) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DialogProcedure;
+    windowClass.lpszClassName = "IEDummyFrame";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "IEDummyFrame", argv[2], WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 10, 10,
+                                  200, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return 2;
+    SetTimer(nullptr, 0, std::atoi(argv[3]) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER) return 1;  // nobody closed it
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
+    HWND target = FindWindowA(argv[2], nullptr);
+    HWND self = CreateWindowExA(0, "STATIC", "sender", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    if (!target || !self) return 1;
+    COPYDATASTRUCT data{};
+    data.dwData = static_cast<ULONG_PTR>(std::atoi(argv[3]));
+    data.cbData = static_cast<DWORD>(std::strlen(argv[4]) + 1);
+    data.lpData = argv[4];
+    const LRESULT answer =
+        SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+    DestroyWindow(self);
+    return answer == 1 ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "cpu-time") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    DWORD processId = 0;
+    if (!window || !GetWindowThreadProcessId(window, &processId)) return 1;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    FILETIME created, exited, kernel, user;
+    if (!process || !GetProcessTimes(process, &created, &exited, &kernel, &user)) return 1;
+    const auto ticks = [](const FILETIME& t) { return (ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    std::printf("%.1f\n", double(ticks(kernel) + ticks(user)) / 10000.0);
+    CloseHandle(process);
+    return 0;
   }
   return 2;
 }

@@ -1,0 +1,320 @@
+#include "monitor/processguard.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/cipher.h"
+#include "scan/fingerprint.h"
+#include "tests/support/fakes.h"
+
+namespace orv {
+namespace {
+
+// Running processes by id; termination ends them unless refused.
+class FakeProcesses : public Processes {
+ public:
+  void Start(uint32_t id, const std::string& path) { running.push_back({id, path}); }
+  std::vector<uint32_t> ProcessIds() override {
+    std::vector<uint32_t> ids;
+    for (const auto& p : running) ids.push_back(p.first);
+    return ids;
+  }
+  bool Details(uint32_t id, ProcessDetails& out) override {
+    ++details;
+    if (id == unreadable) return false;
+    for (const auto& p : running)
+      if (p.first == id) {
+        out.exePath = p.second;
+        return true;
+      }
+    return false;
+  }
+  std::vector<ProcessEntry> Snapshot() override {
+    ++snapshots;
+    std::vector<ProcessEntry> entries;
+    for (const auto& p : running) {
+      ProcessEntry e;
+      e.processId = p.first;
+      e.exePath = p.second;
+      entries.push_back(e);
+    }
+    return entries;
+  }
+  bool TerminateNt(uint32_t id) override {
+    terminated.push_back(id);
+    if (refuse) return false;
+    for (auto it = running.begin(); it != running.end(); ++it)
+      if (it->first == id) {
+        running.erase(it);
+        return true;
+      }
+    return false;
+  }
+  bool TerminateLegacy(uint32_t) override {
+    ADD_FAILURE() << "the monitor terminates with -9 on both families";
+    return false;
+  }
+  bool Run(const std::string&) override { return false; }
+
+  std::vector<std::pair<uint32_t, std::string>> running;
+  std::vector<uint32_t> terminated;
+  bool refuse = false;
+  int snapshots = 0;
+  int details = 0;
+  uint32_t unreadable = 0;
+};
+
+class RecordingHost : public ProcessGuardHost {
+ public:
+  AlarmAnswer AskAboutProcess(const std::string& path, const tbot& signature) override {
+    asked.push_back(path);
+    if (answers.empty()) return AlarmAnswer::Accept;
+    const AlarmAnswer a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void AddEvent(int32_t kind, const EventText& text) override { events.push_back(text); }
+  void ProcessesChanged(int count, const std::string& text) override {
+    this->count = count;
+    this->text = text;
+  }
+  std::deque<AlarmAnswer> answers;
+  std::vector<std::string> asked;
+  std::vector<EventText> events;
+  int count = -1;
+  std::string text;
+};
+
+// Temporary copies go to a folder of their own, so the test sees them.
+class TempFileSystem : public test::MemoryFileSystem {
+ public:
+  std::string TempFolder() const override { return "C:\\Temp\\"; }
+};
+
+std::string Program(char fill, size_t size) {
+  std::string bytes(size, fill);
+  for (size_t i = 0; i < size; i += 7) bytes[i] = char(i & 0x7F);
+  return bytes;
+}
+
+class ProcessGuardTest : public ::testing::Test {
+ protected:
+  ProcessGuardTest() {
+    fs.Put("C:\\Bad\\Evil.exe", evil);
+    fs.Put("C:\\Bad\\Other.exe", Program('b', 3000));
+    fs.Put("C:\\Good\\Fine.exe", Program('f', 3000));
+    tbot* s = signatures.New();
+    s->ObjType = kFile;
+    s->Flag = 1;
+    s->Family = 1;
+    s->Category = 2;
+    s->Comment = "Shows adverts";
+    s->Expected = std::to_string(evil.size());
+    s->ValueName = ShortFingerprintOf(evil, evil.size(), 16);
+    s->Match = LongFingerprintOf(evil, size_t(16));
+    state.signatures = &signatures;
+    state.vendors = &vendors;
+    state.allowedList = &allowed;
+  }
+  void Refresh() { guard.RefreshProcessList(env, state); }
+
+  const std::string evil = Program('e', 3000);
+  TempFileSystem fs;
+  FakeProcesses processes;
+  GuardFingerprintReader reader{fs};
+  TextTable texts;
+  RecordingHost host;
+  ProcessGuardEnv env{processes, true, reader, texts, host};
+  tbotlist signatures, allowed;
+  std::vector<std::string> vendors = {"Alpha", "Beta", "Unknown"};
+  ProcessGuardState state;
+  ProcessGuard guard;
+};
+
+TEST_F(ProcessGuardTest, ARecognisedProgramIsTerminatedAtOnceWithAutomaticBlocking) {
+  processes.Start(1, "C:\\Good\\Fine.exe");
+  processes.Start(2, "C:\\Bad\\EVIL.exe");
+  state.autoBlock = true;
+  Refresh();
+  EXPECT_EQ(std::vector<uint32_t>{2}, processes.terminated);
+  EXPECT_TRUE(host.asked.empty());
+  ASSERT_EQ(1u, host.events.size());
+  EXPECT_EQ("Harmfull process identified", host.events[0].title);
+  EXPECT_EQ("Object:evil.exe", host.events[0].lines[0]);
+  EXPECT_EQ("Path:c:\\bad\\", host.events[0].lines[1]);
+  EXPECT_EQ("Category:", host.events[0].lines[2]);
+  EXPECT_EQ("This object was found active in memory (Blocked)", host.events[0].detail);
+  EXPECT_EQ(1, host.count);
+  EXPECT_EQ("c:\\good\\fine.exe", host.text);
+  EXPECT_FALSE(guard.AlarmOpen());
+}
+
+TEST_F(ProcessGuardTest, AnAcceptedProgramIsAllowedAlsoAfterARestart) {
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  Refresh();
+  ASSERT_EQ(1u, host.asked.size());
+  EXPECT_TRUE(processes.terminated.empty());
+  ASSERT_EQ(1, allowed.Count());
+  EXPECT_EQ("c:\\bad\\", std::string(allowed.Items(0)->Location));
+  EXPECT_EQ("evil.exe", std::string(allowed.Items(0)->Match));
+  EXPECT_EQ("Shows adverts", std::string(allowed.Items(0)->Comment));
+  EXPECT_EQ(1, allowed.Items(0)->Family);
+  EXPECT_EQ("This object was found active in memory (Accepted)", host.events[0].detail);
+  processes.Start(3, "C:\\Bad\\Evil.exe");  // started again
+  Refresh();
+  EXPECT_EQ(1u, host.asked.size());
+
+  // The next run of the monitor reads the list back from "filters".
+  ASSERT_TRUE(SaveFilterList(fs, "C:\\K\\filters", vendors, allowed));
+  tbotlist reloaded;
+  ASSERT_EQ(ObjectListRead::Read, LoadFilterList(fs, "C:\\K\\filters", vendors, reloaded));
+  ProcessGuard next;
+  next.SetAllowed(reloaded);
+  next.RefreshProcessList(env, state);
+  EXPECT_EQ(1u, host.asked.size());
+}
+
+TEST_F(ProcessGuardTest, ProgramsAreMatchedBySizeThenBothFingerprints) {
+  // Same folder as an allowed entry, other name: still reported.
+  tbot* entry = allowed.New();
+  entry->Location = "c:\\bad\\";
+  entry->Match = "other.exe";
+  guard.SetAllowed(allowed);
+  std::string sameSize = evil;
+  sameSize[0] = 'X';  // another short fingerprint
+  fs.Put("C:\\Bad\\Twin.exe", sameSize);
+  std::string lateDiff = evil;
+  lateDiff[2000] = 'Y';  // the same short fingerprint, another long one
+  fs.Put("C:\\Bad\\Late.exe", lateDiff);
+  ASSERT_EQ(ShortFingerprintOf(evil, evil.size(), 16), ShortFingerprintOf(lateDiff, lateDiff.size(), 16));
+  fs.Put("C:\\Other\\Evil.exe", evil);
+  processes.Start(1, "C:\\Bad\\Twin.exe");
+  processes.Start(2, "C:\\Bad\\Late.exe");
+  processes.Start(3, "C:\\Bad\\Other.exe");
+  processes.Start(4, "C:\\Other\\Evil.exe");
+  processes.Start(5, "C:\\Missing\\Gone.exe");
+  state.autoBlock = true;
+  Refresh();
+  EXPECT_EQ(std::vector<uint32_t>{4}, processes.terminated);
+  // The copies the reader made are gone.
+  std::vector<FolderEntry> left;
+  (void)fs.ListFolder("C:\\Temp", left);
+  EXPECT_TRUE(left.empty());
+}
+
+TEST_F(ProcessGuardTest, AProgramThatWillNotEndIsReportedOnce) {
+  processes.refuse = true;
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  state.autoBlock = true;
+  Refresh();
+  Refresh();
+  EXPECT_EQ(1u, host.events.size());
+  EXPECT_EQ(1u, processes.running.size());
+}
+
+TEST_F(ProcessGuardTest, ABlockInTheAlarmCountsAndTerminates) {
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  host.answers = {AlarmAnswer::Block};
+  Refresh();
+  EXPECT_EQ(1, state.accessBlocks);
+  EXPECT_TRUE(processes.running.empty());
+  EXPECT_EQ(0, allowed.Count());
+  EXPECT_EQ(kAlarmNotAsked, guard.ProcessAlarm(env, state, "c:\\x.exe", nullptr));
+}
+
+TEST_F(ProcessGuardTest, TheOtherFamilyWalksTheSnapshot) {
+  ProcessGuardEnv legacy{processes, false, reader, texts, host};
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  state.autoBlock = true;
+  guard.RefreshProcessList(legacy, state);
+  EXPECT_EQ(std::vector<uint32_t>{2}, processes.terminated);
+  EXPECT_GE(processes.snapshots, 1);
+  EXPECT_EQ(0, KillProcessByPath(processes, false, "c:\\bad\\evil.exe"));
+}
+
+TEST(GuardFingerprintTest, OnlyFilesOfSixteenBytesOrLessHaveNone) {
+  test::MemoryFileSystem fs;
+  fs.Put("C:\\a.exe", std::string(20, 'A'));
+  fs.Put("C:\\b.exe", std::string(16, 'A'));
+  GuardFingerprintReader reader(fs);
+  // Offsets 0: 65 + 0; then the size.
+  EXPECT_EQ("6520", reader.ShortFingerprint("C:\\a.exe"));
+  // 10 x 65 + (0 + 2 + ... + 18), then 5 x 65 + (10 + ... + 18); the middle
+  // byte, the fourth from the end, the size.
+  EXPECT_EQ("1135656520", reader.LongFingerprint("C:\\a.exe"));
+  EXPECT_EQ("20", reader.SizeText("C:\\a.exe"));
+  EXPECT_EQ("", reader.ShortFingerprint("C:\\b.exe"));
+  EXPECT_EQ("", reader.LongFingerprint("C:\\b.exe"));
+  EXPECT_EQ("0", reader.SizeText("C:\\none.exe"));
+  EXPECT_EQ("", reader.ShortFingerprint("C:\\none.exe"));
+}
+
+TEST(FilterListTest, AnEmptyListDeletesTheFileAndADamagedOneEmptiesTheList) {
+  test::MemoryFileSystem fs;
+  const std::vector<std::string> vendors = {"Alpha", "Beta", "Unknown"};
+  tbotlist list;
+  for (const char* name : {"a.exe", "b.exe"}) {
+    tbot* e = list.New();
+    e->ObjType = kFile;
+    e->Location = "c:\\x\\";
+    e->Match = name;
+    e->Family = 1;
+  }
+  ASSERT_TRUE(SaveFilterList(fs, "C:\\filters", vendors, list));
+  // Read against a vendor list without "Beta": the family becomes "Unknown".
+  tbotlist back;
+  ASSERT_EQ(ObjectListRead::Read, LoadFilterList(fs, "C:\\filters", {"Alpha", "Unknown"}, back));
+  ASSERT_EQ(2, back.Count());
+  EXPECT_EQ(1, back.Items(0)->Family);
+  EXPECT_EQ(1, back.Items(1)->Flag);
+  ObjectListImage image;
+  std::string bytes, error;
+  ASSERT_TRUE(fs.ReadWholeFile("C:\\filters", bytes));
+  XorBuffer(bytes);
+  ASSERT_TRUE(ParseObjectListBytes(bytes, image, error)) << error;
+  EXPECT_EQ(vendors, image.families);
+  EXPECT_EQ("0", image.records[0].field[reflayout::kFieldSpare]);
+  EXPECT_EQ("1", image.records[1].field[reflayout::kFieldSpare]);
+
+  fs.Put("C:\\filters", "damaged");
+  EXPECT_EQ(ObjectListRead::Damaged, LoadFilterList(fs, "C:\\filters", vendors, back));
+  EXPECT_EQ(0, back.Count());
+  ASSERT_TRUE(SaveFilterList(fs, "C:\\filters", vendors, tbotlist()));
+  EXPECT_FALSE(fs.FileExists("C:\\filters"));
+}
+
+TEST(FilterListTest, RemovingCheckedEntriesKeepsTheOthersInOrder) {
+  tbotlist list;
+  for (const char* name : {"a", "b", "c", "d", "e"}) list.New()->Match = name;
+  RemoveChecked(list, {false, true, false, true, false});
+  ASSERT_EQ(3, list.Count());
+  EXPECT_EQ("a", std::string(list.Items(0)->Match));
+  EXPECT_EQ("c", std::string(list.Items(1)->Match));
+  EXPECT_EQ("e", std::string(list.Items(2)->Match));
+}
+
+TEST(ProcessPathCacheTest, OnlyProcessesNotSeenBeforeAreRead) {
+  FakeProcesses processes;
+  processes.Start(1, "C:\\A.exe");
+  processes.Start(2, "C:\\B.exe");
+  processes.unreadable = 3;
+  processes.Start(3, "C:\\Starting.exe");
+  ProcessPathCache cache;
+  EXPECT_EQ((std::vector<std::string>{"c:\\a.exe", "c:\\b.exe"}), cache.Running(processes, true));
+  EXPECT_EQ(3, processes.details);
+  // Unchanged: only the one that could not be read is tried again.
+  EXPECT_EQ(2u, cache.Running(processes, true).size());
+  EXPECT_EQ(4, processes.details);
+  processes.unreadable = 0;
+  processes.running.erase(processes.running.begin());
+  processes.Start(4, "C:\\D.exe");
+  EXPECT_EQ((std::vector<std::string>{"c:\\b.exe", "c:\\starting.exe", "c:\\d.exe"}),
+            cache.Running(processes, true));
+  EXPECT_EQ(6, processes.details);
+}
+
+}  // namespace
+}  // namespace orv
