@@ -1,6 +1,7 @@
 #include "extend/plugins.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "base/text.h"
@@ -79,8 +80,10 @@ int32_t RunPlugin(LibraryLoader& loader, const std::string& path, const tbot* ob
   }
   int32_t result = 0;
   const int32_t kind = getType();
+  uint32_t fault = 0;
+  bool faulted = false;
   if (kind == ORV_PLUGIN_KIND_PLUGIN) {
-    result = execute("", nullptr);
+    faulted = CallIntoLibrary([&] { result = execute("", nullptr); }, fault);
   } else if ((kind == 1 || kind == 2) && object) {
     // The record as a plain structure: its texts are the object's own,
     // terminated copies, alive until the call returns.
@@ -101,9 +104,14 @@ int32_t RunPlugin(LibraryLoader& loader, const std::string& path, const tbot* ob
     record.comment = comment.c_str();
     record.risk = object->Risk;
     const std::string objectPath = location + match;
-    result = execute(objectPath.c_str(), &record);
+    faulted = CallIntoLibrary([&] { result = execute(objectPath.c_str(), &record); }, fault);
   }
   library.reset();
+  if (faulted) {
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", static_cast<unsigned>(fault));
+    throw PluginFault("Exception " + std::string(code) + " in " + path);
+  }
   SetSection("-");
   return result;
 }

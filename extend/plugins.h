@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr int kExtensionMark = 25;
 // The image of an "Extensions" menu entry.
 constexpr int kExtensionImage = 12;
 
+// A library raised an exception inside `_execute` and did not handle it.
+class PluginFault : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The kind (`_gettype`); -1 when the library cannot be loaded or lacks it.
 int32_t QueryPluginKind(LibraryLoader& loader, const std::string& path);
 // The texts; kBadEntrypoint when the library cannot be loaded or lacks the export.
@@ -35,7 +42,9 @@ std::string QueryPluginComment(LibraryLoader& loader, const std::string& path);
 // Runs the library: a plug-in (kind 0) with no object, an extension (1 or 2)
 // with `object`'s path and record. Returns `_execute`'s result; 0 when
 // nothing ran (no library, no `_gettype` or `_execute`, another kind, or an
-// extension without an object).
+// extension without an object). An exception the library raises and leaves
+// unhandled raises PluginFault, with the section label still naming the
+// library, after the library was unloaded.
 int32_t RunPlugin(LibraryLoader& loader, const std::string& path, const tbot* object);
 
 struct PluginListEntry {

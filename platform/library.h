@@ -2,6 +2,8 @@
 // stays loaded as long as its LoadedLibrary lives.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,13 @@ class LibraryLoader {
   // path is not a full one. The system's search path is never used.
   virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fullPath) = 0;
 };
+
+// Runs `call`, a call into a loaded library, on the user-interface thread.
+// On Windows a structured exception that the library raises and does not
+// handle itself ends the call there: the result is then true and `faultCode`
+// holds the exception's code. Elsewhere libraries raise nothing of the kind
+// and the result is always false.
+[[nodiscard]] bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode);
 
 // Windows: LoadLibraryExA with the full path (the library's own folder
 // first for what it needs), no error dialogs. Elsewhere: dlopen.

@@ -179,5 +179,35 @@ TEST_F(PluginTest, Runs) {
   EXPECT_FALSE(StillLoaded(Path("orv_sample_tool.dll")));
 }
 
+#ifdef _WIN32
+// An exception a library raises inside _execute and leaves unhandled: a menu
+// run swallows it, a run from the plug-in list hands it on with the section
+// label naming the library. Either way the library is unloaded and the
+// program goes on.
+TEST(PluginFaultTest, RaisingLibraries) {
+  LibraryLoader& loader = MachineLibraryLoader();
+  const std::string extension = BuiltPlugins() + "orv_test_raising_extension.dll";
+  PluginCatalog menu;
+  menu.extensions.push_back(extension);
+  tbot object = FileObjectOf("C:\\dir\\file.exe");
+  EXPECT_EQ(RunExtension(menu, 0, loader, &object), 0);
+  EXPECT_EQ(CurrentSection(), "-");
+  EXPECT_FALSE(StillLoaded(extension));
+
+  PluginCatalog list;
+  PluginListEntry entry;
+  entry.name = "Raising";
+  entry.fileName = "orv_test_raising_plugin.dll";
+  entry.mark = kPluginMark;
+  list.list.push_back(entry);
+  test::RecordingHost host;
+  EXPECT_THROW(RunListedPlugin(list, 0, loader, BuiltPlugins(), false, host), PluginFault);
+  EXPECT_EQ(CurrentSection(), "-loadplugin_" + BuiltPlugins() + "orv_test_raising_plugin.dll");
+  EXPECT_FALSE(StillLoaded(BuiltPlugins() + "orv_test_raising_plugin.dll"));
+  // The guard is gone: the program's own handling is as it was.
+  EXPECT_EQ(RunPlugin(loader, BuiltPlugins() + "orv_sample_tool.dll", nullptr), 7);
+}
+#endif
+
 }  // namespace
 }  // namespace orv

@@ -31,6 +31,11 @@ class PosixLibraryLoader : public LibraryLoader {
 
 }  // namespace
 
+bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
+  call();
+  return false;
+}
+
 LibraryLoader& MachineLibraryLoader() {
   static PosixLibraryLoader loader;
   return loader;

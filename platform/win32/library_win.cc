@@ -37,7 +37,45 @@ class Win32LibraryLoader : public LibraryLoader {
   }
 };
 
+// The call in progress: where an exception the library leaves unhandled
+// returns to. Calls into libraries happen on the user-interface thread only.
+struct Guard {
+  void* jump[5];
+  DWORD code = 0;
+  Guard* outer = nullptr;
+};
+Guard* activeGuard = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+// Reached when no handler of the library took the exception. The library's
+// frames are left behind as they are (they are its own, plain C frames by
+// the kit's rules) and the call returns to its guard.
+LONG WINAPI LibraryFaultFilter(EXCEPTION_POINTERS* info) {
+  Guard* guard = activeGuard;
+  if (!guard) return previousFilter ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
+  guard->code = info->ExceptionRecord->ExceptionCode;
+  __builtin_longjmp(guard->jump, 1);
+}
+
 }  // namespace
+
+bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
+  Guard guard;
+  guard.outer = activeGuard;
+  LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(LibraryFaultFilter);
+  if (!guard.outer) previousFilter = previous;
+  bool faulted = false;
+  if (__builtin_setjmp(guard.jump) == 0) {
+    activeGuard = &guard;
+    call();
+  } else {
+    faulted = true;
+    faultCode = guard.code;
+  }
+  activeGuard = guard.outer;
+  SetUnhandledExceptionFilter(previous);
+  return faulted;
+}
 
 LibraryLoader& MachineLibraryLoader() {
   static Win32LibraryLoader loader;
