@@ -203,13 +203,18 @@ bool Updater::TrialLoad(const std::string& path) {
 bool Updater::Install(const std::string& staged, const std::string& name) {
   FileSystem& fs = m_.fs;
   const std::string target = o_.programFolder + name;
+  const std::string old = o_.referenceFile + ".old";
+  bool backedUp = false;
   if (o_.backupReference && fs.FileExists(o_.referenceFile)) {
-    const std::string old = o_.referenceFile + ".old";
     if (!fs.RemoveFile(old) || !fs.RenameFile(o_.referenceFile, old))
       throw UpdateError{"cannot back up " + o_.referenceFile};
+    backedUp = true;
   }
-  if (!fs.RenameFile(staged, target) && !fs.DuplicateFile(staged, target))
+  if (!fs.RenameFile(staged, target) && !fs.DuplicateFile(staged, target)) {
+    // The current file goes back to its name: a failed update keeps it.
+    if (backedUp) (void)fs.RenameFile(old, o_.referenceFile);
     throw UpdateError{"cannot write " + target};
+  }
   run_.referenceFile = target;
   return install_(target);
 }

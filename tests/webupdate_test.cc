@@ -11,6 +11,7 @@
 #include "extend/sha256.h"
 #include "extend/updatedescription.h"
 #include "extend/webupdate.h"
+#include "extend/webupdateview.h"
 #include "support/fakes.h"
 #include "support/recording_host.h"
 #include "tools/refsource.h"
@@ -302,6 +303,51 @@ TEST(NewsAddressTest, OnlyWebAddressesOpen) {
   for (const char* url : {"http://x.test/", "HTTPS://x.test"}) EXPECT_TRUE(NewsAddressOpens(url)) << url;
   for (const char* url : {"", "file:///C:/x.exe", "C:\\Windows\\notepad.exe", "javascript:x", "httpx://a"})
     EXPECT_FALSE(NewsAddressOpens(url)) << url;
+}
+
+TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
+  WebUpdateView view;
+  EXPECT_EQ(view.Title(), "Performing Webupdate...");
+  EXPECT_EQ(view.ConfigureCaption(), "Configure");
+  EXPECT_EQ(view.HelpTopic(), "WebUpdateMain");
+  EXPECT_EQ(view.StatusLabel(), "Ready.");
+  EXPECT_EQ(view.ConnectCaption(), "Connect");
+  view.ToggleConfiguration();
+  EXPECT_EQ(view.Title(), "Webupdate Configuration...");
+  EXPECT_EQ(view.ConfigureCaption(), "Back");
+  EXPECT_EQ(view.HelpTopic(), "WebUpdateSetup");
+  // Connect runs once from either page, on the main page.
+  EXPECT_EQ(view.Connect(), WebUpdateView::ConnectAction::kRun);
+  EXPECT_EQ(view.page(), WebUpdateView::Page::kMain);
+  EXPECT_EQ(view.StatusLabel(), "Connecting to Brennic server...");
+  EXPECT_EQ(view.ConnectCaption(), "Abort");
+  EXPECT_EQ(view.Connect(), WebUpdateView::ConnectAction::kClose);  // Abort
+
+  struct Case {
+    int result;
+    const char* status;
+    size_t logLines;
+  } cases[] = {{kUpdateNotNeeded, "No updates found...", 2},
+               {kUpdateDeclined, "Update aborted by user...", 5},
+               {kUpdateRan, "Webupdate complete", 2}};
+  for (const Case& c : cases) {
+    WebUpdateView ran;
+    (void)ran.Connect();
+    WebUpdateLog log("d");
+    test::RecordingStatusSink infoBox;
+    WebUpdateRun run;
+    run.newsUrl = "file:///C:/x.exe";
+    ran.RunEnded(c.result, run, log, infoBox, "13.12.2026 10:00:00");
+    EXPECT_EQ(ran.StatusLabel(), c.status);
+    EXPECT_EQ(ran.ConnectCaption(), "Finish");
+    EXPECT_EQ(ran.Connect(), WebUpdateView::ConnectAction::kClose);
+    EXPECT_EQ(log.lines().size(), c.logLines) << c.status;
+    // A news address that is no web address shows the link but opens nothing.
+    EXPECT_TRUE(ran.NewsLinkVisible());
+    EXPECT_EQ(ran.NewsAddressToOpen(), "");
+  }
+  EXPECT_EQ(WebUpdateView::ReferenceLabel("ORV-1"), "Installed Reference-file : ORV-1");
+  EXPECT_EQ(WebUpdateView::CoreLabel(), "Installed Core Application : 6.181");
 }
 
 }  // namespace
