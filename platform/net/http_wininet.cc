@@ -5,6 +5,7 @@
 #include <wininet.h>
 
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "platform/net/http.h"
@@ -42,6 +43,13 @@ HttpResult Failure(HttpStatus status, const std::string& what) {
   return result;
 }
 
+void SetTimeouts(HINTERNET handle, int seconds) {
+  DWORD timeout = static_cast<DWORD>(seconds > 0 ? seconds : 1) * 1000;
+  for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
+                       INTERNET_OPTION_RECEIVE_TIMEOUT})
+    InternetSetOptionA(handle, option, &timeout, sizeof timeout);
+}
+
 class WinInetHttpClient : public HttpClient {
  public:
   HttpResult Get(const HttpRequest& request, HttpReceiver& receiver) override {
@@ -57,21 +65,48 @@ class WinInetHttpClient : public HttpClient {
                                          proxy.empty() ? INTERNET_OPEN_TYPE_DIRECT : INTERNET_OPEN_TYPE_PROXY,
                                          proxy.empty() ? nullptr : proxy.c_str(), nullptr, 0));
     if (!session.get()) return Failure(HttpStatus::kFailed, "InternetOpen");
-    DWORD timeout = static_cast<DWORD>(request.timeoutSeconds > 0 ? request.timeoutSeconds : 1) * 1000;
-    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
-                         INTERNET_OPTION_RECEIVE_TIMEOUT})
-      InternetSetOptionA(session.get(), option, &timeout, sizeof timeout);
+    SetTimeouts(session.get(), request.timeoutSeconds);
 
-    std::string headers;
-    if (!request.accept.empty()) headers = "Accept: " + request.accept + "\r\n";
+    // The address in its parts: the request is opened on a connection of its
+    // own so that its Accept header is ours.
+    char host[256] = {}, path[2048] = {};
+    URL_COMPONENTSA parts = {};
+    parts.dwStructSize = sizeof parts;
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = sizeof host;
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = sizeof path;
+    if (!InternetCrackUrlA(request.url.c_str(), 0, 0, &parts) || !host[0])
+      return Failure(HttpStatus::kBadAddress, "InternetCrackUrl");
+    const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+    receiver.Status("Connecting to " + request.url);
+    InternetHandle connection(
+        InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection.get()) return Failure(StatusOfError(GetLastError()), "InternetConnect");
+    // "text/html, */*" is sent as the two types it names.
+    std::vector<std::string> types;
+    for (size_t at = 0; at < request.accept.size();) {
+      size_t comma = request.accept.find(',', at);
+      if (comma == std::string::npos) comma = request.accept.size();
+      const std::string type = Trim(request.accept.substr(at, comma - at));
+      if (!type.empty()) types.push_back(type);
+      at = comma + 1;
+    }
+    std::vector<const char*> typePointers;
+    for (const std::string& type : types) typePointers.push_back(type.c_str());
+    typePointers.push_back(nullptr);
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                   INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-    if (StartsWithText(request.url, "https://")) flags |= INTERNET_FLAG_SECURE;
-    receiver.Status("Connecting to " + request.url);
-    InternetHandle file(InternetOpenUrlA(session.get(), request.url.c_str(),
-                                         headers.empty() ? nullptr : headers.c_str(),
-                                         headers.empty() ? 0 : static_cast<DWORD>(-1), flags, 0));
-    if (!file.get()) return Failure(StatusOfError(GetLastError()), "InternetOpenUrl");
+    if (secure) flags |= INTERNET_FLAG_SECURE;
+    InternetHandle file(HttpOpenRequestA(connection.get(), "GET", path[0] ? path : "/", nullptr, nullptr,
+                                         types.empty() ? nullptr : typePointers.data(), flags, 0));
+    if (!file.get()) return Failure(StatusOfError(GetLastError()), "HttpOpenRequest");
+    // Handles do not take the session's time-outs on every system: each
+    // gets them itself.
+    SetTimeouts(connection.get(), request.timeoutSeconds);
+    SetTimeouts(file.get(), request.timeoutSeconds);
+    if (!HttpSendRequestA(file.get(), nullptr, 0, nullptr, 0))
+      return Failure(StatusOfError(GetLastError()), "HttpSendRequest");
 
     HttpResult result;
     DWORD code = 0;

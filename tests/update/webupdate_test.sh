@@ -105,7 +105,7 @@ zipof root/upd.zip reflist.ref=b150.ref
 fresh '[WebUpdate]' 'Doproxy=1' 'ProxyAddr=127.0.0.1' "ProxyPort=$port"
 update 0 --server http://update.orvane.invalid
 cmp -s prog/reflist.ref b150.ref || fail "$case: not installed through the proxy"
-grep -q '^http://update.orvane.invalid/update/refs/def ' root/requests.log || fail "$case: $(cat root/requests.log)"
+grep -Eq '^http://update.orvane.invalid(:80)?/update/refs/def ' root/requests.log || fail "$case: $(cat root/requests.log)"
 fresh '[WebUpdate]' 'Doproxy=1' 'ProxyAddr=127.0.0.1' 'ProxyPort=80x'
 update 1 --server "$server"
 grep -q 'not a port number' err.txt || fail "$case: $(cat err.txt)"
