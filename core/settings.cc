@@ -199,6 +199,7 @@ void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const 
   s.useProxy = ini.ReadInteger(kWebUpdate, "Doproxy", 0) == 1;
   s.proxyAddr = ini.ReadString(kWebUpdate, "ProxyAddr", "127.0.0.1");
   s.proxyPort = ini.ReadString(kWebUpdate, "ProxyPort", "8080");
+  s.updateServer = ini.ReadString(kWebUpdate, "UpdateServer", kDefaultUpdateServer);
 
   s.startupMode = ini.ReadInteger(kStartupPrefs, "Mode", 0);
   s.doAutoClean = ini.ReadBool(kStartupPrefs, "DoAutoClean", false);
@@ -273,6 +274,7 @@ void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const 
   ini.WriteInteger(kWebUpdate, "Doproxy", s.useProxy ? 1 : 0);
   ini.WriteString(kWebUpdate, "ProxyAddr", s.proxyAddr);
   ini.WriteString(kWebUpdate, "ProxyPort", s.proxyPort);
+  ini.WriteString(kWebUpdate, "UpdateServer", s.updateServer);
 
   // A settings file that cannot be written keeps the previous settings; the
   // caller has no way to tell the user yet.

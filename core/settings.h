@@ -18,6 +18,9 @@
 namespace orv {
 
 constexpr const char* kSettingsFile = "prefs.ini";
+// Where the web update asks when the settings name no server: a name of our
+// own that no server answers to.
+constexpr const char* kDefaultUpdateServer = "http://update.orvane.invalid";
 constexpr int kPrefFlagCount = 34;   // UserPrefChain c0 .. c33
 constexpr int kTweakFlagCount = 41;  // UserPrefChainEx c0 .. c40
 
@@ -152,6 +155,8 @@ struct Settings {
   bool useProxy = false;
   std::string proxyAddr = "127.0.0.1";
   std::string proxyPort = "8080";
+  // The web update's server, "http://host[:port]" or "https://...".
+  std::string updateServer = kDefaultUpdateServer;
 
   // StartupPrefs
   int32_t startupMode = 0;

@@ -19,6 +19,7 @@
 #include "core/settings.h"
 #include "core/status.h"
 #include "core/texttable.h"
+#include "extend/webupdate.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -114,6 +115,12 @@ class Scanner {
   bool IsOwnProgram(uint32_t processId);
   // A copy-data command sent to the main window; always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
+  // The web update with the settings' server, proxy and options: a reference
+  // file it installs is loaded and is the settings' reference file from then
+  // on (the ignore list is saved again); a failed update leaves the loaded
+  // one as it was. `log` is the window's web update log.
+  WebUpdateRun WebUpdate(bool silent, HttpClient& http, StatusSink& infoBox, WebUpdateLog& log);
+
   // The program closes: statistics and settings saved as the run allows,
   // "Cache" deleted, the ignore list saved.
   void Close();

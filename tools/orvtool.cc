@@ -38,6 +38,7 @@
 #include "tools/codepage.h"
 #include "tools/objlistsource.h"
 #include "tools/refsource.h"
+#include "tools/update_command.h"
 
 namespace orv {
 namespace {
@@ -624,6 +625,7 @@ const std::vector<Command>& Commands() {
       {"archive", "members", CmdArchiveMembers, true},
       {"archive", "write", CmdArchiveWrite},
       {"archive", "restore", CmdArchiveRestore},
+      {"", "update", RunUpdateCommand},
   };
   return kCommands;
 }

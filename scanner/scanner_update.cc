@@ -1,0 +1,33 @@
+// The scanner's web update verb.
+#include "scanner/scanner.h"
+
+namespace orv {
+
+WebUpdateRun Scanner::WebUpdate(bool silent, HttpClient& http, StatusSink& infoBox, WebUpdateLog& log) {
+  const Options& o = settings_.options;
+  WebUpdateOptions options;
+  options.programFolder = facts_.programFolder;
+  options.serverUrl = settings_.updateServer;
+  options.referenceFile = ChooseReferenceFile();
+  options.installedBuild = lists_.referenceFailed ? 0 : lists_.fileStamp;
+  options.useProxy = settings_.useProxy;
+  options.proxyAddr = settings_.proxyAddr;
+  options.proxyPort = settings_.proxyPort;
+  options.backupReference = o.Tweak(kTweakBackupReference);
+  options.suppressDialogs = o.Tweak(kTweakQuietUpdate);
+  options.logEvents = o.Tweak(kTweakLogEvents);
+  WebUpdateRun run;
+  const ReferenceInstaller install = [this](const std::string& path) {
+    settings_.refFile = path;
+    run_.RefOverride = OverrideValue();
+    if (!LoadReference()) return false;
+    IgnoreListEnv env{machine_.fs, prompt_, texts_, facts_.programFolder};
+    SaveIgnoreList(lists_, env);
+    return true;
+  };
+  RunWebUpdate(silent, options, WebUpdateMachine{machine_.fs, http, machine_.system}, observer_, prompt_, infoBox,
+               log, install, run);
+  return run;
+}
+
+}  // namespace orv

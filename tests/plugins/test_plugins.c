@@ -1,0 +1,40 @@
+/* Test libraries of the plug-in interface, one per ORV_TEST_PLUGIN value:
+ * 1 no _gettype (a name and _execute only), 2 an extension without
+ * _getmenuname, 3 a plug-in and 4 an extension whose _execute raises a
+ * structured exception it does not handle (Windows only). */
+#include <string.h>
+
+#include "orvplugin.h"
+
+static int32_t CopyText(const char* text, char* buffer, int32_t size) {
+  int32_t length = (int32_t)strlen(text);
+  if (length > size - 1) length = size - 1;
+  memcpy(buffer, text, (size_t)length);
+  buffer[length] = '\0';
+  return length;
+}
+
+#if ORV_TEST_PLUGIN == 1
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _getname(char* buffer, int32_t size) {
+  return CopyText("Kindless", buffer, size);
+}
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _execute(const char* path, const OrvPluginObject* object) { return 99; }
+#elif ORV_TEST_PLUGIN == 2
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _gettype(void) { return 2; }
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _getname(char* buffer, int32_t size) {
+  return CopyText("Menuless", buffer, size);
+}
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _execute(const char* path, const OrvPluginObject* object) {
+  return object ? 5 : -1;
+}
+#elif ORV_TEST_PLUGIN == 3 || ORV_TEST_PLUGIN == 4
+#include <windows.h>
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _gettype(void) { return ORV_TEST_PLUGIN == 3 ? 0 : 1; }
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _getname(char* buffer, int32_t size) {
+  return CopyText("Raising", buffer, size);
+}
+ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _execute(const char* path, const OrvPluginObject* object) {
+  RaiseException(0xE0524F56, EXCEPTION_NONCONTINUABLE, 0, NULL);
+  return 1;
+}
+#endif
