@@ -2,6 +2,7 @@
 // libraries (no _gettype, no _getmenuname, a file that is no library),
 // natively as shared objects and under Wine as DLLs.
 #include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 #include "core/steplabel.h"
@@ -30,6 +32,15 @@ std::string BuiltPlugins() {
   return folder;
 }
 
+// Test programs may run side by side (one per test): each has its own folder.
+std::string ProcessTag() {
+#ifdef _WIN32
+  return std::to_string(GetCurrentProcessId());
+#else
+  return std::to_string(getpid());
+#endif
+}
+
 bool StillLoaded(const std::string& path) {
 #ifdef _WIN32
   return GetModuleHandleA(path.c_str()) != nullptr;
@@ -44,7 +55,7 @@ class PluginTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     FileSystem& fs = MachineFileSystem();
-    folder_ = new std::string(fs.TempFolder() + "orvplugintest");
+    folder_ = new std::string(fs.TempFolder() + "orvplugintest" + ProcessTag());
     (void)fs.RemoveFolderTree(*folder_);
     ASSERT_TRUE(fs.CreateFolder(*folder_));
     *folder_ += fs.TempFolder().back();

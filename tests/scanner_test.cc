@@ -205,7 +205,9 @@ TEST_F(ScannerTest, APathForwardedDuringAScanIsRefused) {
   s.ApplySettings(settings);
   int forwarded = 0;
   host.onPump = [&] {
-    if (forwarded++ == 0) EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine, "@C:\\other^_nil^_nil^_nil^"));
+    if (forwarded++ == 0) {
+      EXPECT_EQ(1, s.HandleCopyData(kForwardedCommandLine, "@C:\\other^_nil^_nil^_nil^"));
+    }
   };
   EXPECT_FALSE(s.scanBusy());
   s.Scan(ScanMode::kSelectedPaths);
