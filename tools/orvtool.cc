@@ -111,6 +111,9 @@ void PrintSystemText(const std::string& text) {
 #endif
 }
 
+// The file name of a path given on the command line, Windows or native.
+std::string FileNameOf(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
+
 int Error(int code, const std::string& message) {
   std::cerr << "error: " << message << "\n";
   return code;
@@ -145,9 +148,12 @@ class ToolHost : public UnattendedHost {
     if (show) display_ = std::make_unique<ProgressDisplay>(StandardErrorTerminal());
   }
 
+  // A new section is shown at once.
   void StatusLine(const std::string& text) override {
-    section_ = text;
-    Update();
+    const std::string section = Trim(text);
+    const bool changed = section != section_;
+    section_ = section;
+    Update(changed);
   }
   void ProgressLine(const std::string& text) override {
     item_ = text;
@@ -173,13 +179,14 @@ class ToolHost : public UnattendedHost {
     scanned_ = counters.ScannedCount;
     found_ = counters.Identified();
   }
-  void Update() {
-    if (!display_ || !display_->Due()) return;
+  void Update(bool now = false) {
+    if (!display_ || !(now || display_->Due())) return;
     if (scan_ || !section_.empty())
       display_->Show({section_.empty() ? what_ : section_, std::to_string(scanned_) + " scanned",
-                      std::to_string(found_) + " found", item_});
+                      std::to_string(found_) + " found", item_},
+                     now);
     else
-      display_->Show({what_, std::to_string(items_) + (items_ == 1 ? " file" : " files"), item_});
+      display_->Show({what_, std::to_string(items_) + (items_ == 1 ? " file" : " files"), item_}, now);
   }
 
   std::unique_ptr<ProgressDisplay> display_;
@@ -607,7 +614,7 @@ Action DeclareZipExtract(CLI::App& app) {
     options.stopRequested = [&] {
       // Asked before each member, in order.
       if (progress && progress->Due() && next < members.size())
-        progress->Show({"Extracting " + NameOfPath(a->file),
+        progress->Show({"Extracting " + FileNameOf(a->file),
                         std::to_string(next + 1) + " of " + std::to_string(members.size()) + " members",
                         EscapeForListing(members[next].name)});
       ++next;
@@ -864,7 +871,7 @@ Action DeclareArchiveRestore(CLI::App& app) {
     ScratchFolder scratch;
     const std::string program = a->program.empty() ? scratch.path : a->program;
     if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
-    ToolHost host(ShowsProgress(a->quiet), "Restoring " + NameOfPath(a->file));
+    ToolHost host(ShowsProgress(a->quiet), "Restoring " + FileNameOf(a->file));
     TextTable texts;
     QuarantineContext ctx{fs, MachineRegistry(), helper, MachineSystem(), texts, host, host, program, hostsPath,
                           false, {"Unknown"}};

@@ -41,6 +41,7 @@ std::string FitProgressLine(const std::vector<std::string>& fields, int columns)
     }
   }
   if (fields.size() < 2) return last.substr(0, room);
+  if (last.empty()) return head.substr(0, room);
   const std::string line = head + std::string(kSeparator) + last;
   if (line.size() <= room) return line;
   // The path keeps its end, where the folder being worked on is named.
@@ -62,8 +63,8 @@ bool ProgressDisplay::Due() const {
   return !drawn_ || out_.milliseconds() - lastDraw_ >= kRedrawMilliseconds;
 }
 
-void ProgressDisplay::Show(const std::vector<std::string>& fields) {
-  if (!Due()) return;
+void ProgressDisplay::Show(const std::vector<std::string>& fields, bool now) {
+  if (!now && !Due()) return;
   const std::string line = FitProgressLine(fields, out_.columns());
   std::string text = "\r" + Cp1252ToUtf8(line);
   if (out_.escapes) {

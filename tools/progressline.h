@@ -21,9 +21,10 @@ std::string MaskControls(std::string_view text);
 // The fields joined by " | " and fitted into `columns` - 1 characters (the
 // last column stays free: a terminal that wraps there would start a new
 // line). The last field, a path, gives up its beginning to "..." first; when
-// the other fields alone do not fit, the line is cut at its end. Texts are in
-// the system's code page, one character a byte; control characters and line
-// breaks become '?'. `columns` 0 or less counts as 80.
+// the other fields alone do not fit, the line is cut at its end; an empty
+// last field is left out. Texts are in the system's code page, one character
+// a byte; control characters and line breaks become '?'. `columns` 0 or less
+// counts as 80.
 std::string FitProgressLine(const std::vector<std::string>& fields, int columns);
 
 // Where a progress line goes.
@@ -50,8 +51,9 @@ class ProgressDisplay {
   // True when Show would draw now: callers build their fields only then.
   bool Due() const;
   // Draws the fields (system code page, see FitProgressLine) over the line
-  // when it is due; otherwise drops them, a later call shows newer ones.
-  void Show(const std::vector<std::string>& fields);
+  // when it is due or `now` asks for it (a new section of the work);
+  // otherwise drops them, a later call shows newer ones.
+  void Show(const std::vector<std::string>& fields, bool now = false);
   // Erases the line when one is drawn; the cursor stands at its start.
   void Clear();
 
