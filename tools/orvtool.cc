@@ -463,7 +463,7 @@ Action DeclareScan(CLI::App& app) {
             return ParseScanMode(text, mode) ? std::string()
                                              : "unknown scan mode " + text + "; the modes are 1 to 8 or their names";
           },
-          "MODE"));
+          ""));
   app.add_option("--target", a->target, "the folder the path and auto-clean modes scan")
       ->type_name("PATH");
   app.add_option("--ref", a->ref, "the reference file (default: reflist.ref of the program folder)")->type_name("FILE");

@@ -154,14 +154,14 @@ table = [
 for group in GROUPS:
     table.append(([group, "--help"], 0, "out", r"(?m)^Usage: orvtool %s \[OPTIONS\] COMMAND$" % group))
 for command in COMMANDS:
-    words = command.split()
-    table.append((words + ["--help"], 0, "out", r"(?m)^Usage: orvtool %s \[OPTIONS\]" % re.escape(command)))
-    table.append((words + ["--help"], 0, "out", r"(?m)^Example:\r?\n  orvtool %s" % re.escape(command)))
+    table.append((command.split() + ["--help"], 0, "out",
+                  r"(?ms)^Usage: orvtool {0} \[OPTIONS\].*^Example:\n  orvtool {0} ".format(re.escape(command))))
 
 for args, want, stream, pattern in table:
     code, out, err = run(args, work)
     shown = "orvtool " + " ".join(args)
-    text = (out if stream == "out" else err).decode("utf-8", errors="replace")
+    # Windows builds end standard error's lines with CR LF.
+    text = (out if stream == "out" else err).decode("utf-8", errors="replace").replace("\r\n", "\n")
     if code != want:
         fail("%s exited %d, expected %d; stderr: %s" % (shown, code, want, err.decode(errors="replace")))
     if not re.search(pattern, text):
@@ -180,9 +180,10 @@ for args, want, stream, pattern in table:
 # The same scan by number and by name; `scan PATH` is the path scan of PATH.
 def scan_lines(args):
     code, out, _ = run(args, work)
-    # The dated lines and the time taken differ from run to run.
+    # What was found; the dates, the time taken and the processes listed
+    # differ from run to run.
     return code, [l for l in out.decode("utf-8", errors="replace").splitlines()
-                  if not re.search(r"\d\d[:.-]\d\d|scanning time", l)]
+                  if re.search(r"recognized|result|Started|examining|objects|identified|: .*\.(exe|reg)", l)]
 
 pairs = [
     (["scan", "--mode", "5", "--ref", "a.ref", "--registry", "infected.reg"],
@@ -199,7 +200,8 @@ for by_number, by_name in pairs:
 code, out, _ = run(["scan", "--mode", "startup", "--ref", "a.ref", "--registry", "infected.reg",
                     "--raw", "--log", "saved.txt"], work)
 saved = open("saved.txt", "rb").read() if os.path.exists("saved.txt") else b""
-if code != 1 or saved != out.replace(b"\n", b"\r\n"):
+# (Windows builds have lines of several lines in the log of processes.)
+if code != 1 or saved != out.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n"):
     fail("scan --log: the file is not the log with CR LF (exit %d, %d bytes saved)" % (code, len(saved)))
 if b"\xaf" * 38 + b"\r\n" not in saved:
     fail("scan --log: the separator line is not in the code page")
