@@ -997,6 +997,9 @@ std::string UsageMessage(const CLI::App& at, const CLI::ParseError& e) {
 int Run(int argc, char** argv) {
   CLI::App top("orvtool: builds and inspects the suite's files and runs scans without windows.", "orvtool");
   top.set_help_flag("-h,--help", "print this help and exit");
+  // A native path such as /tmp/x.ref is an argument, also to a Windows build
+  // (CLI11 takes /x for an option there unless told otherwise).
+  top.allow_windows_style_options(false);
   const auto format = top.get_formatter();
   format->column_width(34);
   format->label("SUBCOMMAND", "COMMAND");

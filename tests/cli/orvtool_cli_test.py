@@ -150,6 +150,8 @@ table = [
     (["scan", "--ref", "disk.ref", "tree"], 1, "out", r"(?m)^ +Data +: qbarhelp\.exe\r?$"),
     (["scan", "--mode", "path", "--ref", "disk.ref", "--target", "tree/a/b"], 0, "out", r"(?m)^New objects : 0\r?$"),
     (["ref", "info", "missing.ref"], 1, "err", r"^error: "),
+    # A native absolute path is an argument, not a Windows-style option.
+    (["fingerprint", os.path.join(work, "clean.reg")], 0, "out", r"^10\t\t\t.*clean\.reg\n$"),
 ]
 for group in GROUPS:
     table.append(([group, "--help"], 0, "out", r"(?m)^Usage: orvtool %s \[OPTIONS\] COMMAND$" % group))
