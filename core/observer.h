@@ -41,6 +41,11 @@ class ProgressObserver {
   virtual void Heading(const std::string& text) {}
   virtual void HintLine(const std::string& text) {}
   virtual void ShowCounters(const ScanCounters& counters) {}
+  // The folder a disk scan walks into, or the file an archive stores or
+  // restores, with the scan's counters (null outside a scan): for a host
+  // that follows long work more closely than the scanning page and the
+  // progress window do. Comes for every folder and file, so it must be cheap.
+  virtual void WorkingOn(const std::string& item, const ScanCounters* counters) {}
   // The main window's progress bar: `parts` steps from 0, shown; one step
   // on; hidden.
   virtual void ProgressBarStart(int parts) {}

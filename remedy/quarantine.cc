@@ -94,7 +94,7 @@ struct ZipListItem {
 
 class ArchiveZip {
  public:
-  explicit ArchiveZip(const FileSystem& fs) : fs_(fs) {}
+  ArchiveZip(const FileSystem& fs, ProgressObserver& observer) : fs_(fs), observer_(observer) {}
 
   // Stores a file under its full path unless it is missing or unreadable;
   // whether it has the archive attribute does not matter, since removal
@@ -104,6 +104,7 @@ class ArchiveZip {
     if (attributes & kAttrDirectory) return;
     const std::string full = fs_.FullPath(path);
     if (!seen_.insert(UpperCase(full)).second) return;
+    observer_.WorkingOn(full, nullptr);
     std::string data;
     if (!fs_.ReadWholeFile(path, data)) return;
     if (!zip_.Add(full, data, CivilTime(), static_cast<uint8_t>(attributes & kFileAttributeBits)))
@@ -150,6 +151,7 @@ class ArchiveZip {
 
  private:
   const FileSystem& fs_;
+  ProgressObserver& observer_;
   ZipWriter zip_;
   std::set<std::string> seen_;
   std::vector<std::string> names_;
@@ -484,7 +486,7 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
     }
   } workFiles{fs, {cache + kHostsWorkFile, registryFile, staged}};
 
-  ArchiveZip zip(fs);
+  ArchiveZip zip(fs, ctx.observer);
   for (const ZipListItem& item : files) {
     ctx.observer.ProcessEvents();
     if (item.folder)
@@ -702,6 +704,7 @@ bool RestoreArchive(QuarantineContext& ctx, const std::string& path, const std::
         complete = false;
         continue;
       }
+      ctx.observer.WorkingOn(target, nullptr);
       if (fs.FileExists(target)) (void)fs.ClearAttributes(target);  // the extraction tells
       ZipExtractOptions options(m.size);
       options.paths = ZipPaths::kFullPaths;

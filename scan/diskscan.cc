@@ -288,6 +288,9 @@ void DiskScanner::Walk(const std::string& folder, const std::vector<FolderEntry>
   if (entries.empty()) return;
   const std::string f = WithSlash(folder);
   ++s_.counters.ScannedCount;
+  // An archive's members are unpacked below the cache folder: the archive
+  // itself is named instead (ArchiveScan).
+  if (archive_ == nullptr) s_.observer.WorkingOn(f, &s_.counters);
   const bool deep = check == Check::kDeep || (check == Check::kArchive && InDepth());
   int number = 0;
   std::vector<FolderEntry> sub;
@@ -490,6 +493,7 @@ void DiskScanner::ArchiveScan(const std::string& archivePath) {
   if (env_.cacheFolder.empty()) return;
   ClearCacheFiles();
   ++s_.counters.ScannedCount;
+  s_.observer.WorkingOn(archivePath, &s_.counters);
   const std::string cache = WithSlash(env_.cacheFolder);
   ZipReader reader;
   bool extracted = false;

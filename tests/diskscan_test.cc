@@ -200,6 +200,21 @@ TEST_F(DiskScanTest, FolderWalk) {
   EXPECT_EQ(f.session.counters.FilesFound, 1);
 }
 
+// The host hears every folder the walk enters and every archive it opens,
+// with the objects scanned so far; the folders an archive is unpacked to are
+// not named.
+TEST_F(DiskScanTest, TheWalkNamesEachFolderAndArchiveItComesTo) {
+  MakeFolder("C:\\scan\\a\\b");
+  PutFile("C:\\scan\\a\\b\\x.exe", "x");
+  ZipWriter zip;
+  ASSERT_TRUE(zip.Add("inner\\y.exe", "y"));
+  ASSERT_TRUE(zip.WriteTo(fs, "C:\\scan\\a\\pack.zip"));
+  options.scanArchives = true;
+  Scanner().FolderScan("C:\\scan");
+  EXPECT_EQ(f.host.workingOn,
+            (Strings{"C:\\scan\\ 1", "C:\\scan\\a\\ 2", "C:\\scan\\a\\b\\ 3", "C:\\scan\\a\\pack.zip 5"}));
+}
+
 TEST_F(DiskScanTest, Archives) {
   tbot member = Target(3, 0, "", "", "inner.exe", "<MARK");
   f.lists.files.AddCopy(member);

@@ -432,6 +432,25 @@ TEST_F(QuarantineTest, RestorePutsFilesRegistryAndHostsLinesBack) {
   EXPECT_EQ("127.0.0.1       localhost\r\n1.2.3.4      bad.test\r\n", data);
 }
 
+// A host that follows the work closely hears each file stored and restored.
+TEST_F(QuarantineTest, TheHostHearsEachFileStoredAndRestored) {
+  fs.Put("C:\\Data\\foo.dll", "MZ");
+  fs.Put("C:\\Data\\Sub\\a.txt", "a");
+  fs.Put("C:\\Data\\Sub\\Deep\\b.txt", "b");
+  tbotlist objects;
+  objects.AddCopy(Object(kFile, 0, "C:\\Data\\", "", "foo.dll"));
+  objects.AddCopy(Object(kFolder, 1, "C:\\Data\\Sub"));
+  objects.AddCopy(Object(kHostsFile, 0, "1.2.3.4 bad.test", "bad.test", "1.2.3.4"));
+  const std::vector<std::string> stored = WriteQuarantineArchive(Ctx(), "heard", objects);
+  ASSERT_EQ(3u, stored.size());
+  EXPECT_EQ(stored, host.workingOn);
+  host.workingOn.clear();
+  ASSERT_TRUE(fs.RemoveFolderTree("C:\\Data"));
+  fs.Put(kHosts, "");
+  ASSERT_TRUE(RestoreArchive(Ctx(), "C:\\Orvane\\Quarantine\\heard.bckp", "-"));
+  EXPECT_EQ(stored, host.workingOn);
+}
+
 // Zip bytes whose member names are given as written, even names our writer
 // refuses: each name is stored under a harmless one of the same length and
 // then patched in place (names are not part of the checksum).

@@ -23,11 +23,6 @@ constexpr int kOk = 0;
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
 
-int Usage() {
-  std::cerr << "error: usage: orvtool update --program-folder DIR [--server URL] [--timeout SECONDS]\n";
-  return kUsage;
-}
-
 // Loads `path` as the scanner would; true when it loaded.
 bool LoadReference(FileSystem& fs, const std::string& path, ObjectLists& lists) {
   NullStatusSink status;
@@ -46,24 +41,10 @@ bool TweakOn(const IniFile& ini, TweakFlag flag) {
 
 }  // namespace
 
-int RunUpdateCommand(const std::vector<std::string>& args) {
-  std::string folder, server;
-  int timeout = 30;
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return Usage();
-    if (args[i] == "--program-folder") {
-      folder = args[i + 1];
-    } else if (args[i] == "--server") {
-      server = args[i + 1];
-    } else if (args[i] == "--timeout") {
-      int32_t seconds = 0;
-      if (!TryStrToInt(args[i + 1], seconds) || seconds < 1) return Usage();
-      timeout = seconds;
-    } else {
-      return Usage();
-    }
-  }
-  if (folder.empty()) return Usage();
+int RunUpdateCommand(const UpdateOptions& request) {
+  std::string folder = request.programFolder;
+  const std::string& server = request.server;
+  const int timeout = request.timeoutSeconds;
   FileSystem& fs = MachineFileSystem();
   if (!fs.DirectoryExists(folder)) {
     std::cerr << "error: no folder " << folder << "\n";

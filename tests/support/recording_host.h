@@ -23,6 +23,11 @@ class RecordingHost : public ProgressObserver, public UserPrompt {
   void StatusLine(const std::string& text) override { status.push_back(text); }
   void ProgressLine(const std::string& text) override { progress.push_back(text); }
   void Heading(const std::string& text) override { headings.push_back(text); }
+  // The items long work came to, with the scanned figure when a scan's
+  // counters came along (C:\a\ and 3 as "C:\a\ 3"), the bare item otherwise.
+  void WorkingOn(const std::string& item, const ScanCounters* counters) override {
+    workingOn.push_back(counters ? item + " " + std::to_string(counters->ScannedCount) : item);
+  }
   void ProgressBarStart(int parts) override { bar.push_back("start " + std::to_string(parts)); }
   void ProgressBarStep() override {
     if (!bar.empty() && bar.back().rfind("step", 0) == 0)
@@ -68,7 +73,7 @@ class RecordingHost : public ProgressObserver, public UserPrompt {
   }
 
   // What was shown.
-  std::vector<std::string> status, progress, headings;
+  std::vector<std::string> status, progress, headings, workingOn;
   // The progress bar's calls; steps in a row are counted in one entry.
   std::vector<std::string> bar;
   // Pages, messages and the end of the program, in order ("results",
