@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace orv {
@@ -104,10 +105,10 @@ TEST(ObjectViewsTest, LongTextsAreCut) {
   const std::vector<std::string> types = {"", "", "", std::string(200, 't')};
   ObjectView view;
   view.BuildResultView(list, families, types, false);
-  EXPECT_EQ(255u, view.Row(0).location.size());
-  EXPECT_EQ(255u, view.Row(0).comment.size());
-  EXPECT_EQ(255u, view.Row(0).family.size());
-  EXPECT_EQ(128u, view.Row(0).type.size());
+  EXPECT_EQ(255u, view.Location(0).size());
+  EXPECT_EQ(255u, view.Comment(0).size());
+  EXPECT_EQ(255u, view.Family(0).size());
+  EXPECT_EQ(128u, view.Type(0).size());
 }
 
 TEST(ObjectViewsTest, IgnoreListViewRows) {
@@ -120,16 +121,16 @@ TEST(ObjectViewsTest, IgnoreListViewRows) {
   ASSERT_EQ(3, view.RowCount());
   EXPECT_TRUE(view.CheckedObjects().empty());
   EXPECT_EQ(7, view.Row(0).imageKind);  // the type, not the result's picture
-  EXPECT_EQ("unknown", view.Row(0).category);
-  EXPECT_EQ("Unknown", view.Row(0).family);
-  EXPECT_EQ("Catalog\\x", view.Row(0).location);
-  EXPECT_EQ("HKEY_CURRENT_USER:Run\\adco", view.Row(1).location);
-  EXPECT_EQ("Unknown", view.Row(2).type);
+  EXPECT_EQ("unknown", view.Category(0));
+  EXPECT_EQ("Unknown", view.Family(0));
+  EXPECT_EQ("Catalog\\x", view.Location(0));
+  EXPECT_EQ("HKEY_CURRENT_USER:Run\\adco", view.Location(1));
+  EXPECT_EQ("Unknown", view.Type(2));
 }
 
 std::vector<std::string> Column(const ObjectView& view, int column) {
   std::vector<std::string> texts;
-  for (int i = 0; i < view.RowCount(); ++i) texts.push_back(view.CellText(i, column));
+  for (int i = 0; i < view.RowCount(); ++i) texts.emplace_back(view.CellText(i, column));
   return texts;
 }
 
@@ -149,6 +150,47 @@ TEST(ObjectViewsTest, SortingIgnoresCaseAndReversesTheFlag) {
   // Check marks follow their rows.
   EXPECT_EQ("LSP", view.CellText(1, kColumnType));
   EXPECT_TRUE(view.Checked(1));
+}
+
+// Enough rows with shared beginnings, equal texts in other letter case, and
+// texts that are beginnings of others, checked against a plain stable sort.
+TEST(ObjectViewsTest, SortingManyTextsMatchesAStableSort) {
+  tbotlist list;
+  uint32_t seed = 7;
+  const char* const parts[] = {"Software\\", "SOFTWARE\\", "Soft", "a", "B", "\xE4", "", "Run\\x", "run\\X"};
+  for (int i = 0; i < 600; ++i) {
+    std::string location, comment;
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      location += parts[(seed >> 16) % 9];
+      comment += parts[(seed >> 20) % 9];
+    }
+    list.Add(Make(kFile, 0, location.c_str(), "", "", 0, 0, comment.c_str()));
+  }
+  const auto fold = [](std::string_view t) {
+    std::string out(t);
+    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    return out;
+  };
+  for (int column : {kColumnLocation, kColumnComment}) {
+    for (bool ascending : {true, false}) {
+      ObjectView view;
+      view.BuildResultView(list, kFamilies, TypeNames(), false);
+      SortDirection direction{ascending};
+      view.Sort(column, direction);
+      std::vector<int> expected(static_cast<size_t>(list.Count()));
+      for (int i = 0; i < list.Count(); ++i) expected[static_cast<size_t>(i)] = i;
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const std::string x = fold(column == kColumnLocation ? ResultLocationText(*list.Items(a)) : list.Items(a)->Comment.str());
+        const std::string y = fold(column == kColumnLocation ? ResultLocationText(*list.Items(b)) : list.Items(b)->Comment.str());
+        return ascending ? x < y : y < x;
+      });
+      for (int i = 0; i < view.RowCount(); ++i) {
+        ASSERT_EQ(list.Items(expected[static_cast<size_t>(i)]), view.Row(i).object)
+            << "column " << column << (ascending ? " up" : " down") << " row " << i;
+      }
+    }
+  }
 }
 
 TEST(ObjectViewsTest, SortingByTheFirstColumnGroupsByPicture) {
@@ -239,7 +281,7 @@ TEST(ObjectViewsTest, QuarantineSortNumbers) {
 
 std::vector<std::string> Names(const QuarantineView& view) {
   std::vector<std::string> names;
-  for (int i = 0; i < view.RowCount(); ++i) names.push_back(view.CellText(i, kColumnFileName));
+  for (int i = 0; i < view.RowCount(); ++i) names.emplace_back(view.CellText(i, kColumnFileName));
   return names;
 }
 

@@ -84,62 +84,75 @@ int32_t ResultImageKind(int32_t objType) {
   return objType;
 }
 
-void ObjectView::Clear() {
+void ObjectView::Start(size_t rows, const std::vector<std::string>& families,
+                       const std::vector<std::string>& typeNames) {
+  // Each table ends with the text shown for an index outside its list.
+  familyTexts_.clear();
+  for (const std::string& name : families) familyTexts_.push_back(Cut(name, 255));
+  familyTexts_.push_back("Unknown");
+  typeTexts_.clear();
+  for (const std::string& name : typeNames) typeTexts_.push_back(Cut(name, 128));
+  typeTexts_.push_back("Unknown");
+  categoryTexts_.clear();
+  for (int32_t c = 0; c <= 4; ++c) categoryTexts_.push_back(CategoryName(c));
+  categoryTexts_.push_back("unknown");
   rows_.clear();
   order_.clear();
+  rows_.reserve(rows);
+  order_.reserve(rows);
 }
 
-void ObjectView::AddRow(tbot* object, const std::vector<std::string>& families,
-                        const std::vector<std::string>& typeNames, std::string location, int32_t imageKind,
-                        bool checked) {
+namespace {
+
+uint32_t TableIndex(int32_t code, size_t tableSize) {
+  return code >= 0 && static_cast<size_t>(code) < tableSize - 1 ? static_cast<uint32_t>(code)
+                                                                 : static_cast<uint32_t>(tableSize - 1);
+}
+
+}  // namespace
+
+void ObjectView::AddRow(tbot* object, std::string location, int32_t imageKind, bool checked) {
   ObjectRow row;
-  row.category = Cut(object->Category >= 0 && object->Category <= 4 ? CategoryName(object->Category) : "unknown", 128);
-  row.type = Cut(TypeDisplayName(typeNames, object->ObjType), 128);
-  row.family = Cut(object->Family >= 0 && static_cast<size_t>(object->Family) < families.size()
-                       ? families[static_cast<size_t>(object->Family)]
-                       : std::string("Unknown"),
-                   255);
-  row.location = Cut(std::move(location), 255);
-  row.comment = Cut(object->Comment.str(), 255);
-  row.imageKind = imageKind;
   row.object = object;
+  row.location = Cut(std::move(location), 255);
+  row.family = TableIndex(object->Family, familyTexts_.size());
+  row.type = TableIndex(object->ObjType, typeTexts_.size());
+  row.category = TableIndex(object->Category, categoryTexts_.size());
+  row.imageKind = imageKind;
   row.checked = checked;
-  order_.push_back(rows_.size());
+  order_.push_back(static_cast<uint32_t>(rows_.size()));
   rows_.push_back(std::move(row));
 }
 
 void ObjectView::BuildResultView(const tbotlist& result, const std::vector<std::string>& families,
                                  const std::vector<std::string>& typeNames, bool markAll) {
-  Clear();
-  rows_.reserve(static_cast<size_t>(result.Count()));
-  order_.reserve(static_cast<size_t>(result.Count()));
+  Start(static_cast<size_t>(result.Count()), families, typeNames);
   for (int i = 0; i < result.Count(); ++i) {
     tbot* o = result.Items(i);
     const bool checked = markAll || o->ObjType == kLsp || o->ObjType == kNsp;
-    AddRow(o, families, typeNames, ResultLocationText(*o), ResultImageKind(o->ObjType), checked);
+    AddRow(o, ResultLocationText(*o), ResultImageKind(o->ObjType), checked);
   }
 }
 
 void ObjectView::BuildIgnoreListView(const tbotlist& ignore, const std::vector<std::string>& families,
                                      const std::vector<std::string>& typeNames) {
-  Clear();
-  rows_.reserve(static_cast<size_t>(ignore.Count()));
-  order_.reserve(static_cast<size_t>(ignore.Count()));
+  Start(static_cast<size_t>(ignore.Count()), families, typeNames);
   for (int i = 0; i < ignore.Count(); ++i) {
     tbot* o = ignore.Items(i);
-    AddRow(o, families, typeNames, IgnoreLocationText(*o), o->ObjType, false);
+    AddRow(o, IgnoreLocationText(*o), o->ObjType, false);
   }
 }
 
-std::string ObjectView::CellText(int shown, int column) const {
-  const ObjectRow& row = Row(shown);
+std::string_view ObjectView::Comment(int shown) const { return Row(shown).object->Comment.view().substr(0, 255); }
+
+std::string_view ObjectView::CellText(int shown, int column) const {
   switch (column) {
-    case kColumnVendor: return row.family;
-    case kColumnType: return row.type;
-    case kColumnCategory: return row.category;
-    case kColumnLocation: return row.location;
-    case kColumnComment: return row.comment;
-    default: return std::string();
+    case kColumnVendor: return Family(shown);
+    case kColumnType: return Type(shown);
+    case kColumnCategory: return Category(shown);
+    case kColumnLocation: return Location(shown);
+    case kColumnComment: return Comment(shown);
+    default: return std::string_view();
   }
 }
 
@@ -147,34 +160,162 @@ void ObjectView::SetChecked(int shown, bool checked) { rows_[order_[static_cast<
 
 std::vector<tbot*> ObjectView::CheckedObjects() const {
   std::vector<tbot*> objects;
-  for (size_t index : order_) {
+  for (uint32_t index : order_) {
     if (rows_[index].checked) objects.push_back(rows_[index].object);
   }
   return objects;
 }
 
+namespace {
+
+// Ranks of texts compared without regard to A-Z case: equal texts share a rank.
+std::vector<uint32_t> Ranks(const std::vector<std::string>& texts, uint32_t& count) {
+  std::vector<uint32_t> byText(texts.size());
+  std::iota(byText.begin(), byText.end(), 0u);
+  std::stable_sort(byText.begin(), byText.end(),
+                   [&](uint32_t a, uint32_t b) { return CompareText(texts[a], texts[b]) < 0; });
+  std::vector<uint32_t> rank(texts.size());
+  count = 0;
+  for (size_t i = 0; i < byText.size(); ++i) {
+    if (i != 0 && CompareText(texts[byText[i - 1]], texts[byText[i]]) != 0) ++count;
+    rank[byText[i]] = count;
+  }
+  if (!texts.empty()) ++count;
+  return rank;
+}
+
+}  // namespace
+
+// A counting sort: stable, and linear in the rows.
+void ObjectView::SortByKey(const std::vector<uint32_t>& key, uint32_t keys, bool ascending) {
+  std::vector<uint32_t> start(static_cast<size_t>(keys) + 1, 0);
+  const auto slot = [&](uint32_t row) { return ascending ? key[row] : keys - 1 - key[row]; };
+  for (uint32_t row : order_) ++start[slot(row) + 1];
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<uint32_t> sorted(order_.size());
+  for (uint32_t row : order_) sorted[start[slot(row)]++] = row;
+  order_ = std::move(sorted);
+}
+
+namespace {
+
+struct TextKey {
+  const char* text;  // folded
+  uint32_t size;
+  uint32_t position;  // in the shown order before sorting: equal texts keep it
+};
+
+// The byte at `depth` as a sort key: the end of a text sorts before every
+// byte going up, after every byte going down.
+inline int KeyByte(const TextKey& k, size_t depth, bool ascending) {
+  if (depth >= k.size) return ascending ? -1 : 256;
+  const int c = static_cast<unsigned char>(k.text[depth]);
+  return ascending ? c : 255 - c;
+}
+
+bool KeyLess(const TextKey& a, const TextKey& b, size_t depth, bool ascending) {
+  for (;; ++depth) {
+    const int x = KeyByte(a, depth, ascending);
+    const int y = KeyByte(b, depth, ascending);
+    if (x != y) return x < y;
+    if (x == -1 || x == 256) return a.position < b.position;
+  }
+}
+
+// A three-way radix quicksort: texts that share long beginnings (every
+// registry location starts with a root name) are compared once per byte
+// position, not again in every comparison.
+void SortKeys(TextKey* keys, size_t n, size_t depth, bool ascending) {
+  while (n > 1) {
+    if (n < 24) {
+      for (size_t i = 1; i < n; ++i) {
+        for (size_t j = i; j > 0 && KeyLess(keys[j], keys[j - 1], depth, ascending); --j) std::swap(keys[j], keys[j - 1]);
+      }
+      return;
+    }
+    const int pivot = KeyByte(keys[n / 2], depth, ascending);
+    size_t lt = 0, i = 0, gt = n;
+    while (i < gt) {
+      const int c = KeyByte(keys[i], depth, ascending);
+      if (c < pivot) {
+        std::swap(keys[lt++], keys[i++]);
+      } else if (c > pivot) {
+        std::swap(keys[i], keys[--gt]);
+      } else {
+        ++i;
+      }
+    }
+    SortKeys(keys, lt, depth, ascending);
+    SortKeys(keys + gt, n - gt, depth, ascending);
+    keys += lt;
+    n = gt - lt;
+    if (pivot == -1 || pivot == 256) {
+      std::sort(keys, keys + n, [](const TextKey& a, const TextKey& b) { return a.position < b.position; });
+      return;
+    }
+    ++depth;
+  }
+}
+
+}  // namespace
+
+// Sorts by one folded copy of the column's texts in one buffer, so that the
+// comparisons read neighbouring memory instead of every row's record.
+void ObjectView::SortByText(int column, bool ascending) {
+  std::vector<std::string_view> texts(order_.size());
+  size_t total = 0;
+  for (size_t position = 0; position < order_.size(); ++position) {
+    texts[position] = CellText(static_cast<int>(position), column);
+    total += texts[position].size();
+  }
+  std::string folded(total, '\0');
+  std::vector<TextKey> keys;
+  keys.reserve(order_.size());
+  char* at = folded.data();
+  for (size_t position = 0; position < texts.size(); ++position) {
+    const std::string_view text = texts[position];
+    for (size_t i = 0; i < text.size(); ++i) at[i] = AsciiLower(text[i]);
+    keys.push_back({at, static_cast<uint32_t>(text.size()), static_cast<uint32_t>(position)});
+    at += text.size();
+  }
+  SortKeys(keys.data(), keys.size(), 0, ascending);
+  std::vector<uint32_t> sorted;
+  sorted.reserve(order_.size());
+  for (const TextKey& k : keys) sorted.push_back(order_[k.position]);
+  order_ = std::move(sorted);
+}
+
 void ObjectView::Sort(int column, SortDirection& direction) {
-  if (column == kColumnObject) {
-    SortOrder(
-        order_,
-        [this](size_t a, size_t b) {
-          return CompareText(std::to_string(rows_[a].imageKind), std::to_string(rows_[b].imageKind));
-        },
-        direction);
+  const bool ascending = direction.ascending;
+  direction.ascending = !direction.ascending;
+  if (column == kColumnLocation || column == kColumnComment) {
+    SortByText(column, ascending);
     return;
   }
-  const auto field = [column](const ObjectRow& row) -> const std::string& {
-    switch (column) {
-      case kColumnVendor: return row.family;
-      case kColumnType: return row.type;
-      case kColumnCategory: return row.category;
-      case kColumnLocation: return row.location;
-      default: return row.comment;
+  std::vector<uint32_t> key(rows_.size());
+  uint32_t keys = 0;
+  if (column == kColumnObject) {
+    std::vector<int32_t> kinds;
+    for (const ObjectRow& row : rows_) kinds.push_back(row.imageKind);
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    std::vector<std::string> texts;
+    for (int32_t kind : kinds) texts.push_back(std::to_string(kind));
+    const std::vector<uint32_t> rank = Ranks(texts, keys);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const auto at = std::lower_bound(kinds.begin(), kinds.end(), rows_[i].imageKind) - kinds.begin();
+      key[i] = rank[static_cast<size_t>(at)];
     }
-  };
-  SortOrder(
-      order_, [this, &field](size_t a, size_t b) { return CompareText(field(rows_[a]), field(rows_[b])); },
-      direction);
+  } else {
+    const std::vector<std::string>& table =
+        column == kColumnVendor ? familyTexts_ : column == kColumnType ? typeTexts_ : categoryTexts_;
+    const std::vector<uint32_t> rank = Ranks(table, keys);
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const ObjectRow& row = rows_[i];
+      key[i] = rank[column == kColumnVendor ? row.family : column == kColumnType ? row.type : row.category];
+    }
+  }
+  SortByKey(key, keys, ascending);
 }
 
 void ObjectView::SelectRows(SelectMode mode, int focused) {
@@ -192,21 +333,25 @@ void ObjectView::SelectRows(SelectMode mode, int focused) {
   if (focused < 0 || focused >= RowCount()) return;
   const bool byFamily = mode == kCheckFamily || mode == kUncheckFamily;
   const bool check = mode == kCheckFamily || mode == kCheckType;
-  const std::string key = byFamily ? Row(focused).family : Row(focused).type;
+  // Rows match by the text they show: two table entries may show one text.
+  const std::vector<std::string>& table = byFamily ? familyTexts_ : typeTexts_;
+  const std::string_view key = byFamily ? Family(focused) : Type(focused);
+  std::vector<bool> same(table.size());
+  for (size_t i = 0; i < table.size(); ++i) same[i] = table[i] == key;
   for (ObjectRow& row : rows_) {
-    if ((byFamily ? row.family : row.type) == key) row.checked = check;
+    if (same[byFamily ? row.family : row.type]) row.checked = check;
   }
 }
 
 std::vector<std::string> ObjectView::HoverHint(int shown, const TextTable& texts) const {
-  const ObjectRow& row = Row(shown);
+  const auto line = [&](TextId label, std::string_view value) { return Line(texts, label, std::string(value)); };
   return {
-      Line(texts, kTextObjColumn, std::to_string(shown + 1) + "/" + std::to_string(RowCount())),
-      Line(texts, kTextVendorColumn, row.family),
-      Line(texts, kTextLabelType, row.type),
-      Line(texts, kTextLabelCategory, row.category),
-      Line(texts, kTextLabelObject, row.location),
-      Line(texts, kTextLabelComment, row.comment),
+      line(kTextObjColumn, std::to_string(shown + 1) + "/" + std::to_string(RowCount())),
+      line(kTextVendorColumn, Family(shown)),
+      line(kTextLabelType, Type(shown)),
+      line(kTextLabelCategory, Category(shown)),
+      line(kTextLabelObject, Location(shown)),
+      line(kTextLabelComment, Comment(shown)),
   };
 }
 
@@ -216,7 +361,9 @@ ReportTable ObjectView::AsReportTable(const std::vector<std::string>& captions) 
   table.rows.reserve(order_.size());
   for (int shown = 0; shown < RowCount(); ++shown) {
     std::vector<std::string> texts;
-    for (size_t column = 0; column < captions.size(); ++column) texts.push_back(CellText(shown, int(column)));
+    for (size_t column = 0; column < captions.size(); ++column) {
+      texts.emplace_back(CellText(shown, static_cast<int>(column)));
+    }
     table.rows.push_back(std::move(texts));
   }
   return table;
@@ -225,9 +372,9 @@ ReportTable ObjectView::AsReportTable(const std::vector<std::string>& captions) 
 std::vector<BookmarkRow> ObjectView::BookmarkRows() const {
   std::vector<BookmarkRow> out;
   out.reserve(order_.size());
-  for (size_t index : order_) {
-    const ObjectRow& row = rows_[index];
-    out.push_back({row.object->ObjType, row.object->RootKey, row.object->Location.view(), row.family});
+  for (int shown = 0; shown < RowCount(); ++shown) {
+    const tbot* object = Row(shown).object;
+    out.push_back({object->ObjType, object->RootKey, object->Location.view(), Family(shown)});
   }
   return out;
 }
@@ -303,8 +450,8 @@ ObjectMenuState ObjectContextMenu(const ObjectView& view, int focused, bool igno
     const std::string& select = texts.Get(kTextSelectAll);
     const std::string& deselect = texts.Get(kTextDeselectAll);
     const std::string& objects = texts.Get(kTextObjectsWord);
-    const std::string family = " \"" + row.family + "\" " + objects;
-    const std::string type = " " + row.type + " " + objects;
+    const std::string family = " \"" + std::string(view.Family(focused)) + "\" " + objects;
+    const std::string type = " " + std::string(view.Type(focused)) + " " + objects;
     state.checkFamily = select + family;
     state.uncheckFamily = deselect + family;
     state.checkType = select + type;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/tbot.h"
@@ -29,14 +30,15 @@ std::string IgnoreLocationText(const tbot& object);
 // style-sheet and hosts-file finds share one (8 and 9 give 7).
 int32_t ResultImageKind(int32_t objType);
 
+// A row keeps its record, its location text, and the indices of its family,
+// type and category texts in the view's text tables.
 struct ObjectRow {
-  std::string category;  // at most 128 characters
-  std::string type;      // at most 128
-  std::string family;    // at most 255
-  std::string location;  // at most 255
-  std::string comment;   // at most 255
-  int32_t imageKind = 0;
   tbot* object = nullptr;  // in the result list or the ignore list
+  std::string location;    // at most 255 characters
+  uint32_t family = 0;
+  uint32_t type = 0;
+  uint32_t category = 0;
+  int32_t imageKind = 0;
   bool checked = false;
 };
 
@@ -56,7 +58,9 @@ enum SelectMode {
 
 // The result view or the ignore-list view. Rows are kept in build order; the
 // shown order is an index vector that sorting rearranges. Row numbers given to
-// and returned by the members are positions in the shown order.
+// and returned by the members are positions in the shown order. The texts a
+// row shows are views into the view's tables and into its record: they stay
+// valid until the next build.
 class ObjectView {
  public:
   // Rebuilds from the scan result. A row is checked when `markAll` is on (the
@@ -71,8 +75,17 @@ class ObjectView {
 
   int RowCount() const { return static_cast<int>(order_.size()); }
   const ObjectRow& Row(int shown) const { return rows_[order_[static_cast<size_t>(shown)]]; }
+  // The shown texts: the family name ("Unknown" outside the family list, at
+  // most 255 characters), the type name ("Unknown" outside the type names, at
+  // most 128), the category name ("unknown" outside 0..4), the location and
+  // the comment (at most 255).
+  std::string_view Family(int shown) const { return familyTexts_[Row(shown).family]; }
+  std::string_view Type(int shown) const { return typeTexts_[Row(shown).type]; }
+  std::string_view Category(int shown) const { return categoryTexts_[Row(shown).category]; }
+  std::string_view Location(int shown) const { return Row(shown).location; }
+  std::string_view Comment(int shown) const;
   // The text of a column; the first column shows a picture and has none.
-  std::string CellText(int shown, int column) const;
+  std::string_view CellText(int shown, int column) const;
   bool Checked(int shown) const { return Row(shown).checked; }
   void SetChecked(int shown, bool checked);
   // The records of the checked rows, in shown order.
@@ -96,12 +109,15 @@ class ObjectView {
   std::vector<BookmarkRow> BookmarkRows() const;
 
  private:
-  void Clear();
-  void AddRow(tbot* object, const std::vector<std::string>& families, const std::vector<std::string>& typeNames,
-              std::string location, int32_t imageKind, bool checked);
+  void Start(size_t rows, const std::vector<std::string>& families, const std::vector<std::string>& typeNames);
+  void AddRow(tbot* object, std::string location, int32_t imageKind, bool checked);
+  // Sorts the shown order by a small key per row (indexed by build position).
+  void SortByKey(const std::vector<uint32_t>& key, uint32_t keys, bool ascending);
+  void SortByText(int column, bool ascending);
 
+  std::vector<std::string> familyTexts_, typeTexts_, categoryTexts_;
   std::vector<ObjectRow> rows_;
-  std::vector<size_t> order_;
+  std::vector<uint32_t> order_;
 };
 
 // The quarantine view: the four texts of each archive (name, size, creation
