@@ -240,6 +240,8 @@ case "$cmd" in
     build/bench/bench/bench_scale "${BENCH_SCALE_ITEMS:-160000}"
     log "disk scan against a bare listing (${BENCH_FILES:-200000} files)"
     build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
+    log "result view: building and sorting 100000 rows against copying their texts"
+    build/bench/bench/bench_views 100000
     build bench-win64
     with_wine_prefix build/bench-win64/wineprefix
     log "registry scan under Wine"
