@@ -121,7 +121,7 @@ void ScanDriver::RunScan() {
   state.hostsFlag = false;
   state.AutoCleanPass = 0;
   ++statistics_.scansTotal;
-  if (options_.backgroundPriority) system_.SetBackgroundPriority(true);
+  if (options_.backgroundPriority) (void)system_.SetBackgroundPriority(true);  // best effort
   if (options_.logEvents)
     observer_.SendMonitorEvent(FieldText({"Scan-mode:" + std::to_string(ScanModeNumber(mode)),
                                           s_.Text(kTextUsingReferenceFile) + s_.lists.referenceNumber,
@@ -184,7 +184,7 @@ void ScanDriver::RunScan() {
         observer_.ReturnToStatusPage();
         return;
       }
-      if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
+      if (options_.backgroundPriority) (void)system_.SetBackgroundPriority(false);  // best effort
       if (run.Forwarded) run.AutoRun = false;
       observer_.ShowResultPage();
       // Nobody can act on the results of a run without windows.
@@ -239,7 +239,7 @@ void ScanDriver::RunScan() {
 }
 
 void ScanDriver::CommonEnd() {
-  if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
+  if (options_.backgroundPriority) (void)system_.SetBackgroundPriority(false);  // best effort
   state.ScanBusy = false;
   state.endTime = Now();
   EndOfScan();
@@ -258,7 +258,7 @@ void ScanDriver::FinishTiming() {
 }
 
 void ScanDriver::AutomaticEnd() {
-  if (options_.backgroundPriority) system_.SetBackgroundPriority(false);
+  if (options_.backgroundPriority) (void)system_.SetBackgroundPriority(false);  // best effort
   if (options_.doAutoClean) {
     ++state.AutoCleanPass;
     observer_.ShowResultPage();

@@ -116,7 +116,7 @@ class Scanner::Sections : public ScanSections {
     env.skipLargeFiles = s_.settings_.options.Pref(kPrefSkipLargeFiles);
     env.scanHosts = s_.settings_.options.Pref(kPrefScanHosts);
     FileSystem& fs = s_.machine_.fs;
-    env.deleteFolderTree = [&fs](const std::string& folder) { fs.RemoveFolderTree(folder); };
+    env.deleteFolderTree = [&fs](const std::string& folder) { (void)fs.RemoveFolderTree(folder); };
     return env;
   }
 
@@ -493,7 +493,7 @@ void Scanner::Close() {
   run_.StopFlag = 99;
   const bool skipSave = run_.StartupScan && settings_.doAutoClose;
   if (!skipSave && !run_.AutoRun && !run_.StartupScan) SaveSettings(settings_, run_.PrefsOverride, Env());
-  machine_.fs.RemoveFolderTree(CacheFolderPath());
+  (void)machine_.fs.RemoveFolderTree(CacheFolderPath());  // what stays is removed next time
   IgnoreListEnv env{machine_.fs, prompt_, texts_, facts_.programFolder};
   SaveIgnoreList(lists_, env);
   SetSection("terminate");

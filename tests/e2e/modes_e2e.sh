@@ -103,6 +103,12 @@ REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders]
 "Cookies"="C:\\e2e\\cookies"
+
+; Wine writes "Shell Folders" again from "User Shell Folders" whenever a
+; program asks the shell for the cookie folder (the internet library does
+; when it is loaded), as Windows keeps the two alike: both name the folder.
+[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders]
+"Cookies"="C:\\e2e\\cookies"
 REG
 orvtool reg import "$work/plant.reg" || fail "cannot plant the registry objects"
 
