@@ -17,14 +17,12 @@
 #include "core/refloader.h"
 #include "platform/filesystem.h"
 #include "tools/refsource.h"
+#include "timing.h"
 
 namespace {
 
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using orvbench::BestMs;
+using orvbench::ThreadMs;
 
 // 100,000 records spread over every reference type, with texts of the lengths
 // real signatures have.
@@ -74,17 +72,6 @@ void ResetPeak() {
     std::fputs("5", f);
     std::fclose(f);
   }
-}
-
-template <typename F>
-double BestMs(int rounds, F f) {
-  double best = 1e100;
-  for (int i = 0; i < rounds; ++i) {
-    const double start = ThreadMs();
-    f();
-    best = std::min(best, ThreadMs() - start);
-  }
-  return best;
 }
 
 }  // namespace

@@ -12,25 +12,12 @@
 
 #include "core/texttable.h"
 #include "ui/model/objectviews.h"
+#include "timing.h"
 
 namespace {
 
-double ThreadMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-template <typename F>
-double BestMs(int rounds, F f) {
-  double best = 1e100;
-  for (int i = 0; i < rounds; ++i) {
-    const double start = ThreadMs();
-    f();
-    best = std::min(best, ThreadMs() - start);
-  }
-  return best;
-}
+using orvbench::BestMs;
+using orvbench::ThreadMs;
 
 // Finds of every result type with texts of the lengths real finds have, in a
 // shuffled order so that no column comes sorted.
