@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/objectlists.h"
@@ -31,6 +32,10 @@ struct FindingRecorder {
   std::function<bool(const std::string& path, const std::string& pattern)> contentCheck;
   // The file-details text of a file.
   std::function<std::string(const std::string& path)> fileDetails;
+  // The scan section now handing in finds ("memory", "registry" ...), and
+  // where the section of each stored copy is noted (nothing when null).
+  const char* section = "";
+  std::unordered_map<const tbot*, const char*>* foundIn = nullptr;
 };
 
 // The index of the stored copy in the scan result, or -1 when the find was

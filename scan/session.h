@@ -73,6 +73,7 @@ struct ScanSession {
     recorder.ignoredCount = counters.IgnoredCount;
     const int index = RecordFinding(finding, recorder);
     counters.IgnoredCount = recorder.ignoredCount;
+    if (index >= 0 && recorder.foundIn != nullptr) (*recorder.foundIn)[lists.result.Items(index)] = recorder.section;
     return index;
   }
   void RefreshCounters() { observer.ShowCounters(counters); }

@@ -44,6 +44,7 @@ class Scanner::Sections : public ScanSections {
  public:
   explicit Sections(Scanner& s) : s_(s) {}
   void Memory(ScanSession& session) override {
+    session.recorder.section = "memory";
     const Options& o = s_.settings_.options;
     MemoryScanOptions options;
     options.ntFamily = s_.vars_.IsNt();
@@ -58,19 +59,34 @@ class Scanner::Sections : public ScanSections {
     };
     MemoryScan(session, s_.machine_.processes, s_.finder_, options);
   }
-  void Registry(ScanSession& session) override { RegistryScan(session, s_.machine_.registry); }
-  void Disk(ScanSession& session) override { DiskChecks(session).DiskScan(); }
-  void Cookies(ScanSession& session) override { DiskChecks(session).CookieScan(); }
+  void Registry(ScanSession& session) override {
+    session.recorder.section = "registry";
+    RegistryScan(session, s_.machine_.registry);
+  }
+  void Disk(ScanSession& session) override {
+    session.recorder.section = "disk";
+    DiskChecks(session).DiskScan();
+  }
+  void Cookies(ScanSession& session) override {
+    session.recorder.section = "cookies";
+    DiskChecks(session).CookieScan();
+  }
   void SystemFolder(ScanSession& session) override {
+    session.recorder.section = "system-folder";
     const std::string folder = s_.vars_.SystemFolder();
     if (!folder.empty()) DiskChecks(session).DeepFileScan(folder);
   }
-  void HostsFile(ScanSession& session) override { DiskChecks(session).HostsScan(); }
+  void HostsFile(ScanSession& session) override {
+    session.recorder.section = "hosts";
+    DiskChecks(session).HostsScan();
+  }
   void Favorites(ScanSession& session) override {
+    session.recorder.section = "favorites";
     const std::string folder = s_.machine_.system.SpecialFolder(kCsidlFavorites);
     if (!folder.empty()) DiskChecks(session).FavoritesScan(folder);
   }
   void DeepRegistry(ScanSession& session) override {
+    session.recorder.section = "deep-registry";
     DeepRegistryEnv env{s_.machine_.registry, s_.finder_,
                         [this](const std::string& text) { return s_.vars_.ResolvePath(text); },
                         [this](const std::string& text) { return s_.vars_.PathFileExists(text); },
@@ -78,6 +94,7 @@ class Scanner::Sections : public ScanSections {
     DeepRegistryScan(session, env);
   }
   void Conditional(ScanSession& session) override {
+    session.recorder.section = "conditional";
     const System& system = s_.machine_.system;
     ConditionalEnv env{s_.machine_.registry,
                        [&system](const std::string& pattern) { return system.FindAll(pattern); },
@@ -333,6 +350,8 @@ void Scanner::StartScan() {
     return finder_.ContentCheck(path, pattern);
   };
   recorder.fileDetails = [this](const std::string& path) { return vars_.FileDetails(path); };
+  foundIn_.clear();
+  recorder.foundIn = &foundIn_;
   ScanSession session{run_, lists_, texts_, observer_, log_, recorder, {}};
   ScanOptions options = MakeScanOptions();
   ScanStatistics statistics{settings_.scansTotal, {}, settings_.lastScanMode, settings_.lastDeepScan};
@@ -340,11 +359,17 @@ void Scanner::StartScan() {
   driver.state = driverState_;
   driver.RunScan();
   driverState_ = driver.state;
+  counters_ = session.counters;
   settings_.scansTotal = statistics.scansTotal;
   settings_.lastScanMode = statistics.lastScanMode;
   settings_.lastDeepScan = statistics.lastDeepScan;
   const System& system = machine_.system;
   settings_.lastScan = system.ShortDateText(statistics.lastScan) + " " + system.LongTimeText(statistics.lastScan);
+}
+
+const char* Scanner::FoundIn(const tbot* record) const {
+  const auto found = foundIn_.find(record);
+  return found == foundIn_.end() ? "" : found->second;
 }
 
 void Scanner::SetResultChecked(int index, bool checked) {

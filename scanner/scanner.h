@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/autostartsnapshot.h"
@@ -131,6 +132,12 @@ class Scanner {
   const ObjectLists& lists() const { return lists_; }
   const TextTable& texts() const { return texts_; }
   const LogLines& log() const { return log_; }
+  // The counters of the last scan, as its summary reports them.
+  const ScanCounters& counters() const { return counters_; }
+  // The scan section that found result `record`: "memory", "registry",
+  // "deep-registry", "disk", "cookies", "system-folder", "hosts", "favorites"
+  // or "conditional"; "" for a record the last scan did not find.
+  const char* FoundIn(const tbot* record) const;
   // The status lines of the last reference load.
   const std::vector<std::string>& referenceReport() const { return referenceReport_; }
   // The autostart snapshot "mp".
@@ -187,6 +194,8 @@ class Scanner {
   std::vector<std::string> referenceReport_;
   SnapshotDocument snapshot_;
   std::vector<bool> checked_;
+  ScanCounters counters_;
+  std::unordered_map<const tbot*, const char*> foundIn_;
   // The quarantine archive writer and the automatic archive name: the
   // program's "Quarantine" folder.
   QuarantineSeam quarantine_;

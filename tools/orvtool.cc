@@ -52,6 +52,7 @@
 #include "tools/objlistsource.h"
 #include "tools/progressline.h"
 #include "tools/refsource.h"
+#include "tools/scanjson.h"
 #include "tools/scanmodes.h"
 #include "tools/terminal.h"
 #include "tools/update_command.h"
@@ -457,7 +458,7 @@ Action DeclareScan(CLI::App& app) {
   struct Args {
     std::string mode, path, target, ref, prefs, ignore, log;
     std::vector<std::string> registryFiles;
-    bool quiet = false;
+    bool quiet = false, json = false;
   };
   auto a = std::make_shared<Args>();
   app.add_option("PATH", a->path, "the folder to scan: the short form of --mode path --target PATH")->type_name("");
@@ -480,6 +481,7 @@ Action DeclareScan(CLI::App& app) {
       ->allow_extra_args(false);
   app.add_option("--log", a->log, "also save the scan log there, in the system's code page with CR LF, as the scanner does")
       ->type_name("FILE");
+  app.add_flag("--json", a->json, "print the findings and the summary as JSON instead of the log");
   AddRawFlag(app);
   AddQuietFlag(app, a->quiet);
   app.footer(ScanModeHelp() +
@@ -548,6 +550,13 @@ Action DeclareScan(CLI::App& app) {
     int status = scanner.lists().result.Empty() ? kOk : kRejected;
     if (!a->log.empty() && !fs.ReplaceFile(a->log, JoinLinesCrLf(scanner.log())))
       status = Error(kUsage, "cannot write the log to " + a->log);
+    if (a->json) {
+      const std::vector<std::string> typeNames = scanner.texts().TypeNames();
+      std::cout << ScanJson({scanner.lists().result, scanner.lists().families, typeNames, scanner.counters(),
+                             scanner.lists().referenceNumber, scanner.run().StopFlag != 0,
+                             [&scanner](const tbot* record) { return scanner.FoundIn(record); }});
+      return status;
+    }
     for (const std::string& line : scanner.log()) PrintSystemText(line + '\n');
     return status;
   };

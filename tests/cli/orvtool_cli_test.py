@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """orvtool's command line as a user meets it: help, errors and exit codes from
-one table, scan modes by name, the log file, and the progress line on a
-terminal (a pseudo-terminal) that never reaches a pipe.
+one table, scan modes by name, the log file, the JSON output, and the
+progress line on a terminal (a pseudo-terminal) that never reaches a pipe.
 
 orvtool_cli_test.py SOURCE_DIR ORVTOOL [RUNNER...]: RUNNER runs Windows builds
 under Wine; the pseudo-terminal checks run for native builds only (a Windows
 console is not a tty).
 """
 import fcntl
+import json
 import os
 import pty
 import re
@@ -211,6 +212,41 @@ code, _, err = run(["scan", "--mode", "startup", "--ref", "a.ref", "--registry",
                     "--log", os.path.join("no such folder", "log.txt")], work)
 if code != USAGE or not err.startswith(b"error: cannot write the log"):
     fail("scan --log into a missing folder: exit %d, %r" % (code, err))
+
+# --json: the findings with every field of the record, their names and the
+# section that found them, and the summary's counts; the exit codes as ever.
+open("json.src", "wb").write(
+    b'reference "ORV-JSON-CHECK"\nstamp 20261213\nfamily "Quillbar Search Assistant"\n'
+    b'object type=3 category=0 vendor="Quillbar Search Assistant" match="QBarHelp.EXE" comment="caf\xe9 updater"\n')
+run(["ref", "build", "json.src", "json.ref"], work)
+for args, want_code, want in [
+    (["scan", "--json", "--ref", "json.ref", "tree"], 1,
+     [{"type": 3, "category": 0, "categoryName": "Data Miner", "familyName": "Quillbar Search Assistant",
+       "match": "qbarhelp.exe", "comment": "caf\u00e9 updater", "section": "disk"}]),
+    (["scan", "--json", "--ref", "json.ref", "tree/a/b"], 0, []),
+    (["scan", "--json", "--mode", "startup", "--ref", "a.ref", "--registry", "infected.reg"], 1, None),
+]:
+    code, out, err = run(args, work)
+    try:
+        doc = json.loads(out.decode("utf-8"))
+        findings, summary = doc["findings"], doc["summary"]
+    except (ValueError, KeyError) as e:
+        fail("%s: not the JSON document (%s): %r" % (" ".join(args), e, out[:200]))
+        continue
+    if code != want_code or summary["results"] != len(findings) or summary["identified"] < len(findings):
+        fail("%s: exit %d, summary %r for %d findings" % (" ".join(args), code, summary, len(findings)))
+    if want is None:  # the registry scan's find: a Run value, with its root and section
+        if not any(f["valueName"] == "DroveDial" and f["rootName"] == "HKEY_LOCAL_MACHINE" and f["section"]
+                   for f in findings):
+            fail("%s: no finding of the Run value in %r" % (" ".join(args), findings))
+        continue
+    if len(findings) != len(want) or any(
+            any(f.get(k) != v for k, v in w.items()) for f, w in zip(findings, want)):
+        fail("%s: findings %r, wanted %r" % (" ".join(args), findings, want))
+    fields = {"type", "typeName", "category", "categoryName", "family", "familyName", "rootKey", "rootName",
+              "location", "valueName", "dataType", "match", "expected", "flag", "comment", "risk", "section"}
+    if any(set(f) != fields for f in findings):
+        fail("%s: the fields are %r" % (" ".join(args), [sorted(f) for f in findings]))
 
 # --- The progress line on a terminal ----------------------------------------
 DRAW = re.compile(rb"\r([^\r\x1b]*)\x1b\[K")
