@@ -1,6 +1,7 @@
 #include "ui/win32/window.h"
 
 #include <richedit.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -304,6 +305,101 @@ void ListView::OnGetDispInfo(NMLVDISPINFOA& info) {
   const size_t n = std::min(buffer_.size(), room);
   std::copy(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(n), info.item.pszText);
   info.item.pszText[n] = '\0';
+}
+
+void ListView::SetHandlers(Handlers handlers) {
+  handlers_ = std::move(handlers);
+  // The check marks are the owner's: the list asks for them with each row.
+  SendMessageA(hwnd_, LVM_SETCALLBACKMASK, handlers_.checked ? LVIS_STATEIMAGEMASK : 0, 0);
+  DWORD extended = LVS_EX_FULLROWSELECT;
+  if (handlers_.checked) extended |= LVS_EX_CHECKBOXES;
+  if (handlers_.hint) extended |= LVS_EX_INFOTIP;
+  SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT,
+               extended);
+}
+
+void ListView::SetColumnWidth(int column, int width) {
+  SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, WPARAM(column), MAKELPARAM(width, 0));
+}
+
+int ListView::ColumnCount() const { return Header_GetItemCount(ListView_GetHeader(hwnd_)); }
+
+int ListView::FocusedRow() const {
+  return int(SendMessageA(hwnd_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+}
+
+bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
+  result = 0;
+  switch (header.code) {
+    case LVN_GETDISPINFOA: {
+      auto& info = reinterpret_cast<NMLVDISPINFOA&>(header);
+      if ((info.item.mask & LVIF_STATE) != 0 && handlers_.checked) {
+        info.item.state = INDEXTOSTATEIMAGEMASK(handlers_.checked(info.item.iItem) ? 2 : 1);
+        info.item.stateMask = LVIS_STATEIMAGEMASK;
+      }
+      OnGetDispInfo(info);
+      return true;
+    }
+    case NM_CLICK: {
+      if (!handlers_.toggle) return false;
+      // A click on the check box toggles the row's mark.
+      LVHITTESTINFO hit{};
+      const DWORD at = GetMessagePos();
+      hit.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+      ScreenToClient(hwnd_, &hit.pt);
+      const int row = int(SendMessageA(hwnd_, LVM_HITTEST, 0, LPARAM(&hit)));
+      if (row >= 0 && (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+        handlers_.toggle(row);
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+      }
+      return true;
+    }
+    case LVN_KEYDOWN: {
+      const auto& key = reinterpret_cast<NMLVKEYDOWN&>(header);
+      if (key.wVKey != VK_SPACE || !handlers_.toggle) return false;
+      const int row = FocusedRow();
+      if (row >= 0) {
+        handlers_.toggle(row);
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+      }
+      return true;
+    }
+    case LVN_COLUMNCLICK:
+      if (!handlers_.sort) return false;
+      handlers_.sort(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return true;
+    case NM_DBLCLK: {
+      const int row = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
+      if (!handlers_.open || row < 0) return false;
+      handlers_.open(row);
+      return true;
+    }
+    case LVN_GETINFOTIPA: {
+      auto& tip = reinterpret_cast<NMLVGETINFOTIPA&>(header);
+      if (!handlers_.hint || tip.cchTextMax <= 0) return false;
+      const std::string text = handlers_.hint(tip.iItem);
+      const size_t n = std::min(text.size(), size_t(tip.cchTextMax) - 1);
+      std::copy(text.begin(), text.begin() + std::ptrdiff_t(n), tip.pszText);
+      tip.pszText[n] = '\0';
+      return true;
+    }
+    case NM_CUSTOMDRAW: {
+      if (!handlers_.bold) return false;
+      auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+      } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        if (handlers_.bold(int(draw.nmcd.dwItemSpec))) {
+          SelectObject(draw.nmcd.hdc, SharedFonts().bold);
+          result = CDRF_NEWFONT;
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // ---- Tree view ---------------------------------------------------------------
@@ -673,12 +769,10 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
-      if (header.code == LVN_GETDISPINFOA) {
-        auto list = lists_.find(int(header.idFrom));
-        if (list != lists_.end()) {
-          list->second->OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOA*>(lParam));
-          return 0;
-        }
+      auto list = lists_.find(int(header.idFrom));
+      if (list != lists_.end()) {
+        LRESULT result = 0;
+        if (list->second->OnNotify(header, result)) return result;
       }
       auto found = notifies_.find(int(header.idFrom));
       if (found != notifies_.end()) return found->second(header);
