@@ -57,6 +57,12 @@ WindowHost::~WindowHost() = default;
 void WindowHost::Attach(Scanner& scanner) {
   scanner_ = &scanner;
   scanner.SetStatusSink(this);
+  ListPages::Hooks hooks;
+  hooks.operation = [this](MainPage page, int command, int) { ListOperationCommand(page, command); };
+  hooks.message = [this](MessageKind kind, const std::string& text) { ShowMessage(kind, text); };
+  hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
+  hooks.manual = [this] { OpenManual(); };
+  pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
 }
 
 bool WindowHost::NobodyWatches() const {
@@ -357,7 +363,7 @@ void WindowHost::QuarantineListChanged(const ArchiveListing& listing) {
   std::vector<QuarantineRow> rows;
   rows.reserve(listing.entries.size());
   for (const ArchiveEntry& e : listing.entries) rows.push_back({e.fileName, e.sizeText, e.created, e.objects});
-  quarantineView_.Fill(std::move(rows));
+  pages_->FillQuarantine(std::move(rows));
   if (!core_) return;
   RefreshState();
   core_->RefreshList();
@@ -377,7 +383,7 @@ bool WindowHost::ShowMessage(MessageKind kind, const std::string& text) {
 std::string WindowHost::AskArchiveName() {
   if (NobodyWatches()) return unattended_.AskArchiveName();
   // The archive is named by the file chosen; its folder and extension are the program's.
-  std::string path = AskSavePath("Quarantine", "Quarantine archive (*.bckp)\0*.bckp\0", "bckp");
+  std::string path = AskSaveFile(MainWindow(), "Quarantine", "Quarantine archive (*.bckp)\0*.bckp\0", "bckp");
   const size_t slash = path.find_last_of("\\/");
   if (slash != std::string::npos) path.erase(0, slash + 1);
   if (path.size() > 5 && _stricmp(path.c_str() + path.size() - 5, ".bckp") == 0) path.resize(path.size() - 5);

@@ -20,8 +20,8 @@
 #include "remedy/quarantine.h"
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
-#include "ui/model/objectviews.h"
 #include "ui/model/skin.h"
+#include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/splash.h"
 
@@ -103,14 +103,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void ListMenu(MainPage page, int focused, int x, int y) override;
   void ListCommand(MainPage page, int command, int focused) override;
 
-  // The views' rows, for the program's tests.
-  const ObjectView& ResultView() const { return results_; }
-  const ObjectView& IgnoreView() const { return ignoreView_; }
-  const QuarantineView& QuarantineRows() const { return quarantineView_; }
-  // The state of the last context menu opened, and its captions by command.
-  const ObjectMenuState& LastMenu() const { return lastMenu_; }
-  // Where the export dialogs' files go; empty: the save dialog asks.
-  void SetExportPath(std::string path) { exportPath_ = std::move(path); }
+  // The list pages, for the program's tests.
+  ListPages& Pages() { return *pages_; }
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
@@ -129,22 +123,17 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
   // The scanning page gets what the scan reported since the last pump.
   void Flush();
-  // The list views' rows and their commands (windowhost_lists.cc).
+  // The list pages' rows and the operations their commands start
+  // (windowhost_lists.cc).
   void BuildResults();
-  ObjectView* ObjectViewOf(MainPage page);
   // The result view's check marks handed to the scanner before a list operation.
   void PassChecks();
   // Removal, quarantine or ignoring of the checked results; removal pauses a
   // running monitor around it.
   bool RunResultOperation(ListOperation operation);
+  void ListOperationCommand(MainPage page, int command);
   void QuarantineCommandOn(QuarantineCommand command, int shown);
   void RemoveCheckedIgnoreEntries();
-  void ShowDetails(MainPage page, int row);
-  void ExportReport(MainPage page, int command);
-  void ExportBookmarks(MainPage page);
-  void JumpToKey(const ObjectRow& row);
-  // A file name from the save dialog (or the test's export path); empty when cancelled.
-  std::string AskSavePath(const char* title, const char* filter, const char* extension);
 
   const FileSystem& fs_;
   std::string programFolder_;
@@ -156,12 +145,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
   ArchiveListing quarantine_;
-  ObjectView results_, ignoreView_;
-  QuarantineView quarantineView_;
-  SortDirection resultSort_, sharedSort_;  // the ignore-list and quarantine views share one
-  ObjectMenuState lastMenu_;
-  std::unique_ptr<DetailWindow> details_;
-  std::string exportPath_;
+  std::unique_ptr<ListPages> pages_;
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;
