@@ -39,6 +39,7 @@ class PagesActions : public CoreActions {
   void SortList(MainPage page, int column) override { pages_.Sort(page, column); }
   std::string RowHint(MainPage page, int row) override { return pages_.Hint(page, row); }
   bool RowBold(MainPage page, int row) override { return pages_.Bold(page, row); }
+  int RowImage(MainPage page, int row) override { return pages_.Image(page, row); }
   void ListCommand(MainPage page, int command, int focused) override { pages_.Command(page, command, focused); }
 
  private:
@@ -146,6 +147,9 @@ TEST_F(ViewsTest, ResultRowsShowLocationsByTypeAndMarkOnlyProviders) {
   EXPECT_EQ(List(MainPage::Results).CellTextShown(0, kColumnComment), "key <b>bold</b>");
   // "Automatically mark all objects" off: only the layered provider is checked.
   for (int row = 0; row < 6; ++row) EXPECT_EQ(CheckShown(MainPage::Results, row), row == 4) << row;
+  // The first column's picture is the image kind: hosts entries share the style-sheet picture.
+  EXPECT_EQ(pages_->Image(MainPage::Results, 3), 3);
+  EXPECT_EQ(pages_->Image(MainPage::Results, 5), 7);
   EXPECT_TRUE(pages_->Bold(MainPage::Results, 4));
   EXPECT_FALSE(pages_->Bold(MainPage::Results, 3));
   const std::string hint = pages_->Hint(MainPage::Results, 3);

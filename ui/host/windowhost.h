@@ -100,6 +100,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void OpenRow(MainPage page, int row) override;
   std::string RowHint(MainPage page, int row) override;
   bool RowBold(MainPage page, int row) override;
+  int RowImage(MainPage page, int row) override;
   void ListMenu(MainPage page, int focused, int x, int y) override;
   void ListCommand(MainPage page, int command, int focused) override;
 

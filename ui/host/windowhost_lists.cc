@@ -46,6 +46,7 @@ void WindowHost::ToggleRow(MainPage page, int row) { pages_->Toggle(page, row); 
 void WindowHost::SortList(MainPage page, int column) { pages_->Sort(page, column); }
 std::string WindowHost::RowHint(MainPage page, int row) { return pages_->Hint(page, row); }
 bool WindowHost::RowBold(MainPage page, int row) { return pages_->Bold(page, row); }
+int WindowHost::RowImage(MainPage page, int row) { return pages_->Image(page, row); }
 
 void WindowHost::OpenRow(MainPage page, int row) {
   if (page == MainPage::Quarantine) QuarantineCommandOn(QuarantineCommand::kView, row);

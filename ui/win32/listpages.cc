@@ -186,6 +186,13 @@ bool ListPages::Bold(MainPage page, int row) {
   return view != nullptr && row >= 0 && row < view->RowCount() && view->Row(row).imageKind == 6;
 }
 
+int ListPages::Image(MainPage page, int row) {
+  const ObjectView* view = ObjectViewOf(page);
+  if (view == nullptr || row < 0 || row >= view->RowCount()) return -1;
+  const int kind = view->Row(row).imageKind;
+  return kind >= 0 && kind <= 7 ? kind : -1;
+}
+
 std::unique_ptr<OwnerDrawnMenu> ListPages::MakeMenu(MainPage page, int focused, int selected) {
   const auto text = [this](int id) { return texts_.Get(TextSection::Core, id); };
   auto menu = std::make_unique<OwnerDrawnMenu>();

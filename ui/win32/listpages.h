@@ -58,6 +58,7 @@ class ListPages {
   void Sort(MainPage page, int column);
   std::string Hint(MainPage page, int row);
   bool Bold(MainPage page, int row);
+  int Image(MainPage page, int row);
   // The context menu, shown at a screen point; `selected` is the selected
   // row (the quarantine page's items need one).
   void Menu(MainPage page, int focused, int selected, int x, int y);

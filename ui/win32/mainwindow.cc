@@ -31,6 +31,44 @@ void Frame(HDC dc, const PixelRect& r, COLORREF color) {
   DeleteObject(brush);
 }
 
+// The pictures of the object kinds (ResultImageKind): a tile per kind with
+// its initial, registry kinds in one colour, files and folders in another.
+HIMAGELIST MakeTypePictures() {
+  struct Kind {
+    char letter;
+    COLORREF color;
+  };
+  static const Kind kKinds[] = {{'K', RGB(70, 110, 170)}, {'V', RGB(70, 110, 170)}, {'D', RGB(70, 110, 170)},
+                                {'F', RGB(60, 140, 80)},  {'O', RGB(60, 140, 80)},  {'P', RGB(170, 90, 50)},
+                                {'L', RGB(150, 60, 140)}, {'H', RGB(120, 120, 40)}};
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  for (const Kind& kind : kKinds) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 16, 16};
+    HBRUSH mask = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, mask);
+    DeleteObject(mask);
+    RECT tile{1, 1, 15, 15};
+    HBRUSH fill = CreateSolidBrush(kind.color);
+    FillRect(dc, &tile, fill);
+    DeleteObject(fill);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    HGDIOBJ oldFont = SelectObject(dc, SharedFonts().bold);
+    DrawTextA(dc, &kind.letter, 1, &tile, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    ImageList_AddMasked(images, bitmap, RGB(255, 0, 255));
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return images;
+}
+
 }  // namespace
 
 TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions)
@@ -43,6 +81,7 @@ TORVCore::~TORVCore() {
   Destroy();
   for (HBITMAP bitmap : bitmaps_) DeleteObject(bitmap);
   if (headerPicture_ != nullptr) DeleteObject(headerPicture_);
+  if (typePictures_ != nullptr) ImageList_Destroy(typePictures_);
 }
 
 bool TORVCore::Create(int width, int height) {
@@ -260,6 +299,11 @@ void TORVCore::CreateList(MainPage listPage) {
     handlers.checked = [this, listPage](int row) { return actions_.RowChecked(listPage, row); };
     handlers.toggle = [this, listPage](int row) { actions_.ToggleRow(listPage, row); };
     handlers.bold = [this, listPage](int row) { return actions_.RowBold(listPage, row); };
+  }
+  if (listPage != MainPage::Quarantine) {
+    handlers.image = [this, listPage](int row) { return actions_.RowImage(listPage, row); };
+    if (typePictures_ == nullptr) typePictures_ = MakeTypePictures();
+    list.SetImages(typePictures_);
   }
   handlers.sort = [this, listPage](int column) { actions_.SortList(listPage, column); };
   handlers.open = [this, listPage](int row) { actions_.OpenRow(listPage, row); };

@@ -61,6 +61,8 @@ class CoreActions {
   virtual void OpenRow(MainPage page, int row) {}
   virtual std::string RowHint(MainPage page, int row) { return std::string(); }
   virtual bool RowBold(MainPage page, int row) { return false; }
+  // The row's picture (its image kind), -1: none.
+  virtual int RowImage(MainPage page, int row) { return -1; }
   // The context menu of a list page at a screen point, and a command chosen
   // from it (ListMenuCommand), with the row that has the focus (-1: none).
   virtual void ListMenu(MainPage page, int focused, int x, int y) {}
@@ -211,6 +213,7 @@ class TORVCore : public Window {
   std::array<PictureButton*, kMenuPictureCount> pictures_{};
   std::vector<HBITMAP> bitmaps_;
   HBITMAP headerPicture_ = nullptr;
+  HIMAGELIST typePictures_ = nullptr;  // the object kinds' pictures of the result and ignore-list views
   Button *wizardMain_ = nullptr, *wizardSecond_ = nullptr, *wizardThird_ = nullptr,
          *wizardBack_ = nullptr, *help_ = nullptr;
   Label *hint_ = nullptr, *header_ = nullptr, *version_ = nullptr;

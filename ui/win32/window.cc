@@ -318,6 +318,10 @@ void ListView::SetHandlers(Handlers handlers) {
                extended);
 }
 
+void ListView::SetImages(HIMAGELIST images) {
+  SendMessageA(hwnd_, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(images));
+}
+
 void ListView::SetColumnWidth(int column, int width) {
   SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, WPARAM(column), MAKELPARAM(width, 0));
 }
@@ -337,6 +341,8 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
         info.item.state = INDEXTOSTATEIMAGEMASK(handlers_.checked(info.item.iItem) ? 2 : 1);
         info.item.stateMask = LVIS_STATEIMAGEMASK;
       }
+      if ((info.item.mask & LVIF_IMAGE) != 0 && handlers_.image && info.item.iSubItem == 0)
+        info.item.iImage = handlers_.image(info.item.iItem);
       OnGetDispInfo(info);
       return true;
     }
@@ -623,7 +629,8 @@ bool OwnerDrawnMenu::Measure(MEASUREITEMSTRUCT& item) {
   GetTextExtentPoint32A(dc, entry.caption.c_str(), int(entry.caption.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  item.itemWidth = UINT(size.cx + 32);
+  // Every item is at least 180 pixels wide; the caption starts 23 pixels in.
+  item.itemWidth = UINT(std::max<LONG>(size.cx + 32, 180));
   item.itemHeight = UINT(std::max<LONG>(size.cy + 8, 20));
   return true;
 }
@@ -631,19 +638,29 @@ bool OwnerDrawnMenu::Measure(MEASUREITEMSTRUCT& item) {
 bool OwnerDrawnMenu::Draw(const DRAWITEMSTRUCT& item, const ColorSet& colors) {
   if (item.CtlType != ODT_MENU || item.itemData == 0) return false;
   const Item& entry = *reinterpret_cast<const Item*>(item.itemData);
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0 && !disabled;
   RECT r = item.rcItem;
-  HBRUSH back = CreateSolidBrush(
-      Rgb(colors[selected ? SkinColor::Frame3 : ColorOf(ScannerElement::MenuBackground)]));
+  HBRUSH back = CreateSolidBrush(Rgb(colors[ColorOf(ScannerElement::MenuBackground)]));
   FillRect(item.hDC, &r, back);
   DeleteObject(back);
   SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, Rgb(colors[ColorOf(selected ? ScannerElement::MenuSelectedText
-                                                       : ScannerElement::MenuText)]));
+  const SkinColor text = disabled   ? ColorOf(ScannerElement::ButtonCaptionDisabled)
+                         : selected ? ColorOf(ScannerElement::MenuSelectedText)
+                                    : ColorOf(ScannerElement::MenuText);
+  ::SetTextColor(item.hDC, Rgb(colors[text]));
   HGDIOBJ old = SelectObject(item.hDC, SharedFonts().normal);
-  r.left += 24;
-  DrawTextA(item.hDC, entry.caption.c_str(), int(entry.caption.size()), &r,
+  RECT caption = r;
+  caption.left += 23;
+  DrawTextA(item.hDC, entry.caption.c_str(), int(entry.caption.size()), &caption,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (selected) {
+    // The highlighted item is underlined in the highlight colour.
+    HBRUSH line = CreateSolidBrush(Rgb(colors[SkinColor::Frame3]));
+    RECT under{r.left + 20, r.bottom - 3, r.right - 4, r.bottom - 1};
+    FillRect(item.hDC, &under, line);
+    DeleteObject(line);
+  }
   SelectObject(item.hDC, old);
   return true;
 }

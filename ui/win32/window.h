@@ -156,7 +156,10 @@ class ListView : public Control {
     std::function<void(int row)> open;         // a double click on a row
     std::function<std::string(int row)> hint;  // the hover hint, lines separated by CR LF
     std::function<bool(int row)> bold;         // the row's text in bold
+    std::function<int(int row)> image;         // the row's picture in `images`, -1: none
   };
+  // The small pictures rows show in their first column (kept by the caller).
+  void SetImages(HIMAGELIST images);
   void SetHandlers(Handlers handlers);
   void SetColumnWidth(int column, int width);
   int ColumnCount() const;
