@@ -139,7 +139,7 @@ void DemoResults(tbotlist& list) {
   AddDemo(list, 3, 0, "C:\\Program Files\\Gravelnet", "", "gravtool.exe", 0, 0, "Updater");
   AddDemo(list, 3, 0, "C:\\WINDOWS\\system32", "", "gravhook.dll", 0, 0, "Browser hook");
   AddDemo(list, 4, 0, "C:\\Program Files", "", "Gravelnet", 0, 0, "Program folder");
-  AddDemo(list, 5, 0, "", "", "murkwell.exe", 1, 2, "Keystroke logger");
+  AddDemo(list, 5, 0, "C:\\WINDOWS\\Temp", "", "murkwell.exe", 1, 2, "Keystroke logger");
   AddDemo(list, 6, 0, "Protocol_Catalog9\\Catalog_Entries", "", "murklsp.dll", 1, 2, "Layered provider");
   AddDemo(list, 9, 0, "", "hosts", "127.0.0.1 ads.pellucid.test", 2, 3, "Hosts entry");
   AddDemo(list, 3, 0, "C:\\WINDOWS", "", "pdial.exe", 2, 3, "Dialer");

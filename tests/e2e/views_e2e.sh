@@ -83,7 +83,16 @@ rows=$(tool rows TORVCORE $result_list | tr -d '\r')
 [ "$rows" = "4 visible" ] || fail "the result page shows \"$rows\", expected 4 visible rows"
 
 tool command TORVCORE $select_all || fail "cannot tick every result"
+# A stand-in monitor window: removal pauses the monitor before and resumes
+# it after, with the scanner's window as the sender.
+tool listen TKSMon 40 > "$work/monitor.txt" &
+listener=$!
+tool wait-window TKSMon 20 || fail "the stand-in monitor did not start"
 tool click TORVCORE $main_button 60 || fail "cannot press Remove"
+run "$build/tests/e2e/orv_wintool.exe" close-window TKSMon >/dev/null 2>&1
+wait $listener 2>/dev/null
+monitor=$(tr -d '\r' < "$work/monitor.txt" | paste -sd,)
+[ "$monitor" = "4097 sender,4098 sender" ] || fail "the monitor received \"$monitor\", expected pause and resume"
 for f in gravtool.exe sub/gravhook.dll; do
   [ -e "$e2e/scan/$f" ] && fail "$f is still there after the removal"
 done

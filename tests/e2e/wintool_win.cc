@@ -35,6 +35,11 @@
 //                                           window CLASS, and "visible" or "hidden"
 //   orv_wintool select-first CLASS ID SECONDS  selects the first row of list ID as
 //                                           the Home key does; exit 0 once selected
+//   orv_wintool listen CLASS SECONDS         shows a window of class CLASS for SECONDS
+//                                           and prints the identifier of each
+//                                           copy-data message it receives, with
+//                                           "sender" when wParam named a window;
+//                                           closing the window ends it early
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -115,6 +120,22 @@ int Wizard(int choice, int seconds) {
 }  // namespace
 
 namespace {
+LRESULT CALLBACK ListenProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::printf("%lu%s\n", static_cast<unsigned long>(data->dwData),
+                IsWindow(reinterpret_cast<HWND>(wParam)) ? " sender" : "");
+    std::fflush(stdout);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(window);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) {
     DestroyWindow(window);
@@ -217,6 +238,21 @@ int main(int argc, char** argv) {
         SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
     DestroyWindow(self);
     return answer == 1 ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "listen") == 0) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &ListenProcedure;
+    windowClass.lpszClassName = argv[2];
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, argv[2], "listener", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return 2;
+    SetTimer(nullptr, 0, std::atoi(argv[3]) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER && msg.hwnd == nullptr) break;
+      DispatchMessageA(&msg);
+    }
+    return 0;
   }
   if (argc >= 4 && std::strcmp(argv[1], "command") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

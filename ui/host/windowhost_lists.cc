@@ -11,7 +11,9 @@ namespace orv::win {
 namespace {
 
 // Sends a command to the monitor when one runs; nothing otherwise.
-void SendMonitorCommand(MonitorCommand command) {
+// The monitor takes commands only from our own program: `sender` is the
+// scanner's main window, by which it finds the sending program.
+void SendMonitorCommand(HWND sender, MonitorCommand command) {
   HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
   if (monitor == nullptr) return;
   IpcMessage message = MonitorCommandMessage(command);
@@ -20,7 +22,7 @@ void SendMonitorCommand(MonitorCommand command) {
   data.cbData = DWORD(message.text.size() + 1);
   data.lpData = &message.text[0];
   DWORD_PTR answer = 0;
-  SendMessageTimeoutA(monitor, WM_COPYDATA, 0, LPARAM(&data), SMTO_NORMAL, 5000, &answer);
+  SendMessageTimeoutA(monitor, WM_COPYDATA, WPARAM(sender), LPARAM(&data), SMTO_NORMAL, 5000, &answer);
   if (command == MonitorCommand::kPause) Sleep(10);
 }
 
@@ -113,16 +115,16 @@ void WindowHost::PassChecks() {
 bool WindowHost::RunResultOperation(ListOperation operation) {
   PassChecks();
   const bool remove = operation == ListOperation::kRemove;
-  if (remove) SendMonitorCommand(MonitorCommand::kPause);
+  if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kPause);
   bool done = false;
   try {
     done = scanner_->RunListOperation(operation);
   } catch (...) {
-    if (remove) SendMonitorCommand(MonitorCommand::kResume);
+    if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kResume);
     BuildResults();
     throw;
   }
-  if (remove) SendMonitorCommand(MonitorCommand::kResume);
+  if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kResume);
   // The rows refer to the result list's records: built again before any paints.
   BuildResults();
   QuarantineListChanged(scanner_->ListQuarantine());
