@@ -266,6 +266,8 @@ bool ListView::Create(Window& parent, int id, const PixelRect& r, CellText cellT
   SendMessageA(hwnd_, LVM_SETBKCOLOR, 0, back);
   SendMessageA(hwnd_, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageA(hwnd_, LVM_SETTEXTCOLOR, 0, Rgb(parent.Colors()[SkinColor::ListItemFont]));
+  selectionText_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelectionText)]);
+  selectionBack_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelection)]);
   parent.RegisterList(this);
   return true;
 }
@@ -396,8 +398,16 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
       if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
         result = CDRF_NOTIFYITEMDRAW;
       } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
-        if (handlers_.bold(int(draw.nmcd.dwItemSpec))) {
+        const int row = int(draw.nmcd.dwItemSpec);
+        if (handlers_.bold(row)) {
           SelectObject(draw.nmcd.hdc, SharedFonts().bold);
+          result = CDRF_NEWFONT;
+        }
+        // A selected row is drawn in the skin's selection colours, not the system's.
+        if ((SendMessageA(hwnd_, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED) != 0) {
+          draw.nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
+          draw.clrText = selectionText_;
+          draw.clrTextBk = selectionBack_;
           result = CDRF_NEWFONT;
         }
       }

@@ -172,6 +172,7 @@ class ListView : public Control {
   CellText cellText_;
   Handlers handlers_;
   std::string buffer_;
+  COLORREF selectionText_ = 0, selectionBack_ = 0;
 };
 
 class TreeView : public Control {
