@@ -1,7 +1,8 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|message|about|splash|demo] [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|demo]
+//              [seconds] [rectfile]
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -13,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "report/reportexport.h"
+#include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/splash.h"
 
@@ -69,14 +72,20 @@ class DemoActions : public CoreActions {
   void ShowHelp(const std::string& topic) override {
     Ask(core->Handle(), MessageKind::Information, "Help topic " + topic, texts_, colors_);
   }
-  size_t ListCount(MainPage page) override {
-    return page == MainPage::Results ? 14 : page == MainPage::Quarantine ? 2 : 0;
+  // The list pages show the demo lists.
+  ListPages* pages = nullptr;
+  size_t ListCount(MainPage page) override { return pages->Count(page); }
+  std::string CellText(MainPage page, int row, int column) override { return pages->Cell(page, row, column); }
+  bool RowChecked(MainPage page, int row) override { return pages->Checked(page, row); }
+  void ToggleRow(MainPage page, int row) override { pages->Toggle(page, row); }
+  void SortList(MainPage page, int column) override { pages->Sort(page, column); }
+  std::string RowHint(MainPage page, int row) override { return pages->Hint(page, row); }
+  bool RowBold(MainPage page, int row) override { return pages->Bold(page, row); }
+  int RowImage(MainPage page, int row) override { return pages->Image(page, row); }
+  void ListMenu(MainPage page, int focused, int x, int y) override {
+    pages->Menu(page, focused, core->SelectedRow(page), x, y);
   }
-  std::string CellText(MainPage page, int row, int column) override {
-    if (page == MainPage::Quarantine)
-      return column == 0 ? "14-12-2026 09-4" + std::to_string(row) + "-10.bckp" : "Archive";
-    return column == 0 ? "Sample object " + std::to_string(row + 1) : "HKEY_LOCAL_MACHINE";
-  }
+  void ListCommand(MainPage page, int command, int focused) override { pages->Command(page, command, focused); }
 
  private:
   static constexpr UINT_PTR kDemoTimer = 77;
@@ -104,6 +113,66 @@ class DemoActions : public CoreActions {
 
 DemoActions* DemoActions::self_ = nullptr;
 
+const std::vector<std::string> kDemoFamilies = {"Gravelnet Toolbar", "Murkwell Spy", "Pellucid Dialer"};
+
+void AddDemo(tbotlist& list, int32_t type, int32_t root, const char* location, const char* valueName,
+             const char* match, int32_t family, int32_t category, const char* comment) {
+  tbot o;
+  o.ObjType = type;
+  o.RootKey = root;
+  o.Location = location;
+  o.ValueName = valueName;
+  o.Match = match;
+  o.Family = family;
+  o.Category = category;
+  o.Comment = comment;
+  list.AddCopy(o);
+}
+
+// What a scan of a machine with three made-up pests finds.
+void DemoResults(tbotlist& list) {
+  AddDemo(list, 0, 2, "Software\\Gravelnet", "", "", 0, 1, "Toolbar settings");
+  AddDemo(list, 1, 1, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "", "GravUpdate", 0, 1,
+          "Starts the updater");
+  AddDemo(list, 2, 1, "Software\\Microsoft\\Internet Explorer\\Main", "Start Page", "murkwell.test", 1, 4,
+          "Home page hijack");
+  AddDemo(list, 3, 0, "C:\\Program Files\\Gravelnet", "", "gravtool.exe", 0, 0, "Updater");
+  AddDemo(list, 3, 0, "C:\\WINDOWS\\system32", "", "gravhook.dll", 0, 0, "Browser hook");
+  AddDemo(list, 4, 0, "C:\\Program Files", "", "Gravelnet", 0, 0, "Program folder");
+  AddDemo(list, 5, 0, "C:\\WINDOWS\\Temp", "", "murkwell.exe", 1, 2, "Keystroke logger");
+  AddDemo(list, 6, 0, "Protocol_Catalog9\\Catalog_Entries", "", "murklsp.dll", 1, 2, "Layered provider");
+  AddDemo(list, 9, 0, "", "hosts", "127.0.0.1 ads.pellucid.test", 2, 3, "Hosts entry");
+  AddDemo(list, 3, 0, "C:\\WINDOWS", "", "pdial.exe", 2, 3, "Dialer");
+}
+
+void DemoIgnoreList(tbotlist& list) {
+  AddDemo(list, 3, 0, "C:\\Tools", "", "remote-admin.exe", 1, 0, "Kept on purpose");
+  AddDemo(list, 0, 2, "Software\\Pellucid", "", "", 2, 3, "");
+  AddDemo(list, 1, 1, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "", "PDialer", 2, 3, "");
+}
+
+std::vector<QuarantineRow> DemoQuarantine() {
+  return {{"auto-quarantine- 14-12-2026 09-41-10.bckp", "18 kb", "14.12.2026 09:41:10", "8"},
+          {"before-cleanup.bckp", "912 bytes", "02.12.2026 17:05:44", "3"},
+          {"auto-quarantine- 28-11-2026 08-02-51.bckp", "1204 kb", "28.11.2026 08:02:51", "10"}};
+}
+
+// A report as it is opened: the lines of the HTML file, shown as text.
+class ReportWindow : public Window {
+ public:
+  bool Open(HWND owner, const std::string& title, const std::vector<std::string>& lines) {
+    if (!CreateWindowAt(title, WS_OVERLAPPEDWINDOW, 0, CentredOn(owner, 700, 420), owner)) return false;
+    const SIZE client = ClientSize();
+    auto& text = Add<RichEdit>();
+    text.Create(*this, 10, PixelRect{0, 0, client.cx, client.cy});
+    std::string all;
+    for (const std::string& line : lines) all += line + "\r\n";
+    text.AppendLine(all, RGB(0, 0, 0), false, 8);
+    ShowWindow(hwnd_, SW_SHOW);
+    return true;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +184,14 @@ int main(int argc, char** argv) {
   ScannerSkin skin;
   DemoActions actions;
   actions.animate = scene == "demo";
+  ListPages pages(texts, skin.colors, ListPages::Hooks{});
+  actions.pages = &pages;
+  tbotlist results, ignore;
+  DemoResults(results);
+  DemoIgnoreList(ignore);
+  pages.BuildResults(results, kDemoFamilies, false);
+  pages.BuildIgnoreList(ignore, kDemoFamilies);
+  pages.FillQuarantine(DemoQuarantine());
   TORVCore core(texts, skin, actions);
   actions.core = &core;
   core.EndProgramOnClose(true);
@@ -130,7 +207,28 @@ int main(int argc, char** argv) {
   std::unique_ptr<MessageWindow> message;
   std::unique_ptr<AboutWindow> about;
   std::unique_ptr<Torv6splash> splash;
-  if (scene == "splash") {
+  std::unique_ptr<ReportWindow> report;
+  pages.SetOwner(core.Handle());
+  if (scene == "results" || scene == "report") {
+    core.ShowResults(size_t(results.Count()));
+    // The user has ticked the first family's rows; the provider is marked by itself.
+    pages.Command(MainPage::Results, kMenuCheckFamily, 0);
+    ListView_SetItemState(core.PageList(MainPage::Results).Handle(), 3, LVIS_FOCUSED | LVIS_SELECTED,
+                          LVIS_FOCUSED | LVIS_SELECTED);
+    if (scene == "report") {
+      std::vector<std::string> captions;
+      for (int id = 1126; id <= 1131; ++id) captions.push_back(texts.Get(TextSection::Core, id));
+      const std::string title = ReportTitle(texts.Get(TextSection::Core, 1250), "14.12.2026 09:41:10");
+      report = std::make_unique<ReportWindow>();
+      report->Open(core.Handle(), "scan-report.htm", HtmlReportLines(pages.Results().AsReportTable(captions), title));
+    }
+  } else if (scene == "ignorelist") {
+    core.ShowPage(MainPage::IgnoreList);
+  } else if (scene == "quarantine") {
+    core.ShowPage(MainPage::Quarantine);
+    ListView_SetItemState(core.PageList(MainPage::Quarantine).Handle(), 0, LVIS_FOCUSED | LVIS_SELECTED,
+                          LVIS_FOCUSED | LVIS_SELECTED);
+  } else if (scene == "splash") {
     // The splash over the window as start-up shows it, half-way through loading.
     splash = std::make_unique<Torv6splash>(skin.colors, std::string());
     if (!splash->Create()) return 2;
@@ -154,7 +252,11 @@ int main(int argc, char** argv) {
   }
 
   if (argc > 3) {
-    HWND shown = message ? message->Handle() : about ? about->Handle() : splash ? splash->Handle() : core.Handle();
+    HWND shown = message ? message->Handle()
+                 : about ? about->Handle()
+                 : splash ? splash->Handle()
+                 : report ? report->Handle()
+                          : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);
     if (FILE* out = std::fopen(argv[3], "w")) {

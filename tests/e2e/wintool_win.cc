@@ -26,11 +26,26 @@
 //   orv_wintool dialog TITLE SECONDS         shows a dialog-class window (class
 //                                           "IEDummyFrame") titled TITLE; exit 0
 //                                           when something closes it in time
+//   orv_wintool command CLASS ID             sends WM_COMMAND ID (a menu command) to
+//                                           window CLASS and waits until it is handled
+//   orv_wintool click CLASS ID SECONDS       waits until control ID of window CLASS
+//                                           is visible and enabled, then presses it
+//                                           and waits until the press is handled
+//   orv_wintool rows CLASS ID                prints the row count of list ID of
+//                                           window CLASS, and "visible" or "hidden"
+//   orv_wintool select-first CLASS ID SECONDS  selects the first row of list ID as
+//                                           the Home key does; exit 0 once selected
+//   orv_wintool listen CLASS SECONDS         shows a window of class CLASS for SECONDS
+//                                           and prints the identifier of each
+//                                           copy-data message it receives, with
+//                                           "sender" when wParam named a window;
+//                                           closing the window ends it early
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
 //                                           when the receiver answered 1
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +120,22 @@ int Wizard(int choice, int seconds) {
 }  // namespace
 
 namespace {
+LRESULT CALLBACK ListenProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::printf("%lu%s\n", static_cast<unsigned long>(data->dwData),
+                IsWindow(reinterpret_cast<HWND>(wParam)) ? " sender" : "");
+    std::fflush(stdout);
+    return 1;
+  }
+  if (message == WM_CLOSE) {
+    DestroyWindow(window);
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) {
     DestroyWindow(window);
@@ -207,6 +238,60 @@ int main(int argc, char** argv) {
         SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
     DestroyWindow(self);
     return answer == 1 ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "listen") == 0) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &ListenProcedure;
+    windowClass.lpszClassName = argv[2];
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, argv[2], "listener", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    if (!window) return 2;
+    SetTimer(nullptr, 0, std::atoi(argv[3]) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER && msg.hwnd == nullptr) break;
+      DispatchMessageA(&msg);
+    }
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "command") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    DWORD_PTR ignored = 0;
+    return window && SendMessageTimeoutA(window, WM_COMMAND, WPARAM(std::atoi(argv[3])), 0, SMTO_NORMAL, 120000,
+                                         &ignored)
+               ? 0
+               : 1;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "click") == 0) {
+    HWND control = nullptr;
+    if (!WaitFor(std::atoi(argv[4]), [&] {
+          HWND window = FindWindowA(argv[2], nullptr);
+          control = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
+          return control && IsWindowVisible(control) && IsWindowEnabled(control);
+        }))
+      return 1;
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, 120000, &ignored) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    HWND list = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
+    if (!list) return 1;
+    std::printf("%d %s\n", int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)), IsWindowVisible(list) ? "visible" : "hidden");
+    return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "select-first") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    HWND list = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
+    if (!list) return 1;
+    return WaitFor(std::atoi(argv[4]), [&] {
+             // The list view answers the key without having the focus.
+             PostMessageA(list, WM_KEYDOWN, VK_HOME, 0);
+             Sleep(200);
+             return SendMessageA(list, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED) == 0;
+           })
+               ? 0
+               : 1;
   }
   if (argc >= 3 && std::strcmp(argv[1], "cpu-time") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

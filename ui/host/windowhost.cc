@@ -47,8 +47,6 @@ class LogWindow : public Window {
   RichEdit* text_ = nullptr;
 };
 
-std::string Field(const RecordText& text) { return text.str(); }
-
 }  // namespace
 
 WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
@@ -59,6 +57,12 @@ WindowHost::~WindowHost() = default;
 void WindowHost::Attach(Scanner& scanner) {
   scanner_ = &scanner;
   scanner.SetStatusSink(this);
+  ListPages::Hooks hooks;
+  hooks.operation = [this](MainPage page, int command, int) { ListOperationCommand(page, command); };
+  hooks.message = [this](MessageKind kind, const std::string& text) { ShowMessage(kind, text); };
+  hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
+  hooks.manual = [this] { OpenManual(); };
+  pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
 }
 
 bool WindowHost::NobodyWatches() const {
@@ -329,7 +333,7 @@ void WindowHost::ScanControls(bool scanning) {
     return;
   }
   Flush();
-  MarkResults();
+  BuildResults();
   if (core_->Wizard().Scanning())
     core_->ScanEnded(scanner_->run().StopFlag != 0, size_t(scanner_->lists().result.Count()));
   RefreshState();
@@ -338,7 +342,7 @@ void WindowHost::ScanControls(bool scanning) {
 void WindowHost::ShowResultPage() {
   if (!core_) return;
   Flush();
-  MarkResults();
+  BuildResults();
   core_->ShowResults(size_t(scanner_->lists().result.Count()));
 }
 
@@ -349,23 +353,17 @@ void WindowHost::ReturnToStatusPage() {
   core_->ResetToStatusPage();
 }
 
-void WindowHost::MarkResults() {
-  // Every result is marked when "Automatically mark all objects in result
-  // list" is on; layered and name-space providers always are.
-  const tbotlist& result = scanner_->lists().result;
-  const bool all = scanner_->settings().options.Tweak(kTweakMarkAll);
-  for (int i = 0; i < result.Count(); ++i) {
-    const int type = result.Items(i)->ObjType;
-    if (all || type == 6 || type == 7) scanner_->SetResultChecked(i, true);
-  }
-}
-
 void WindowHost::RefreshResultView() {
+  BuildResults();
   if (core_) core_->RefreshList();
 }
 
 void WindowHost::QuarantineListChanged(const ArchiveListing& listing) {
   quarantine_ = listing;
+  std::vector<QuarantineRow> rows;
+  rows.reserve(listing.entries.size());
+  for (const ArchiveEntry& e : listing.entries) rows.push_back({e.fileName, e.sizeText, e.created, e.objects});
+  pages_->FillQuarantine(std::move(rows));
   if (!core_) return;
   RefreshState();
   core_->RefreshList();
@@ -383,9 +381,13 @@ bool WindowHost::ShowMessage(MessageKind kind, const std::string& text) {
 }
 
 std::string WindowHost::AskArchiveName() {
-  // The file-name dialog comes with the result view's own issue; until then
-  // the quarantine of checked results is cancelled as an unattended run's is.
-  return unattended_.AskArchiveName();
+  if (NobodyWatches()) return unattended_.AskArchiveName();
+  // The archive is named by the file chosen; its folder and extension are the program's.
+  std::string path = AskSaveFile(MainWindow(), "Quarantine", "Quarantine archive (*.bckp)\0*.bckp\0", "bckp");
+  const size_t slash = path.find_last_of("\\/");
+  if (slash != std::string::npos) path.erase(0, slash + 1);
+  if (path.size() > 5 && _stricmp(path.c_str() + path.size() - 5, ".bckp") == 0) path.resize(path.size() - 5);
+  return path;
 }
 
 bool WindowHost::ConfirmList(const std::string& text, const std::vector<std::string>& items) {
@@ -418,18 +420,16 @@ void WindowHost::StartScan(int scanMode) {
 void WindowHost::AbortScan() { stopRequested_ = true; }
 
 void WindowHost::Perform(WizardCommand command) {
-  const ObjectLists& lists = scanner_->lists();
   switch (command) {
     case WizardCommand::RemoveChecked: {
-      const bool done = scanner_->RunListOperation(ListOperation::kRemove);
+      const bool done = RunResultOperation(ListOperation::kRemove);
       RefreshState();
       if (core_->RemovalEnded(done, scanner_->run(), scanner_->settings().doAutoClose))
         DestroyWindow(core_->Handle());
       break;
     }
     case WizardCommand::QuarantineChecked:
-      (void)scanner_->RunListOperation(ListOperation::kQuarantine);
-      core_->RefreshList();
+      (void)RunResultOperation(ListOperation::kQuarantine);
       break;
     case WizardCommand::ShowLog: {
       const TextTable& t = scanner_->texts();
@@ -437,23 +437,18 @@ void WindowHost::Perform(WizardCommand command) {
       ShowLog(t.Get(TextSection::Core, 1311), t.Get(TextSection::Core, 1058), lines);
       break;
     }
-    case WizardCommand::RemoveFromIgnoreList: {
-      std::vector<IgnoreViewRow> rows;
-      for (int i = 0; i < lists.ignore.Count(); ++i) rows.push_back({i, false});
-      (void)scanner_->RemoveFromIgnoreList(rows);
-      RefreshState();
-      core_->RefreshList();
+    case WizardCommand::RemoveFromIgnoreList:
+      RemoveCheckedIgnoreEntries();
       break;
-    }
     case WizardCommand::RestoreArchive:
-    case WizardCommand::DeleteArchive:
-    case WizardCommand::ShowArchiveContents: {
-      const QuarantineCommand q = command == WizardCommand::RestoreArchive ? QuarantineCommand::kRestore
-                                  : command == WizardCommand::DeleteArchive ? QuarantineCommand::kDelete
-                                                                            : QuarantineCommand::kView;
-      QuarantineListChanged(scanner_->QuarantineAction(q, quarantine_, core_->SelectedRow(MainPage::Quarantine)));
+      QuarantineCommandOn(QuarantineCommand::kRestore, core_->SelectedRow(MainPage::Quarantine));
       break;
-    }
+    case WizardCommand::DeleteArchive:
+      QuarantineCommandOn(QuarantineCommand::kDelete, core_->SelectedRow(MainPage::Quarantine));
+      break;
+    case WizardCommand::ShowArchiveContents:
+      QuarantineCommandOn(QuarantineCommand::kView, core_->SelectedRow(MainPage::Quarantine));
+      break;
     default:
       break;
   }
@@ -491,37 +486,6 @@ void WindowHost::StatisticsReset(int) {
   settings.objectsRemoved = 0;
   scanner_->ApplySettings(settings);
   RefreshState();
-}
-
-size_t WindowHost::ListCount(MainPage page) {
-  const ObjectLists& lists = scanner_->lists();
-  switch (page) {
-    case MainPage::Results: return size_t(lists.result.Count());
-    case MainPage::IgnoreList: return size_t(lists.ignore.Count());
-    case MainPage::Quarantine: return quarantine_.entries.size();
-    default: return 0;
-  }
-}
-
-std::string WindowHost::CellText(MainPage page, int row, int column) {
-  const ObjectLists& lists = scanner_->lists();
-  if (page == MainPage::Quarantine) {
-    if (row < 0 || size_t(row) >= quarantine_.entries.size()) return std::string();
-    const ArchiveEntry& e = quarantine_.entries[size_t(row)];
-    return column == 0 ? e.fileName : e.objects;
-  }
-  const tbotlist* list = page == MainPage::Results ? &lists.result : page == MainPage::IgnoreList ? &lists.ignore : nullptr;
-  if (list == nullptr || row < 0 || row >= list->Count()) return std::string();
-  const tbot& item = *list->Items(row);
-  if (column == 0) {
-    const bool known = item.Family >= 0 && size_t(item.Family) < lists.families.size();
-    return known ? lists.families[size_t(item.Family)] : "Unknown";
-  }
-  const std::string location = Field(item.Location);
-  const std::string match = Field(item.Match);
-  if (item.ObjType <= 2)
-    return std::string(RootName(item.RootKey)) + ":" + location + (match.empty() ? "" : "\\" + match);
-  return match.empty() ? location : location + "\\" + match;
 }
 
 void WindowHost::WriteStatusLine(StatusStyle style, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
 #include "ui/model/skin.h"
+#include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/splash.h"
 
@@ -92,6 +93,19 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void StatisticsReset(int monitorCommand) override;
   size_t ListCount(MainPage page) override;
   std::string CellText(MainPage page, int row, int column) override;
+  void BuildList(MainPage page) override;
+  bool RowChecked(MainPage page, int row) override;
+  void ToggleRow(MainPage page, int row) override;
+  void SortList(MainPage page, int column) override;
+  void OpenRow(MainPage page, int row) override;
+  std::string RowHint(MainPage page, int row) override;
+  bool RowBold(MainPage page, int row) override;
+  int RowImage(MainPage page, int row) override;
+  void ListMenu(MainPage page, int focused, int x, int y) override;
+  void ListCommand(MainPage page, int command, int focused) override;
+
+  // The list pages, for the program's tests.
+  ListPages& Pages() { return *pages_; }
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
@@ -110,7 +124,17 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
   // The scanning page gets what the scan reported since the last pump.
   void Flush();
-  void MarkResults();
+  // The list pages' rows and the operations their commands start
+  // (windowhost_lists.cc).
+  void BuildResults();
+  // The result view's check marks handed to the scanner before a list operation.
+  void PassChecks();
+  // Removal, quarantine or ignoring of the checked results; removal pauses a
+  // running monitor around it.
+  bool RunResultOperation(ListOperation operation);
+  void ListOperationCommand(MainPage page, int command);
+  void QuarantineCommandOn(QuarantineCommand command, int shown);
+  void RemoveCheckedIgnoreEntries();
 
   const FileSystem& fs_;
   std::string programFolder_;
@@ -122,6 +146,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
   ArchiveListing quarantine_;
+  std::unique_ptr<ListPages> pages_;
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;

@@ -1,5 +1,7 @@
 #include "ui/win32/mainwindow.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 namespace orv::win {
@@ -29,6 +31,44 @@ void Frame(HDC dc, const PixelRect& r, COLORREF color) {
   DeleteObject(brush);
 }
 
+// The pictures of the object kinds (ResultImageKind): a tile per kind with
+// its initial, registry kinds in one colour, files and folders in another.
+HIMAGELIST MakeTypePictures() {
+  struct Kind {
+    char letter;
+    COLORREF color;
+  };
+  static const Kind kKinds[] = {{'K', RGB(70, 110, 170)}, {'V', RGB(70, 110, 170)}, {'D', RGB(70, 110, 170)},
+                                {'F', RGB(60, 140, 80)},  {'O', RGB(60, 140, 80)},  {'P', RGB(170, 90, 50)},
+                                {'L', RGB(150, 60, 140)}, {'H', RGB(120, 120, 40)}};
+  HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 0);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  for (const Kind& kind : kKinds) {
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all{0, 0, 16, 16};
+    HBRUSH mask = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &all, mask);
+    DeleteObject(mask);
+    RECT tile{1, 1, 15, 15};
+    HBRUSH fill = CreateSolidBrush(kind.color);
+    FillRect(dc, &tile, fill);
+    DeleteObject(fill);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    HGDIOBJ oldFont = SelectObject(dc, SharedFonts().bold);
+    DrawTextA(dc, &kind.letter, 1, &tile, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    ImageList_AddMasked(images, bitmap, RGB(255, 0, 255));
+    DeleteObject(bitmap);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return images;
+}
+
 }  // namespace
 
 TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions)
@@ -41,6 +81,7 @@ TORVCore::~TORVCore() {
   Destroy();
   for (HBITMAP bitmap : bitmaps_) DeleteObject(bitmap);
   if (headerPicture_ != nullptr) DeleteObject(headerPicture_);
+  if (typePictures_ != nullptr) ImageList_Destroy(typePictures_);
 }
 
 bool TORVCore::Create(int width, int height) {
@@ -218,21 +259,71 @@ void TORVCore::CreateControls() {
 
   // The list pages and the details page.
   for (MainPage listPage : {MainPage::Results, MainPage::Plugins, MainPage::IgnoreList,
-                            MainPage::Quarantine}) {
-    auto& list = Add<ListView>();
-    list.Create(*this, kPageListId + int(listPage), PixelRect{},
-                [this, listPage](int row, int column) {
-                  return actions_.CellText(listPage, row, column);
-                });
-    list.AddColumn("", 300);
-    list.AddColumn("", 200);
-    lists_[size_t(listPage)] = &list;
-    pages_[size_t(listPage)].controls.push_back(&list);
-  }
+                            MainPage::Quarantine})
+    CreateList(listPage);
+  for (int command = kMenuFirst; command <= kMenuLast; ++command)
+    OnCommand(command, [this, command] {
+      const MainPage shown = wizard_.View().page;
+      if (IsListPage(shown)) actions_.ListCommand(shown, command, FocusedRow(shown));
+    });
   details_ = &Add<RichEdit>();
   details_->Create(*this, kDetailsTextId, PixelRect{});
   pages_[size_t(MainPage::Details)].controls.push_back(details_);
   SetFigures(figures_);
+}
+
+void TORVCore::CreateList(MainPage listPage) {
+  auto& list = Add<ListView>();
+  list.Create(*this, kPageListId + int(listPage), PixelRect{},
+              [this, listPage](int row, int column) { return actions_.CellText(listPage, row, column); });
+  lists_[size_t(listPage)] = &list;
+  pages_[size_t(listPage)].controls.push_back(&list);
+  const auto text = [this](int id) { return texts_.Get(TextSection::Core, id); };
+  if (listPage == MainPage::Plugins) {
+    list.AddColumn("", 300);
+    list.AddColumn("", 200);
+    return;
+  }
+  if (listPage == MainPage::Quarantine) {
+    list.AddColumn(text(1133), 150);
+    list.AddColumn(text(1134), 100);
+    list.AddColumn(text(1135), 150);
+    list.AddColumn(text(1136), 102);
+  } else {
+    static const int kWidths[] = {40, 80, 80, 80, 165, 57};
+    for (int column = 0; column < 6; ++column) list.AddColumn(text(1126 + column), kWidths[column]);
+    if (listPage == MainPage::IgnoreList) list.AddColumn("Date Added", 80);
+  }
+  ListView::Handlers handlers;
+  if (listPage != MainPage::Quarantine) {
+    handlers.checked = [this, listPage](int row) { return actions_.RowChecked(listPage, row); };
+    handlers.toggle = [this, listPage](int row) { actions_.ToggleRow(listPage, row); };
+    handlers.bold = [this, listPage](int row) { return actions_.RowBold(listPage, row); };
+  }
+  if (listPage != MainPage::Quarantine) {
+    handlers.image = [this, listPage](int row) { return actions_.RowImage(listPage, row); };
+    if (typePictures_ == nullptr) typePictures_ = MakeTypePictures();
+    list.SetImages(typePictures_);
+  }
+  handlers.sort = [this, listPage](int column) { actions_.SortList(listPage, column); };
+  handlers.open = [this, listPage](int row) { actions_.OpenRow(listPage, row); };
+  handlers.hint = [this, listPage](int row) { return actions_.RowHint(listPage, row); };
+  list.SetHandlers(std::move(handlers));
+}
+
+// The object column takes the width the other columns leave.
+void TORVCore::FitObjectColumn() {
+  for (MainPage page : {MainPage::Results, MainPage::IgnoreList}) {
+    ListView& list = *lists_[size_t(page)];
+    RECT client{};
+    GetClientRect(list.Handle(), &client);
+    int others = 0;
+    for (int column = 0; column < list.ColumnCount(); ++column)
+      if (column != kColumnLocation)
+        others += int(SendMessageA(list.Handle(), LVM_GETCOLUMNWIDTH, WPARAM(column), 0));
+    const int rest = client.right - others - GetSystemMetrics(SM_CXVSCROLL);
+    list.SetColumnWidth(kColumnLocation, std::max(165, rest));
+  }
 }
 
 void TORVCore::Relayout() {
@@ -317,6 +408,7 @@ void TORVCore::Relayout() {
   for (ListView* list : lists_)
     if (list != nullptr) list->Move(inner);
   details_->Move(inner);
+  FitObjectColumn();
   hint_->Move(HintLineFor(l, int(wizard_.View().third.visible) + int(wizard_.View().second.visible) +
                                  int(wizard_.View().main.visible || wizard_.View().back.visible)));
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -392,6 +484,7 @@ void TORVCore::FillList() {
   const MainPage page = wizard_.View().page;
   ListView* list = lists_[size_t(page)];
   if (list == nullptr) return;
+  actions_.BuildList(page);
   const size_t count = actions_.ListCount(page);
   list->SetRowCount(int(count));
   wizard_.SetListCount(count);
@@ -536,6 +629,11 @@ int TORVCore::SelectedRow(MainPage page) const {
   return int(SendMessageA(list->Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
 }
 
+int TORVCore::FocusedRow(MainPage page) const {
+  const ListView* list = lists_[size_t(page)];
+  return list == nullptr ? -1 : list->FocusedRow();
+}
+
 bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose) {
   const bool close = wizard_.RemovalEnded(success, run, doAutoClose);
   if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
@@ -587,6 +685,18 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       break;
+    case WM_CONTEXTMENU: {
+      const MainPage shown = wizard_.View().page;
+      const ListView* list = lists_[size_t(shown)];
+      if (list == nullptr || reinterpret_cast<HWND>(wParam) != list->Handle()) break;
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (lParam == -1) {  // from the keyboard: at the list's top left corner
+        at = POINT{8, 8};
+        ClientToScreen(list->Handle(), &at);
+      }
+      actions_.ListMenu(shown, FocusedRow(shown), at.x, at.y);
+      return 0;
+    }
     case WM_CLOSE:
       if (actions_.AllowClose()) DestroyWindow(hwnd_);
       return 0;

@@ -18,6 +18,7 @@
 #include "ui/model/statuspage.h"
 #include "ui/model/wizard.h"
 #include "ui/win32/smallwindows.h"
+#include "ui/model/objectviews.h"
 #include "ui/win32/window.h"
 
 namespace orv::win {
@@ -50,6 +51,22 @@ class CoreActions {
   // The rows of a list page and the text of one of its cells.
   virtual size_t ListCount(MainPage page) { return 0; }
   virtual std::string CellText(MainPage page, int row, int column) { return std::string(); }
+  // A list page is about to show (its rows may be built again).
+  virtual void BuildList(MainPage page) {}
+  // Rows of the list pages: check marks, header clicks, double clicks,
+  // hover hints and bold rows.
+  virtual bool RowChecked(MainPage page, int row) { return false; }
+  virtual void ToggleRow(MainPage page, int row) {}
+  virtual void SortList(MainPage page, int column) {}
+  virtual void OpenRow(MainPage page, int row) {}
+  virtual std::string RowHint(MainPage page, int row) { return std::string(); }
+  virtual bool RowBold(MainPage page, int row) { return false; }
+  // The row's picture (its image kind), -1: none.
+  virtual int RowImage(MainPage page, int row) { return -1; }
+  // The context menu of a list page at a screen point, and a command chosen
+  // from it (ListMenuCommand), with the row that has the focus (-1: none).
+  virtual void ListMenu(MainPage page, int focused, int x, int y) {}
+  virtual void ListCommand(MainPage page, int command, int focused) {}
   // The message window; tests answer without a window.
   virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
                             const TextTable& texts, const ColorSet& colors) {
@@ -60,6 +77,17 @@ class CoreActions {
                          const std::string& skinBanner) {
     ShowAboutWindow(owner, texts, colors, skinBanner);
   }
+};
+
+// The commands of the list pages' context menus; they reach the main window
+// as WM_COMMAND.
+enum ListMenuCommand : int {
+  kMenuDetails = 800, kMenuSelectAll, kMenuDeselectAll, kMenuInvert, kMenuCheckFamily,
+  kMenuUncheckFamily, kMenuCheckType, kMenuUncheckType, kMenuExtensions, kMenuQuarantine,
+  kMenuIgnore, kMenuJumpToKey, kMenuBookmarks, kMenuProperties, kMenuExplore, kMenuHtml,
+  kMenuText, kMenuPrint, kMenuHelp, kMenuRemoveFromIgnore, kMenuArchiveContents, kMenuRestore,
+  kMenuDeleteArchive, kMenuDeleteAllArchives,
+  kMenuFirst = kMenuDetails, kMenuLast = kMenuDeleteAllArchives,
 };
 
 // What the status and scan-mode pages show.
@@ -127,8 +155,9 @@ class TORVCore : public Window {
   void ResetToStatusPage();
   // The shown list page asks its rows again (the list changed).
   void RefreshList();
-  // The selected row of a list page, -1 when none is.
+  // The selected row of a list page, -1 when none is; the focused row.
   int SelectedRow(MainPage page) const;
+  int FocusedRow(MainPage page) const;
   // Removal of the checked results returned; true when the program is to close.
   bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
@@ -163,6 +192,8 @@ class TORVCore : public Window {
   void ApplyView();
   void RefreshStatusPage();
   void FillList();
+  void CreateList(MainPage page);
+  void FitObjectColumn();
   void RunStep(const WizardStep& step);
   void OnLink(StatusLink link);
   ScanChoice Choice() const;
@@ -182,6 +213,7 @@ class TORVCore : public Window {
   std::array<PictureButton*, kMenuPictureCount> pictures_{};
   std::vector<HBITMAP> bitmaps_;
   HBITMAP headerPicture_ = nullptr;
+  HIMAGELIST typePictures_ = nullptr;  // the object kinds' pictures of the result and ignore-list views
   Button *wizardMain_ = nullptr, *wizardSecond_ = nullptr, *wizardThird_ = nullptr,
          *wizardBack_ = nullptr, *help_ = nullptr;
   Label *hint_ = nullptr, *header_ = nullptr, *version_ = nullptr;

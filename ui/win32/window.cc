@@ -1,6 +1,7 @@
 #include "ui/win32/window.h"
 
 #include <richedit.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -265,6 +266,8 @@ bool ListView::Create(Window& parent, int id, const PixelRect& r, CellText cellT
   SendMessageA(hwnd_, LVM_SETBKCOLOR, 0, back);
   SendMessageA(hwnd_, LVM_SETTEXTBKCOLOR, 0, back);
   SendMessageA(hwnd_, LVM_SETTEXTCOLOR, 0, Rgb(parent.Colors()[SkinColor::ListItemFont]));
+  selectionText_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelectionText)]);
+  selectionBack_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelection)]);
   parent.RegisterList(this);
   return true;
 }
@@ -304,6 +307,115 @@ void ListView::OnGetDispInfo(NMLVDISPINFOA& info) {
   const size_t n = std::min(buffer_.size(), room);
   std::copy(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(n), info.item.pszText);
   info.item.pszText[n] = '\0';
+}
+
+void ListView::SetHandlers(Handlers handlers) {
+  handlers_ = std::move(handlers);
+  // The check marks are the owner's: the list asks for them with each row.
+  SendMessageA(hwnd_, LVM_SETCALLBACKMASK, handlers_.checked ? LVIS_STATEIMAGEMASK : 0, 0);
+  DWORD extended = LVS_EX_FULLROWSELECT;
+  if (handlers_.checked) extended |= LVS_EX_CHECKBOXES;
+  if (handlers_.hint) extended |= LVS_EX_INFOTIP;
+  SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT,
+               extended);
+}
+
+void ListView::SetImages(HIMAGELIST images) {
+  SendMessageA(hwnd_, LVM_SETIMAGELIST, LVSIL_SMALL, LPARAM(images));
+}
+
+void ListView::SetColumnWidth(int column, int width) {
+  SendMessageA(hwnd_, LVM_SETCOLUMNWIDTH, WPARAM(column), MAKELPARAM(width, 0));
+}
+
+int ListView::ColumnCount() const { return Header_GetItemCount(ListView_GetHeader(hwnd_)); }
+
+int ListView::FocusedRow() const {
+  return int(SendMessageA(hwnd_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+}
+
+bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
+  result = 0;
+  switch (header.code) {
+    case LVN_GETDISPINFOA: {
+      auto& info = reinterpret_cast<NMLVDISPINFOA&>(header);
+      if ((info.item.mask & LVIF_STATE) != 0 && handlers_.checked) {
+        info.item.state = INDEXTOSTATEIMAGEMASK(handlers_.checked(info.item.iItem) ? 2 : 1);
+        info.item.stateMask = LVIS_STATEIMAGEMASK;
+      }
+      if ((info.item.mask & LVIF_IMAGE) != 0 && handlers_.image && info.item.iSubItem == 0)
+        info.item.iImage = handlers_.image(info.item.iItem);
+      OnGetDispInfo(info);
+      return true;
+    }
+    case NM_CLICK: {
+      if (!handlers_.toggle) return false;
+      // A click on the check box toggles the row's mark.
+      LVHITTESTINFO hit{};
+      const DWORD at = GetMessagePos();
+      hit.pt = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+      ScreenToClient(hwnd_, &hit.pt);
+      const int row = int(SendMessageA(hwnd_, LVM_HITTEST, 0, LPARAM(&hit)));
+      if (row >= 0 && (hit.flags & LVHT_ONITEMSTATEICON) != 0) {
+        handlers_.toggle(row);
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+      }
+      return true;
+    }
+    case LVN_KEYDOWN: {
+      const auto& key = reinterpret_cast<NMLVKEYDOWN&>(header);
+      if (key.wVKey != VK_SPACE || !handlers_.toggle) return false;
+      const int row = FocusedRow();
+      if (row >= 0) {
+        handlers_.toggle(row);
+        SendMessageA(hwnd_, LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+      }
+      return true;
+    }
+    case LVN_COLUMNCLICK:
+      if (!handlers_.sort) return false;
+      handlers_.sort(reinterpret_cast<NMLISTVIEW&>(header).iSubItem);
+      InvalidateRect(hwnd_, nullptr, TRUE);
+      return true;
+    case NM_DBLCLK: {
+      const int row = reinterpret_cast<NMITEMACTIVATE&>(header).iItem;
+      if (!handlers_.open || row < 0) return false;
+      handlers_.open(row);
+      return true;
+    }
+    case LVN_GETINFOTIPA: {
+      auto& tip = reinterpret_cast<NMLVGETINFOTIPA&>(header);
+      if (!handlers_.hint || tip.cchTextMax <= 0) return false;
+      const std::string text = handlers_.hint(tip.iItem);
+      const size_t n = std::min(text.size(), size_t(tip.cchTextMax) - 1);
+      std::copy(text.begin(), text.begin() + std::ptrdiff_t(n), tip.pszText);
+      tip.pszText[n] = '\0';
+      return true;
+    }
+    case NM_CUSTOMDRAW: {
+      if (!handlers_.bold) return false;
+      auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+        result = CDRF_NOTIFYITEMDRAW;
+      } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        const int row = int(draw.nmcd.dwItemSpec);
+        if (handlers_.bold(row)) {
+          SelectObject(draw.nmcd.hdc, SharedFonts().bold);
+          result = CDRF_NEWFONT;
+        }
+        // A selected row is drawn in the skin's selection colours, not the system's.
+        if ((SendMessageA(hwnd_, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED) != 0) {
+          draw.nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
+          draw.clrText = selectionText_;
+          draw.clrTextBk = selectionBack_;
+          result = CDRF_NEWFONT;
+        }
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // ---- Tree view ---------------------------------------------------------------
@@ -527,7 +639,8 @@ bool OwnerDrawnMenu::Measure(MEASUREITEMSTRUCT& item) {
   GetTextExtentPoint32A(dc, entry.caption.c_str(), int(entry.caption.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
-  item.itemWidth = UINT(size.cx + 32);
+  // Every item is at least 180 pixels wide; the caption starts 23 pixels in.
+  item.itemWidth = UINT(std::max<LONG>(size.cx + 32, 180));
   item.itemHeight = UINT(std::max<LONG>(size.cy + 8, 20));
   return true;
 }
@@ -535,19 +648,29 @@ bool OwnerDrawnMenu::Measure(MEASUREITEMSTRUCT& item) {
 bool OwnerDrawnMenu::Draw(const DRAWITEMSTRUCT& item, const ColorSet& colors) {
   if (item.CtlType != ODT_MENU || item.itemData == 0) return false;
   const Item& entry = *reinterpret_cast<const Item*>(item.itemData);
-  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & (ODS_GRAYED | ODS_DISABLED)) != 0;
+  const bool selected = (item.itemState & ODS_SELECTED) != 0 && !disabled;
   RECT r = item.rcItem;
-  HBRUSH back = CreateSolidBrush(
-      Rgb(colors[selected ? SkinColor::Frame3 : ColorOf(ScannerElement::MenuBackground)]));
+  HBRUSH back = CreateSolidBrush(Rgb(colors[ColorOf(ScannerElement::MenuBackground)]));
   FillRect(item.hDC, &r, back);
   DeleteObject(back);
   SetBkMode(item.hDC, TRANSPARENT);
-  ::SetTextColor(item.hDC, Rgb(colors[ColorOf(selected ? ScannerElement::MenuSelectedText
-                                                       : ScannerElement::MenuText)]));
+  const SkinColor text = disabled   ? ColorOf(ScannerElement::ButtonCaptionDisabled)
+                         : selected ? ColorOf(ScannerElement::MenuSelectedText)
+                                    : ColorOf(ScannerElement::MenuText);
+  ::SetTextColor(item.hDC, Rgb(colors[text]));
   HGDIOBJ old = SelectObject(item.hDC, SharedFonts().normal);
-  r.left += 24;
-  DrawTextA(item.hDC, entry.caption.c_str(), int(entry.caption.size()), &r,
+  RECT caption = r;
+  caption.left += 23;
+  DrawTextA(item.hDC, entry.caption.c_str(), int(entry.caption.size()), &caption,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  if (selected) {
+    // The highlighted item is underlined in the highlight colour.
+    HBRUSH line = CreateSolidBrush(Rgb(colors[SkinColor::Frame3]));
+    RECT under{r.left + 20, r.bottom - 3, r.right - 4, r.bottom - 1};
+    FillRect(item.hDC, &under, line);
+    DeleteObject(line);
+  }
   SelectObject(item.hDC, old);
   return true;
 }
@@ -673,12 +796,10 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
-      if (header.code == LVN_GETDISPINFOA) {
-        auto list = lists_.find(int(header.idFrom));
-        if (list != lists_.end()) {
-          list->second->OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOA*>(lParam));
-          return 0;
-        }
+      auto list = lists_.find(int(header.idFrom));
+      if (list != lists_.end()) {
+        LRESULT result = 0;
+        if (list->second->OnNotify(header, result)) return result;
       }
       auto found = notifies_.find(int(header.idFrom));
       if (found != notifies_.end()) return found->second(header);

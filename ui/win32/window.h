@@ -147,9 +147,32 @@ class ListView : public Control {
   // Answers LVN_GETDISPINFO; called by the parent window.
   void OnGetDispInfo(NMLVDISPINFOA& info);
 
+  // What a list with check boxes, sorting, hints and double clicks asks of
+  // its owner; a handler left empty turns its feature off.
+  struct Handlers {
+    std::function<bool(int row)> checked;      // the row's check mark
+    std::function<void(int row)> toggle;       // a click on the check box, or the space key
+    std::function<void(int column)> sort;      // a click on a column header
+    std::function<void(int row)> open;         // a double click on a row
+    std::function<std::string(int row)> hint;  // the hover hint, lines separated by CR LF
+    std::function<bool(int row)> bold;         // the row's text in bold
+    std::function<int(int row)> image;         // the row's picture in `images`, -1: none
+  };
+  // The small pictures rows show in their first column (kept by the caller).
+  void SetImages(HIMAGELIST images);
+  void SetHandlers(Handlers handlers);
+  void SetColumnWidth(int column, int width);
+  int ColumnCount() const;
+  // The focused row, -1 when none has the focus.
+  int FocusedRow() const;
+  // Answers the list's notifications; false for those it leaves to the owner.
+  bool OnNotify(NMHDR& header, LRESULT& result);
+
  private:
   CellText cellText_;
+  Handlers handlers_;
   std::string buffer_;
+  COLORREF selectionText_ = 0, selectionBack_ = 0;
 };
 
 class TreeView : public Control {
