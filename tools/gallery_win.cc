@@ -1,7 +1,8 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|message|about|splash|demo] [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|message|about|splash|demo|prefs-PAGE] [seconds] [rectfile]
+// PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/preferences.h"
 #include "ui/win32/splash.h"
 
 namespace {
@@ -104,6 +106,36 @@ class DemoActions : public CoreActions {
 
 DemoActions* DemoActions::self_ = nullptr;
 
+// The preferences of a fresh installation, with the monitor started at
+// Windows start and the guard level "Medium".
+Settings DemoSettings() {
+  Settings s;
+  for (int flag : {0, 1, 4, 5, 6, 11, 12, 14, 26, 27, 28, 29}) s.options.pref[size_t(flag)] = true;
+  for (int flag : {1, 6, 11, 14, 15, 23, 24, 29, 35, 39}) s.prefChainEx[size_t(flag)] = 1;
+  s.options.shellExtension = true;
+  s.options.monitorAutostart = true;
+  s.skipKb = 4096;
+  s.ksMode = 1;
+  s.logFilePath = "C:\\Program Files\\Orvane\\Logs";
+  s.refFile = "C:\\Program Files\\Orvane\\reflist.ref";
+  s.kvPath = "C:\\Program Files\\Keyvista\\Keyvista.exe";
+  s.startupMode = 2;
+  return s;
+}
+
+class DemoPrefActions : public PrefActions {
+ public:
+  void Apply(const PrefValues&, const std::string&) override {}
+};
+
+// The preferences page of a "prefs-PAGE" scene, -1 for none.
+int PrefsPage(const std::string& scene) {
+  static const char* const kPages[] = {"general", "scanning", "advanced", "kestrin", "tweak", "automation"};
+  for (int i = 0; i < 6; ++i)
+    if (scene == std::string("prefs-") + kPages[i]) return i;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +162,20 @@ int main(int argc, char** argv) {
   std::unique_ptr<MessageWindow> message;
   std::unique_ptr<AboutWindow> about;
   std::unique_ptr<Torv6splash> splash;
-  if (scene == "splash") {
+  DemoPrefActions prefActions;
+  std::unique_ptr<Tprefform> prefs;
+  if (PrefsPage(scene) >= 0) {
+    prefs = std::make_unique<Tprefform>(texts, skin.colors, prefActions);
+    if (!prefs->Create(core.Handle())) return 2;
+    prefs->FillPreferences(DemoSettings(), {"(English Default)", "Deutsch"}, 0, "C:\\Program Files\\Orvane\\Lang\\");
+    prefs->SelectPreferencePage(PrefsPage(scene));
+    ShowWindow(prefs->Handle(), SW_SHOW);
+    if (PrefsPage(scene) == int(PrefPage::Tweak)) {
+      // The first group open, as its heading's focus shows it.
+      SendMessageA(prefs->TweakTree().Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(prefs->TweakItem(0)));
+      SetFocus(prefs->TweakTree().Handle());
+    }
+  } else if (scene == "splash") {
     // The splash over the window as start-up shows it, half-way through loading.
     splash = std::make_unique<Torv6splash>(skin.colors, std::string());
     if (!splash->Create()) return 2;
@@ -154,7 +199,11 @@ int main(int argc, char** argv) {
   }
 
   if (argc > 3) {
-    HWND shown = message ? message->Handle() : about ? about->Handle() : splash ? splash->Handle() : core.Handle();
+    HWND shown = message  ? message->Handle()
+                 : about  ? about->Handle()
+                 : splash ? splash->Handle()
+                 : prefs  ? prefs->Handle()
+                          : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);
     if (FILE* out = std::fopen(argv[3], "w")) {

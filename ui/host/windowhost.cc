@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/ipcmessage.h"
 #include "core/tbot.h"
 #include "ui/model/language.h"
 
@@ -49,12 +50,85 @@ class LogWindow : public Window {
 
 std::string Field(const RecordText& text) { return text.str(); }
 
+// The running monitor, reached by copy-data messages from the main window
+// (the monitor takes commands only from our program's windows). Nothing is
+// sent, and the monitor is not started, when none runs.
+class WindowMonitorLink : public MonitorLink {
+ public:
+  explicit WindowMonitorLink(HWND sender) : sender_(sender) {}
+  bool Running() override { return FindWindowA(kMonitorWindowClass, nullptr) != nullptr; }
+  void Pause() override {
+    Send(MonitorCommand::kPause);
+    Sleep(10);
+  }
+  void Resume() override { Send(MonitorCommand::kResume); }
+  void Reload() override { Send(MonitorCommand::kReload); }
+
+ private:
+  void Send(MonitorCommand command) {
+    HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+    if (monitor == nullptr) return;
+    const IpcMessage message = MonitorCommandMessage(command);
+    COPYDATASTRUCT data{};
+    data.dwData = message.identifier;
+    data.cbData = DWORD(message.text.size() + 1);
+    data.lpData = const_cast<char*>(message.text.c_str());
+    SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(sender_), reinterpret_cast<LPARAM>(&data));
+  }
+  HWND sender_;
+};
+
 }  // namespace
+
+// What the preferences window asks of the program: the scanner's settings,
+// its reference file, the language texts, the monitor.
+class WindowHost::PreferencesLink : public PrefActions {
+ public:
+  explicit PreferencesLink(WindowHost& host) : host_(host) {}
+
+  void Apply(const PrefValues& values, const std::string& languageItem) override {
+    Scanner& scanner = *host_.scanner_;
+    const FileSystem& fs = host_.fs_;
+    Settings settings = scanner.settings();
+    ReadPreferences(values, fs.DirectoryExists(values.logFolder), host_.programFolder_, settings);
+    // The language chosen is in force at once.
+    settings.langFile = ChosenLanguageFile(fs, LanguageFolder(), languageItem);
+    TextTable texts;
+    (void)LoadLanguageFile(fs, settings.langFile, TextProgram::Scanner, texts);
+    scanner.SetTexts(texts);
+    WindowMonitorLink monitor(host_.MainWindow());
+    scanner.ConfirmPreferences(settings, monitor);
+    host_.RefreshState();
+  }
+  void GuardLevelChanged(int level) override { host_.scanner_->SetGuardLevel(level); }
+  void LogFolderPicked(const std::string& folder) override { host_.scanner_->SetLogFolder(folder); }
+  void KeyvistaPicked(const std::string& path) override { host_.scanner_->SetKeyvistaPath(path); }
+  void ReferencePicked(const std::string& path) override {
+    if (!host_.scanner_->ChangeReferenceFile(path)) return;
+    // The status page shows the load; what the window held unsaved gives
+    // way to the stored settings.
+    host_.RefreshState();
+    host_.FillPreferences();
+  }
+  void SelectFolders(HWND owner, std::vector<std::string>& folders) override {
+    FolderWindow window(host_.scanner_->texts(), host_.skin_.colors, folders);
+    if (!window.Open(owner)) return;
+    RunModal(window, owner, [&window] { return window.Closed(); });
+  }
+  void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
+
+  std::string LanguageFolder() const { return host_.programFolder_ + "Lang\\"; }
+
+ private:
+  WindowHost& host_;
+};
 
 WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
     : fs_(fs), programFolder_(std::move(programFolder)) {}
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() {
+  prefs_.reset();  // its window goes before the main window it belongs to
+}
 
 void WindowHost::Attach(Scanner& scanner) {
   scanner_ = &scanner;
@@ -457,6 +531,33 @@ void WindowHost::Perform(WizardCommand command) {
     default:
       break;
   }
+}
+
+void WindowHost::FillPreferences() {
+  if (!prefs_) return;
+  const std::string folder = prefsLink_->LanguageFolder();
+  std::vector<FolderEntry> entries;
+  (void)fs_.ListFolder(folder, entries);  // no folder: the built-in texts only
+  const std::vector<std::string> languages = LanguageList(entries);
+  prefs_->FillPreferences(scanner_->settings(), languages,
+                          CurrentLanguageIndex(languages, scanner_->settings().langFile), folder);
+}
+
+void WindowHost::OpenPreferences(int page) {
+  if (NobodyWatches()) return;
+  if (!prefs_) {
+    // Made at the first opening and kept: the controls stay as they were
+    // left between openings.
+    prefsLink_ = std::make_unique<PreferencesLink>(*this);
+    prefs_ = std::make_unique<Tprefform>(scanner_->texts(), skin_.colors, *prefsLink_);
+    if (!prefs_->Create(MainWindow())) {
+      prefs_.reset();
+      return;
+    }
+    FillPreferences();
+  }
+  if (page >= 0) prefs_->SelectPreferencePage(page);
+  prefs_->ShowModal();
 }
 
 void WindowHost::OpenManual() {

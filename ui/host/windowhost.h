@@ -22,6 +22,7 @@
 #include "scanner/unattended.h"
 #include "ui/model/skin.h"
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/preferences.h"
 #include "ui/win32/splash.h"
 
 namespace orv::win {
@@ -86,6 +87,11 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void Perform(WizardCommand command) override;
   void OpenManual() override;
   void ShowHelp(const std::string& topic) override;
+  // The preferences window, on the page shown last or on `page`.
+  void OpenSettings() override { OpenPreferences(-1); }
+  void OpenSettingsPage(int page) override { OpenPreferences(page); }
+  void OpenPreferences(int page);
+  Tprefform* Preferences() { return prefs_.get(); }
   bool AllowClose() override;
   // The start timer, the first showing and WM_COPYDATA.
   bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -97,6 +103,11 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
 
  private:
+  class PreferencesLink;
+  friend class PreferencesLink;
+  // `FillPreferences` from the scanner's settings and the language folder.
+  void FillPreferences();
+
   // True while nobody can answer a window: silent or started by itself.
   bool NobodyWatches() const;
   void Splash(const std::string& text);
@@ -121,6 +132,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<Torv6splash> splash_;
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
+  std::unique_ptr<PreferencesLink> prefsLink_;
+  std::unique_ptr<Tprefform> prefs_;
   ArchiveListing quarantine_;
   bool firstShow_ = true;
   bool stopRequested_ = false;

@@ -8,6 +8,7 @@ namespace {
 constexpr int kStatisticsRows = 6;
 constexpr int kFigureRows = 9;
 constexpr int kAllPages = -1;  // a control that stays on every page
+constexpr int kCustomScanSettingsPage = 1;  // the preferences page of the custom scan
 
 const char kVersionText[] = "Orvane 6 build 6.181";
 
@@ -193,7 +194,7 @@ void TORVCore::CreateControls() {
   inDepth_ = &Add<CheckBox>();
   inDepth_->Create(*this, kInDepthId, texts_.Get(TextSection::Core, 1036), PixelRect{});
   pages_[size_t(mode)].controls.push_back(inDepth_);
-  OnCommand(kCustomizeLinkId, [this] { actions_.OpenSettings(); });
+  OnCommand(kCustomizeLinkId, [this] { actions_.OpenSettingsPage(kCustomScanSettingsPage); });
   OnCommand(kSelectLinkId, [this] { actions_.SelectFolders(); });
   OnCommand(kInDepthId, [this] {
     inDepth_->SetColors(Rgb(skin_.colors[InDepthCaptionColor(inDepth_->Checked())]),
