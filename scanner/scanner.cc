@@ -493,6 +493,13 @@ bool Scanner::IsOwnProgram(uint32_t processId) {
   return SameText(LongPathName(machine_.system, path), LongPathName(machine_.system, facts_.programPath));
 }
 
+bool Scanner::IsOwnMonitor(uint32_t processId) {
+  const std::string path = ProcessProgramPath(machine_.processes, vars_.IsNt(), processId);
+  if (path.empty()) return false;
+  return SameText(LongPathName(machine_.system, path),
+                  LongPathName(machine_.system, facts_.programFolder + kMonitorProgramName));
+}
+
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
   ForwardedScan forwarded;
   if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || scanBusy()) return 1;

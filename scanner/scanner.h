@@ -138,6 +138,9 @@ class Scanner {
   // takes commands only from itself. The Windows family decides how the
   // process is read; paths are compared by their long form.
   bool IsOwnProgram(uint32_t processId);
+  // True when process `processId` runs the monitor of our program folder
+  // ("Kestrin.exe" beside us): the only sender of the monitor's commands.
+  bool IsOwnMonitor(uint32_t processId);
   // A copy-data command sent to the main window; always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
   // The web update with the settings' server, proxy and options: a reference

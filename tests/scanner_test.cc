@@ -294,7 +294,8 @@ class RecordingMonitor : public MonitorLink {
 // no monitor the snapshot is taken again, with one it reloads instead.
 TEST_F(ScannerTest, ConfirmedPreferencesReachTheFileTheRegistryAndTheMonitor) {
   const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-  registry.OpenKey(RegRoot::LocalMachine, run, kKeyAllAccess, true);
+  ASSERT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, run, kKeyAllAccess, true)
+                        ->SetValue("Tray", kRegSz, RegStringData("C:\\tray.exe")));
   Start({});
   const std::string mp = "C:\\Program Files\\Orvane\\mp";
   ASSERT_TRUE(fs.FileExists(mp));

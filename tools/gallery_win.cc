@@ -170,6 +170,8 @@ int main(int argc, char** argv) {
     prefs->FillPreferences(DemoSettings(), {"(English Default)", "Deutsch"}, 0, "C:\\Program Files\\Orvane\\Lang\\");
     prefs->SelectPreferencePage(PrefsPage(scene));
     ShowWindow(prefs->Handle(), SW_SHOW);
+    // The cursor away from the window: no hover hint over the picture.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
     if (PrefsPage(scene) == int(PrefPage::Tweak)) {
       // The first group open, as its heading's focus shows it.
       SendMessageA(prefs->TweakTree().Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(prefs->TweakItem(0)));

@@ -125,6 +125,22 @@ tool reg-value 'SOFTWARE\Classes\Drive\shell\Scan with Orvane...\Command' '' >/d
   fail "the drive verb is still there"
 expect_key UserPrefChain c10 0
 
+# The monitor's "Kestrin Settings" command opens the window on the monitor's
+# page, but only from the monitor beside the scanner: the same message from
+# another program is ignored.
+settings_command='@_wuagkxlwndxw^_moqma(46)^_30629'
+tool send TORVCORE 5097 "$settings_command" || fail "the scanner did not answer the command"
+sleep 1
+tool shown $P && fail "another program opened the preferences"
+cp "$build/tests/e2e/orv_wintool.exe" "$prog/Kestrin.exe"
+run 'C:\e2e\prog\Kestrin.exe' send TORVCORE 5097 "$settings_command" || fail "the scanner did not answer the monitor"
+for _ in $(seq 1 50); do tool shown $P && break; sleep 0.2; done
+tool shown $P || fail "the monitor's command did not open the preferences"
+title=$(tool text $P 120 | tr -d '\r')
+[ "$title" = "Kestrin Settings" ] || fail "the monitor's command opened \"$title\""
+tool close-window $P
+sleep 1
+
 # Closing by the title bar stores nothing, not even when the scanner saves
 # its settings as it closes.
 open_prefs

@@ -34,6 +34,7 @@
 //   orv_wintool click CLASS ID               clicks control ID of window CLASS
 //   orv_wintool set-text CLASS ID TEXT       sets the text of control ID
 //   orv_wintool slide CLASS ID POSITION      moves track bar ID as a user does
+//   orv_wintool text CLASS ID                prints the text of control ID
 //   orv_wintool shown CLASS                  exit 0 when window CLASS is visible
 //   orv_wintool reg-value KEY NAME           prints [data] of the string value
 //                                           NAME of HKEY_LOCAL_MACHINE\KEY
@@ -180,6 +181,12 @@ int main(int argc, char** argv) {
     SendMessageA(slider, TBM_SETPOS, TRUE, position);
     SendMessageA(GetParent(slider), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
                  reinterpret_cast<LPARAM>(slider));
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "text") == 0) {
+    HWND control = ControlOf(argv[2], std::atoi(argv[3]));
+    if (control == nullptr) return 1;
+    std::printf("%s\n", TextOf(control).c_str());
     return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "shown") == 0) {

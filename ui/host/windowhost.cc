@@ -6,6 +6,7 @@
 
 #include "core/ipcmessage.h"
 #include "core/tbot.h"
+#include "platform/desktop.h"
 #include "ui/model/language.h"
 
 namespace orv::win {
@@ -15,6 +16,8 @@ namespace {
 // most this often, which keeps the gap well under what a person notices.
 constexpr DWORD kPumpInterval = 8;
 constexpr UINT_PTR kStartTimer = 1;
+constexpr UINT_PTR kMonitorSettingsTimer = 2;
+constexpr UINT_PTR kMonitorStateTimer = 3;
 constexpr UINT_PTR kFirstShowMessage = WM_APP + 1;
 
 // The log window: a title line and the lines of the scan log, read only.
@@ -55,8 +58,8 @@ std::string Field(const RecordText& text) { return text.str(); }
 // sent, and the monitor is not started, when none runs.
 class WindowMonitorLink : public MonitorLink {
  public:
-  explicit WindowMonitorLink(HWND sender) : sender_(sender) {}
-  bool Running() override { return FindWindowA(kMonitorWindowClass, nullptr) != nullptr; }
+  explicit WindowMonitorLink(HWND sender) : sender_(reinterpret_cast<WindowHandle>(sender)) {}
+  bool Running() override { return desktop_.FindTopLevelWindow(kMonitorWindowClass) != 0; }
   void Pause() override {
     Send(MonitorCommand::kPause);
     Sleep(10);
@@ -66,16 +69,13 @@ class WindowMonitorLink : public MonitorLink {
 
  private:
   void Send(MonitorCommand command) {
-    HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
-    if (monitor == nullptr) return;
+    const WindowHandle monitor = desktop_.FindTopLevelWindow(kMonitorWindowClass);
+    if (monitor == 0) return;
     const IpcMessage message = MonitorCommandMessage(command);
-    COPYDATASTRUCT data{};
-    data.dwData = message.identifier;
-    data.cbData = DWORD(message.text.size() + 1);
-    data.lpData = const_cast<char*>(message.text.c_str());
-    SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(sender_), reinterpret_cast<LPARAM>(&data));
+    (void)desktop_.SendCopyData(monitor, sender_, message.identifier, message.text + '\0');  // answered 1 or gone
   }
-  HWND sender_;
+  Desktop& desktop_ = MachineDesktop();
+  WindowHandle sender_;
 };
 
 }  // namespace
@@ -262,6 +262,16 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     RunScanVerb([this] { scanner_->StartScan(); });
     return true;
   }
+  if (message == WM_TIMER && wParam == kMonitorSettingsTimer) {
+    KillTimer(core_->Handle(), kMonitorSettingsTimer);
+    OpenPreferences(int(PrefPage::Kestrin));
+    return true;
+  }
+  if (message == WM_TIMER && wParam == kMonitorStateTimer) {
+    KillTimer(core_->Handle(), kMonitorStateTimer);
+    RefreshState();
+    return true;
+  }
   if (message == kFirstShowMessage) {
     FirstShow();
     return true;
@@ -277,15 +287,35 @@ LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   if (data == nullptr || sender == nullptr || !IsWindow(sender)) return 1;
   DWORD processId = 0;
   GetWindowThreadProcessId(sender, &processId);
-  // Commands are taken only from our own programs.
-  if (processId == 0 || !scanner_->IsOwnProgram(processId)) return 1;
+  if (processId == 0) return 1;
   const std::string text = CopyDataText(data->lpData, data->cbData);
+  ScannerCommand command{};
+  if (ReadScannerCommand(IpcMessage{static_cast<uint32_t>(data->dwData), text}, command)) {
+    // The monitor's commands, only from the monitor beside us.
+    if (scanner_->IsOwnMonitor(processId)) OnMonitorCommand(command);
+    return 1;
+  }
+  // Commands are taken only from our own programs.
+  if (!scanner_->IsOwnProgram(processId)) return 1;
   // A scan forwarded while the splash fades in comes before the first
   // showing: the loading sequence runs first.
   if (!Loaded()) FirstShow();
   int answer = 1;
   RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
   return answer;
+}
+
+void WindowHost::OnMonitorCommand(ScannerCommand command) {
+  HWND main = MainWindow();
+  if (command == ScannerCommand::kMonitorStateChanged) {
+    SetTimer(main, kMonitorStateTimer, 150, nullptr);
+    return;
+  }
+  // "Open Orvane" and "Kestrin Settings": the main window restored and in
+  // front; the settings open on the monitor's page once this message is done.
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
+  if (command == ScannerCommand::kOpenMonitorSettings) SetTimer(main, kMonitorSettingsTimer, 50, nullptr);
 }
 
 template <class Verb>

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ipcmessage.h"
 #include "core/observer.h"
 #include "core/prompt.h"
 #include "core/status.h"
@@ -117,6 +118,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   template <class Verb>
   void RunScanVerb(Verb verb);
   void CloseIfAsked();
+  // A command of the monitor (5096 to 5098).
+  void OnMonitorCommand(ScannerCommand command);
   // WM_COPYDATA sent to the main window by `sender`.
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
   // The scanning page gets what the scan reported since the last pump.

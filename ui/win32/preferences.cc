@@ -16,11 +16,11 @@ const char kCaption[] = "Brennic Orvane 6.0";
 
 // The right panel and the page area inside it.
 constexpr int kPanelLeft = 168, kPanelTop = 80, kPanelWidth = 350, kPanelHeight = 332;
-constexpr int kAreaLeft = kPanelLeft + 1, kAreaTop = kPanelTop + 38;
+constexpr int kAreaLeft = kPanelLeft + 1, kAreaTop = kPanelTop + 34;
 constexpr int kAreaWidth = 347, kAreaHeight = 261;
 // Page content: inside the area with a margin.
 constexpr int kX = kAreaLeft + 8, kWidth = kAreaWidth - 16, kTop = kAreaTop + 4;
-constexpr int kLine = 18, kHeadingGap = 8;
+constexpr int kLine = 18, kHeadingGap = 6;
 // The left column.
 constexpr int kButtonLeft = 16, kButtonWidth = 136, kButtonHeight = 28, kButtonStep = 36;
 constexpr int kBandHeight = 70;
@@ -210,11 +210,11 @@ void Tprefform::CreateControls() {
   });
   auto& hint = Add<Label>();
   hint.Create(*this, kSaveHintId, core(1152),
-              At(kPanelLeft + 8, kPanelTop + kPanelHeight - 26, kPanelWidth - 148, 16));
+              At(kPanelLeft + 8, kAreaTop + kAreaHeight + 11, kPanelWidth - 148, 16));
   hint.SetColors(Rgb(c[SkinColor::Fontdark]), back);
   auto& proceed = Add<Button>();
   proceed.Create(*this, kProceedId, core(1106),
-                 At(kPanelLeft + kPanelWidth - 134, kPanelTop + kPanelHeight - 37, 128, 32), true);
+                 At(kPanelLeft + kPanelWidth - 134, kAreaTop + kAreaHeight + 3, 128, 32), true);
   proceed.SetFont(fonts.bold);
   hints_.Add(proceed.Handle(), "Save configuration");
   OnCommand(kProceedId, [this] { Proceed(); });
@@ -260,7 +260,7 @@ void Tprefform::CreateControls() {
   // Page 0: General.
   const PrefPage general = PrefPage::General;
   heading(general, 1153);
-  link(general, kGeneralCustomizeId, 1032, At(kX + kWidth - 80, y[0] + 2, 76, 16));
+  link(general, kGeneralCustomizeId, 1032, At(kX + kWidth - 64, y[0] + 2, 60, 16));
   check(PrefTarget::ScannerAutostart, -1, kWidth - 90);
   check(PrefTarget::PrefFlag, kPrefAutoSaveLog);
   check(PrefTarget::PrefFlag, kPrefAutoQuarantine);
@@ -268,10 +268,10 @@ void Tprefform::CreateControls() {
   OnCommand(kGeneralCustomizeId, [this] { SelectPreferencePage(int(PrefPage::Automation)); });
   heading(general, 1156);
   auto& languages = Add<LanguageList>();
-  languages.Create(*this, kLanguageListId, At(kX + 4, y[0], kWidth - 4, 56));
+  languages.Create(*this, kLanguageListId, At(kX + 4, y[0], kWidth - 4, 40));
   Place(general, languages);
   languages_ = &languages;
-  y[0] += 58;
+  y[0] += 42;
   heading(general, 1154);
   browse(general, kLogFolderId, kLogBrowseId, logFolder_);
   heading(general, 1155);
@@ -355,6 +355,7 @@ void Tprefform::CreateControls() {
   slider_ = &Add<TrackBar>();
   slider_->Create(*this, kSliderId, At(kX, y[3], kWidth, 28), 0, 100);
   SendMessageA(slider_->Handle(), TBM_SETTICFREQ, 50, 0);
+  slider_->SetColors(Rgb(c[SkinColor::Fontregular]), back);
   Place(kestrin, *slider_);
   y[3] += 28;
   heading(kestrin, 1184);
@@ -382,7 +383,7 @@ void Tprefform::CreateControls() {
     radio.SetColors(Rgb(c[SkinColor::Fontregular]), back);
     Place(automation, radio);
     startup_[size_t(choice)] = &radio;
-    if (choice == 1) link(automation, kStartupCustomizeId, 1032, At(kX + kWidth - 80, y[5] + 2, 76, 16));
+    if (choice == 1) link(automation, kStartupCustomizeId, 1032, At(kX + kWidth - 64, y[5] + 2, 60, 16));
     y[5] += kLine;
   }
   OnCommand(kStartupCustomizeId, [this] { SelectPreferencePage(int(PrefPage::Scanning)); });
@@ -678,24 +679,12 @@ LRESULT Tprefform::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void Tprefform::PaintBackground(HDC dc, const RECT& client) {
   Window::PaintBackground(dc, client);
   const ColorSet& c = Colors();
-  RECT band{client.left, client.top, client.right, client.top + kBandHeight};
-  FillShade(dc, band, Rgb(c[ColorOf(ScannerElement::HeaderShadeEnd)]),
-            Rgb(c[ColorOf(ScannerElement::HeaderShadeStart)]));
-  if (headerPicture_ != nullptr) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, headerPicture_);
-    BITMAP info{};
-    GetObjectA(headerPicture_, sizeof(info), &info);
-    BitBlt(dc, 0, 0, info.bmWidth, std::min<int>(info.bmHeight, kBandHeight), source, 0, 0, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
-  }
+  PaintHeaderBand(dc, client, kBandHeight, c, headerPicture_);
   auto fill = [dc](const RECT& r, COLORREF colour) {
     HBRUSH brush = CreateSolidBrush(colour);
     FillRect(dc, &r, brush);
     DeleteObject(brush);
   };
-  fill(RECT{client.left, kBandHeight, client.right, kBandHeight + 1}, Rgb(c[SkinColor::FrameOutline]));
   const RECT panel{kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth, kPanelTop + kPanelHeight};
   fill(panel, Rgb(c[SkinColor::Frameback]));
   fill(RECT{kPanelLeft, kAreaTop - 2, kPanelLeft + kPanelWidth, kAreaTop - 1},
