@@ -125,6 +125,25 @@ tool reg-value 'SOFTWARE\Classes\Drive\shell\Scan with Orvane...\Command' '' >/d
   fail "the drive verb is still there"
 expect_key UserPrefChain c10 0
 
+# With a monitor running, each Run value is written between its pause (4097)
+# and resume (4098), and after the save it is told to reload (4099); the
+# snapshot is then the monitor's to take and stays as it was.
+tool fake-monitor 90 'C:\e2e\monitor.txt' &
+monitor_pid=$!
+tool wait-window TKSMon 30 || fail "no stand-in monitor window"
+mp_before=$(md5sum < "$prog/mp" 2>/dev/null)
+open_prefs
+click 100
+click 300                      # Run at Windows start up, on again
+click 123
+sleep 1
+commands=$(tr -d '\r' < "$c/e2e/monitor.txt" | tr '\n' ' ')
+[ "$commands" = "4097 4098 4097 4098 4099 " ] || fail "the monitor got \"$commands\""
+[ "$(md5sum < "$prog/mp")" = "$mp_before" ] || fail "the snapshot was taken again while the monitor runs"
+expect_value "$run_key" Orvane '"C:\e2e\prog\Orvane.exe" +c'
+tool close-window TKSMon
+wait $monitor_pid 2>/dev/null
+
 # The monitor's "Kestrin Settings" command opens the window on the monitor's
 # page, but only from the monitor beside the scanner: the same message from
 # another program is ignored.

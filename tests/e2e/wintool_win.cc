@@ -40,6 +40,11 @@
 //                                           NAME of HKEY_LOCAL_MACHINE\KEY
 //                                           ("" for the default value); exit 1
 //                                           when it is missing
+//   orv_wintool fake-monitor SECONDS FILE    a window of the monitor's class
+//                                           "TKSMon" that writes the identifier
+//                                           of every copy-data message it gets
+//                                           to FILE, one a line, and answers 1;
+//                                           ends when closed or after SECONDS
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -148,6 +153,22 @@ int Wizard(int choice, int seconds) {
 }  // namespace
 
 namespace {
+FILE* monitorLog = nullptr;
+
+LRESULT CALLBACK MonitorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    std::fprintf(monitorLog, "%lu\n", static_cast<unsigned long>(data->dwData));
+    std::fflush(monitorLog);
+    return 1;
+  }
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CLOSE) {
     DestroyWindow(window);
@@ -276,6 +297,24 @@ int main(int argc, char** argv) {
       if (msg.message == WM_TIMER) return 1;  // nobody closed it
       DispatchMessageA(&msg);
     }
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "fake-monitor") == 0) {
+    monitorLog = std::fopen(argv[3], "w");
+    if (monitorLog == nullptr) return 2;
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &MonitorProcedure;
+    windowClass.lpszClassName = "TKSMon";
+    RegisterClassA(&windowClass);
+    if (!CreateWindowExA(0, "TKSMon", "Kestrin", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr))
+      return 2;
+    SetTimer(nullptr, 0, std::atoi(argv[2]) * 1000, nullptr);
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_TIMER && msg.hwnd == nullptr) break;
+      DispatchMessageA(&msg);
+    }
+    std::fclose(monitorLog);
     return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
