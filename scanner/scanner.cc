@@ -484,11 +484,45 @@ bool Scanner::RemoveAllResults(const ScanDriverState& state) {
   return done;
 }
 
+void Scanner::ConfirmPreferences(const Settings& edited, MonitorLink& monitor) {
+  settings_ = edited;
+  Options& o = settings_.options;
+  SetMonitorAutostart(machine_.registry, monitor, facts_.programFolder, o.monitorAutostart);
+  SetScannerAutostart(machine_.registry, monitor, facts_.programPath, o.pref[kPrefRunAtStartup]);
+  SaveSettings(settings_, run_.PrefsOverride, Env());
+  // The flags as the save writes them; a run with a settings file of its
+  // own writes nothing but takes them all the same.
+  for (int i = 0; i < kTweakFlagCount; ++i)
+    if (i != kTweakUnused40) o.tweak[size_t(i)] = !IsTweakHeading(i) && settings_.tweakMarks[size_t(i)];
+  o.tweak[kTweakBackupReference] = settings_.backupReferenceBox;
+  o.tweak[kTweakQuietUpdate] = settings_.quietUpdateBox;
+  if (monitor.Running()) {
+    monitor.Reload();
+  } else {
+    BuildAutostartSnapshot(machine_.registry, snapshot_);
+    (void)SaveAutostartSnapshot(machine_.fs, facts_.programFolder, snapshot_);  // taken again next time
+  }
+}
+
+bool Scanner::ChangeReferenceFile(const std::string& path) {
+  if (SameText(path, settings_.refFile)) return false;
+  settings_.refFile = path;
+  (void)LoadReference();  // the status page shows how it went
+  return true;
+}
+
 bool Scanner::IsOwnProgram(uint32_t processId) {
   const std::string path = ProcessProgramPath(machine_.processes, vars_.IsNt(), processId);
   if (path.empty()) return false;
   // One file may be named by its short or its long form.
   return SameText(LongPathName(machine_.system, path), LongPathName(machine_.system, facts_.programPath));
+}
+
+bool Scanner::IsOwnMonitor(uint32_t processId) {
+  const std::string path = ProcessProgramPath(machine_.processes, vars_.IsNt(), processId);
+  if (path.empty()) return false;
+  return SameText(LongPathName(machine_.system, path),
+                  LongPathName(machine_.system, facts_.programFolder + kMonitorProgramName));
 }
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {

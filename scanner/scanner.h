@@ -36,6 +36,15 @@
 
 namespace orv {
 
+// A running monitor as the preferences reach it: paused and resumed around
+// each change of the Run key, told to reload its settings after a save.
+// Nothing is sent, and nothing started, when no monitor runs.
+class MonitorLink : public MonitorPause {
+ public:
+  virtual bool Running() { return false; }
+  virtual void Reload() {}
+};
+
 struct ScannerMachine {
   FileSystem& fs;
   Registry& registry;
@@ -86,8 +95,24 @@ class Scanner {
   void StartScan();
   // The wizard's start: scans in `mode`.
   void Scan(ScanMode mode);
-  // The preferences confirmed: the settings in force from now on.
+  // The settings in force from now on (nothing is written).
   void ApplySettings(const Settings& settings) { settings_ = settings; }
+  // The preferences confirmed ("Proceed") with `edited`: the monitor's and
+  // then the scanner's autostart value written or removed, the monitor
+  // paused around each; the settings saved (the explorer verb with them);
+  // the tweak flags in force as saved. Then a running monitor reloads its
+  // settings; without one the autostart snapshot is taken again and saved,
+  // so that the monitor's next start compares with the registry as it is.
+  void ConfirmPreferences(const Settings& edited, MonitorLink& monitor);
+  // A reference file picked in the preferences: it becomes the configured
+  // one at once and, when it differs from the one before, is loaded (the
+  // status lines go to the status sink). True when a load ran.
+  bool ChangeReferenceFile(const std::string& path);
+  // The guard level slider sets Custom/KSmode as it moves.
+  void SetGuardLevel(int level) { settings_.ksMode = level; }
+  // The log folder and Keyvista browse buttons set their paths at once.
+  void SetLogFolder(const std::string& folder) { settings_.logFilePath = folder; }
+  void SetKeyvistaPath(const std::string& path) { settings_.kvPath = path; }
 
   // The result view's check marks; a new scan or a list operation that takes
   // results out clears them.
@@ -114,6 +139,9 @@ class Scanner {
   // takes commands only from itself. The Windows family decides how the
   // process is read; paths are compared by their long form.
   bool IsOwnProgram(uint32_t processId);
+  // True when process `processId` runs the monitor of our program folder
+  // ("Kestrin.exe" beside us): the only sender of the monitor's commands.
+  bool IsOwnMonitor(uint32_t processId);
   // A copy-data command sent to the main window; always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
   // The web update with the settings' server, proxy and options: a reference

@@ -278,5 +278,78 @@ TEST_F(ScannerTest, TheSenderIsKnownByItsProgramFileOnBothFamilies) {
   }
 }
 
+// The monitor as the preferences reach it: the commands in the order sent.
+class RecordingMonitor : public MonitorLink {
+ public:
+  bool Running() override { return running; }
+  void Pause() override { commands += "pause "; }
+  void Resume() override { commands += "resume "; }
+  void Reload() override { commands += "reload "; }
+  bool running = false;
+  std::string commands;
+};
+
+// "Proceed": the Run values are written with the monitor paused around each,
+// the settings saved with the explorer verb, the tweak flags in force; with
+// no monitor the snapshot is taken again, with one it reloads instead.
+TEST_F(ScannerTest, ConfirmedPreferencesReachTheFileTheRegistryAndTheMonitor) {
+  const std::string run = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  ASSERT_EQ(kRegOk, registry.OpenKey(RegRoot::LocalMachine, run, kKeyAllAccess, true)
+                        ->SetValue("Tray", kRegSz, RegStringData("C:\\tray.exe")));
+  Start({});
+  const std::string mp = "C:\\Program Files\\Orvane\\mp";
+  ASSERT_TRUE(fs.FileExists(mp));
+  Settings edited = scanner->settings();
+  edited.options.monitorAutostart = true;
+  edited.options.pref[kPrefRunAtStartup] = true;
+  edited.options.pref[kPrefRecycleBin] = true;
+  edited.options.shellExtension = false;
+  edited.tweakMarks[kTweakAlertSound] = false;
+  edited.tweakMarks[kTweakSnapWindows] = true;
+  RecordingMonitor monitor;
+  scanner->ConfirmPreferences(edited, monitor);
+  EXPECT_EQ("pause resume pause resume ", monitor.commands);
+
+  auto key = registry.OpenKey(RegRoot::LocalMachine, run, kKeyRead, false);
+  ASSERT_TRUE(key);
+  uint32_t kind = 0;
+  std::string data;
+  ASSERT_EQ(kRegOk, key->QueryValue("Kestrin", kind, data));
+  EXPECT_EQ("\"C:\\Program Files\\Orvane\\Kestrin.exe\"", RegDataText(data));
+  ASSERT_EQ(kRegOk, key->QueryValue("Orvane", kind, data));
+  EXPECT_EQ("\"C:\\Program Files\\Orvane\\Orvane.exe\" +c", RegDataText(data));
+  EXPECT_FALSE(registry.KeyExists(RegRoot::LocalMachine, kFolderVerbKey));
+  EXPECT_TRUE(scanner->settings().options.Tweak(kTweakSnapWindows));
+  EXPECT_FALSE(scanner->settings().options.Tweak(kTweakAlertSound));
+  std::string prefs;
+  ASSERT_TRUE(fs.ReadWholeFile("C:\\Program Files\\Orvane\\prefs.ini", prefs));
+  EXPECT_NE(std::string::npos, prefs.find("c13=1"));
+  EXPECT_NE(std::string::npos, prefs.find("c10=1"));
+  // The new Run values are in the snapshot the monitor will compare with.
+  EXPECT_NE(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\" + run, "Kestrin"));
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadWholeFile(mp, bytes));
+  EXPECT_NE(std::string::npos, DecodeSnapshotFile(bytes).find("Kestrin="));
+
+  // With a monitor running: paused and resumed, then told to reload; the
+  // snapshot is the monitor's to take.
+  monitor.running = true;
+  monitor.commands.clear();
+  edited.options.monitorAutostart = false;
+  scanner->ConfirmPreferences(edited, monitor);
+  EXPECT_EQ("pause resume pause resume reload ", monitor.commands);
+  EXPECT_NE(kRegOk, registry.OpenKey(RegRoot::LocalMachine, run, kKeyRead, false)->QueryValue("Kestrin", kind, data));
+  EXPECT_NE(nullptr, scanner->snapshot().Find("HKEY_LOCAL_MACHINE\\" + run, "Kestrin"));
+}
+
+// A reference file picked in the window is loaded only when it is another one.
+TEST_F(ScannerTest, PickingTheSameReferenceFileLoadsNothing) {
+  Start({});
+  const std::string current = scanner->settings().refFile;
+  EXPECT_FALSE(scanner->ChangeReferenceFile(current));
+  EXPECT_TRUE(scanner->ChangeReferenceFile("C:\\Other\\other.ref"));
+  EXPECT_EQ("C:\\Other\\other.ref", scanner->settings().refFile);
+}
+
 }  // namespace
 }  // namespace orv

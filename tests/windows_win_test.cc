@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/preferences.h"
 #include "ui/win32/splash.h"
 
 namespace orv::win {
@@ -733,6 +734,121 @@ TEST(FolderWindowTest, TicksTheListAndProceedReplacesIt) {
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_EQ(lstrcmpiA(folders[0].c_str(), windows), 0);
   }
+}
+
+// The preferences window's program side, answering without dialogs.
+class FakePrefActions : public PrefActions {
+ public:
+  int applied = 0;
+  PrefValues values;
+  std::string language;
+  std::vector<int> levels;
+  std::string pickedFile = "C:\\refs\\other.ref", referencePicked;
+  void Apply(const PrefValues& v, const std::string& item) override {
+    ++applied;
+    values = v;
+    language = item;
+  }
+  void GuardLevelChanged(int level) override { levels.push_back(level); }
+  void ReferencePicked(const std::string& path) override { referencePicked = path; }
+  std::string PickFile(HWND, const std::string&, const std::string&) override { return pickedFile; }
+};
+
+void Click(Tprefform& form, int id) { static_cast<Button&>(form.ControlAt(id)).Click(); }
+bool Checked(Tprefform& form, int id) { return static_cast<CheckBox&>(form.ControlAt(id)).Checked(); }
+int CheckId(PrefTarget target, int flag = -1) { return Tprefform::kCheckId + PrefCheckIndex(target, flag); }
+
+// Every page shows its own controls; the boxes show the settings and the
+// registry states; a click, the slider, the size field, the tree and the
+// browse button reach the values "Proceed" hands on; closing stores nothing.
+TEST(PreferencesWindowTest, PagesBindingsAndProceed) {
+  TextTable texts;
+  ColorSet colors(TextProgram::Scanner);
+  FakePrefActions actions;
+  Tprefform form(texts, colors, actions);
+  ASSERT_TRUE(form.Create(nullptr));
+  Settings s;
+  s.options.pref[kPrefSafeMode] = true;
+  s.options.monitorAutostart = true;
+  s.skipKb = 64;
+  s.ksMode = 5;
+  s.refFile = "C:\\Orvane\\reflist.ref";
+  s.prefChainEx[kTweakAlertSound] = 1;
+  form.FillPreferences(s, {"(English Default)", "Deutsch"}, 1, "C:\\Orvane\\Lang\\");
+  ShowWindow(form.Handle(), SW_SHOW);
+  EXPECT_EQ("Brennic Orvane 6.0", WindowText(form.Handle()));
+  EXPECT_EQ(PrefPage::General, form.PageShown());
+  EXPECT_EQ("General Options", form.ControlAt(Tprefform::kTitleId).Text());
+  EXPECT_TRUE(Checked(form, CheckId(PrefTarget::PrefFlag, kPrefSafeMode)));
+  EXPECT_TRUE(Checked(form, CheckId(PrefTarget::MonitorAutostart)));
+  EXPECT_FALSE(Checked(form, CheckId(PrefTarget::ShellExtension)));
+  EXPECT_EQ(SkinColor::Fontregular, form.CaptionColor(PrefCheckIndex(PrefTarget::PrefFlag, kPrefSafeMode)));
+  EXPECT_EQ(2, form.BoldLevel());
+  EXPECT_FALSE(ShownOnScreen(form.ControlAt(CheckId(PrefTarget::UseProxy)).Handle()));
+
+  // Page buttons: each shows its page and title; the hidden button's page
+  // has no title; a value that is no page changes nothing.
+  Click(form, Tprefform::kPageButtonId + int(PrefPage::Kestrin));
+  EXPECT_EQ("Kestrin Settings", form.ControlAt(Tprefform::kTitleId).Text());
+  EXPECT_TRUE(ShownOnScreen(form.ControlAt(Tprefform::kSliderId).Handle()));
+  EXPECT_FALSE(ShownOnScreen(form.ControlAt(Tprefform::kLanguageListId).Handle()));
+  form.SelectPreferencePage(9);
+  EXPECT_EQ(PrefPage::Kestrin, form.PageShown());
+  EXPECT_FALSE(ShownOnScreen(form.ControlAt(Tprefform::kPageButtonId + int(PrefPage::WebUpdate)).Handle()));
+  Click(form, Tprefform::kPageButtonId);
+  EXPECT_EQ(PrefPage::General, form.PageShown());
+  // "Customize" beside the autostart box opens the start-up page.
+  SendMessageA(form.Handle(), WM_COMMAND, MAKEWPARAM(Tprefform::kGeneralCustomizeId, STN_CLICKED),
+               LPARAM(form.ControlAt(Tprefform::kGeneralCustomizeId).Handle()));
+  EXPECT_EQ(PrefPage::Automation, form.PageShown());
+
+  // The slider sets the level as it moves.
+  auto& slider = static_cast<TrackBar&>(form.ControlAt(Tprefform::kSliderId));
+  slider.SetPosition(34);
+  SendMessageA(form.Handle(), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 34), LPARAM(slider.Handle()));
+  EXPECT_EQ(std::vector<int>{1}, actions.levels);
+  EXPECT_EQ(1, form.BoldLevel());
+
+  // Changes, then the close box: nothing is stored, the boxes keep them.
+  Click(form, CheckId(PrefTarget::PrefFlag, kPrefSafeMode));
+  EXPECT_EQ(SkinColor::Fontdeactivated, form.CaptionColor(PrefCheckIndex(PrefTarget::PrefFlag, kPrefSafeMode)));
+  Click(form, CheckId(PrefTarget::ShellExtension));
+  SendMessageA(form.Handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(ShownOnScreen(form.Handle()));
+  EXPECT_EQ(0, actions.applied);
+  EXPECT_FALSE(Checked(form, CheckId(PrefTarget::PrefFlag, kPrefSafeMode)));
+  ShowWindow(form.Handle(), SW_SHOW);
+
+  // "Skip files larger than" drives the size field.
+  const int skip = CheckId(PrefTarget::PrefFlag, kPrefSkipLargeFiles);
+  EXPECT_FALSE(form.ControlAt(Tprefform::kSkipKbId).Enabled());
+  Click(form, skip);
+  EXPECT_TRUE(form.ControlAt(Tprefform::kSkipKbId).Enabled());
+  SetWindowTextA(form.ControlAt(Tprefform::kSkipKbId).Handle(), "2048");
+  // The tweak tree: forty rows, headings without a tick box.
+  TreeView& tree = form.TweakTree();
+  EXPECT_EQ("Misc Settings", tree.ItemText(form.TweakItem(37)));
+  EXPECT_TRUE(tree.ItemChecked(form.TweakItem(kTweakAlertSound)));
+  tree.SetItemChecked(form.TweakItem(kTweakAlertSound), false);
+  tree.SetItemChecked(form.TweakItem(kTweakSplash), true);
+  // The reference file's browse button: the pick is in force at once.
+  Click(form, Tprefform::kRefBrowseId);
+  EXPECT_EQ("C:\\refs\\other.ref", actions.referencePicked);
+  SetWindowTextA(form.ControlAt(Tprefform::kLogFolderId).Handle(), "C:\\MyLogs");
+
+  Click(form, Tprefform::kProceedId);
+  ASSERT_EQ(1, actions.applied);
+  const PrefValues& v = actions.values;
+  EXPECT_FALSE(v.checks[size_t(PrefCheckIndex(PrefTarget::PrefFlag, kPrefSafeMode))]);
+  EXPECT_TRUE(v.checks[size_t(PrefCheckIndex(PrefTarget::ShellExtension))]);
+  EXPECT_TRUE(v.checks[size_t(PrefCheckIndex(PrefTarget::PrefFlag, kPrefSkipLargeFiles))]);
+  EXPECT_EQ("2048", v.skipKbText);
+  EXPECT_EQ("C:\\MyLogs", v.logFolder);
+  EXPECT_FALSE(v.tweakMarks[kTweakAlertSound]);
+  EXPECT_TRUE(v.tweakMarks[kTweakSplash]);
+  EXPECT_FALSE(v.tweakMarks[0]);
+  EXPECT_EQ("Deutsch", actions.language);
+  EXPECT_EQ(0, v.startupChoice);
 }
 
 }  // namespace

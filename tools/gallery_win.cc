@@ -1,8 +1,9 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|demo]
-//              [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|demo|
+//               prefs-PAGE] [seconds] [rectfile]
+// PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -17,6 +18,7 @@
 #include "report/reportexport.h"
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/preferences.h"
 #include "ui/win32/splash.h"
 
 namespace {
@@ -173,6 +175,36 @@ class ReportWindow : public Window {
   }
 };
 
+// The preferences of a fresh installation, with the monitor started at
+// Windows start and the guard level "Medium".
+Settings DemoSettings() {
+  Settings s;
+  for (int flag : {0, 1, 4, 5, 6, 11, 12, 14, 26, 27, 28, 29}) s.options.pref[size_t(flag)] = true;
+  for (int flag : {1, 6, 11, 14, 15, 23, 24, 29, 35, 39}) s.prefChainEx[size_t(flag)] = 1;
+  s.options.shellExtension = true;
+  s.options.monitorAutostart = true;
+  s.skipKb = 4096;
+  s.ksMode = 1;
+  s.logFilePath = "C:\\Program Files\\Orvane\\Logs";
+  s.refFile = "C:\\Program Files\\Orvane\\reflist.ref";
+  s.kvPath = "C:\\Program Files\\Keyvista\\Keyvista.exe";
+  s.startupMode = 2;
+  return s;
+}
+
+class DemoPrefActions : public PrefActions {
+ public:
+  void Apply(const PrefValues&, const std::string&) override {}
+};
+
+// The preferences page of a "prefs-PAGE" scene, -1 for none.
+int PrefsPage(const std::string& scene) {
+  static const char* const kPages[] = {"general", "scanning", "advanced", "kestrin", "tweak", "automation"};
+  for (int i = 0; i < 6; ++i)
+    if (scene == std::string("prefs-") + kPages[i]) return i;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +240,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<AboutWindow> about;
   std::unique_ptr<Torv6splash> splash;
   std::unique_ptr<ReportWindow> report;
+  DemoPrefActions prefActions;
+  std::unique_ptr<Tprefform> prefs;
   pages.SetOwner(core.Handle());
   if (scene == "results" || scene == "report") {
     core.ShowResults(size_t(results.Count()));
@@ -228,6 +262,19 @@ int main(int argc, char** argv) {
     core.ShowPage(MainPage::Quarantine);
     ListView_SetItemState(core.PageList(MainPage::Quarantine).Handle(), 0, LVIS_FOCUSED | LVIS_SELECTED,
                           LVIS_FOCUSED | LVIS_SELECTED);
+  } else if (PrefsPage(scene) >= 0) {
+    prefs = std::make_unique<Tprefform>(texts, skin.colors, prefActions);
+    if (!prefs->Create(core.Handle())) return 2;
+    prefs->FillPreferences(DemoSettings(), {"(English Default)", "Deutsch"}, 0, "C:\\Program Files\\Orvane\\Lang\\");
+    prefs->SelectPreferencePage(PrefsPage(scene));
+    ShowWindow(prefs->Handle(), SW_SHOW);
+    // The cursor away from the window: no hover hint over the picture.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    if (PrefsPage(scene) == int(PrefPage::Tweak)) {
+      // The first group open, as its heading's focus shows it.
+      SendMessageA(prefs->TweakTree().Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(prefs->TweakItem(0)));
+      SetFocus(prefs->TweakTree().Handle());
+    }
   } else if (scene == "splash") {
     // The splash over the window as start-up shows it, half-way through loading.
     splash = std::make_unique<Torv6splash>(skin.colors, std::string());
@@ -256,6 +303,7 @@ int main(int argc, char** argv) {
                  : about ? about->Handle()
                  : splash ? splash->Handle()
                  : report ? report->Handle()
+                 : prefs ? prefs->Handle()
                           : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);

@@ -28,9 +28,6 @@
 //                                           when something closes it in time
 //   orv_wintool command CLASS ID             sends WM_COMMAND ID (a menu command) to
 //                                           window CLASS and waits until it is handled
-//   orv_wintool click CLASS ID SECONDS       waits until control ID of window CLASS
-//                                           is visible and enabled, then presses it
-//                                           and waits until the press is handled
 //   orv_wintool rows CLASS ID                prints the row count of list ID of
 //                                           window CLASS, and "visible" or "hidden"
 //   orv_wintool select-first CLASS ID SECONDS  selects the first row of list ID as
@@ -40,6 +37,23 @@
 //                                           copy-data message it receives, with
 //                                           "sender" when wParam named a window;
 //                                           closing the window ends it early
+//   orv_wintool open-prefs SECONDS          waits for the end of the scanner's
+//                                           start-up, clicks its "Settings"
+//                                           picture and waits for the
+//                                           preferences window; exit 1 when
+//                                           either does not come in time
+//   orv_wintool click CLASS ID [SECONDS]     presses control ID of window CLASS and
+//                                           waits until the press is handled; with
+//                                           SECONDS, first waits until the control
+//                                           is visible and enabled
+//   orv_wintool set-text CLASS ID TEXT       sets the text of control ID
+//   orv_wintool slide CLASS ID POSITION      moves track bar ID as a user does
+//   orv_wintool text CLASS ID                prints the text of control ID
+//   orv_wintool shown CLASS                  exit 0 when window CLASS is visible
+//   orv_wintool reg-value KEY NAME           prints [data] of the string value
+//                                           NAME of HKEY_LOCAL_MACHINE\KEY
+//                                           ("" for the default value); exit 1
+//                                           when it is missing
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -58,6 +72,7 @@ namespace {
 constexpr int kStartButton = 201, kSecondButton = 202, kHeader = 207, kScanned = 503,
               kFigureLabel = 520, kFigureValue = 540, kFigureRows = 9, kDetails = 700;
 constexpr int kChoices[] = {400, 402, 404};  // custom, selected paths, smart
+constexpr int kSettingsPicture = 121;
 
 // Another process's control text; WM_GETTEXT is carried across processes.
 std::string TextOf(HWND control) {
@@ -80,10 +95,11 @@ bool WaitFor(int seconds, Condition condition) {
 
 bool Click(HWND control) {
   DWORD_PTR ignored = 0;
-  return control != nullptr && SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, 30000, &ignored) != 0;
+  return control != nullptr && SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, 120000, &ignored) != 0;
 }
 
-int Wizard(int choice, int seconds) {
+// The scanner's main window once its start-up is over, or null.
+HWND StartedScanner(int seconds) {
   HWND main = nullptr;
   // Start-up is over once the reference load has written its lines into
   // the initialization details; a message sent then is taken only after
@@ -93,10 +109,36 @@ int Wizard(int choice, int seconds) {
         return main != nullptr && IsWindowVisible(main) && !TextOf(GetDlgItem(main, kDetails)).empty();
       })) {
     std::fprintf(stderr, "no main window at the end of its start-up\n");
-    return 1;
+    return nullptr;
   }
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+  return main;
+}
+
+int OpenPreferences(int seconds) {
+  HWND main = StartedScanner(seconds);
+  if (main == nullptr) return 1;
+  // The window is modal: the click is posted, so that this driver goes on.
+  PostMessageA(GetDlgItem(main, kSettingsPicture), BM_CLICK, 0, 0);
+  if (!WaitFor(seconds, [] {
+        HWND prefs = FindWindowA("Tprefform", nullptr);
+        return prefs != nullptr && IsWindowVisible(prefs);
+      })) {
+    std::fprintf(stderr, "no preferences window\n");
+    return 1;
+  }
+  return 0;
+}
+
+HWND ControlOf(const char* windowClass, int id) {
+  HWND window = FindWindowA(windowClass, nullptr);
+  return window != nullptr ? GetDlgItem(window, id) : nullptr;
+}
+
+int Wizard(int choice, int seconds) {
+  HWND main = StartedScanner(seconds);
+  if (main == nullptr) return 1;
   if (!Click(GetDlgItem(main, kStartButton)) || !Click(GetDlgItem(main, kChoices[choice - 1]))) {
     std::fprintf(stderr, "cannot press Start or pick the choice\n");
     return 1;
@@ -151,6 +193,55 @@ int main(int argc, char** argv) {
     const int choice = std::atoi(argv[2]);
     if (choice < 1 || choice > 3) return 2;
     return Wizard(choice, std::atoi(argv[3]));
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "open-prefs") == 0) return OpenPreferences(std::atoi(argv[2]));
+  if (argc >= 4 && std::strcmp(argv[1], "click") == 0) {
+    // With SECONDS: first wait until the control is visible and enabled.
+    HWND control = ControlOf(argv[2], std::atoi(argv[3]));
+    if (argc >= 5 && !WaitFor(std::atoi(argv[4]), [&] {
+          control = ControlOf(argv[2], std::atoi(argv[3]));
+          return control && IsWindowVisible(control) && IsWindowEnabled(control);
+        }))
+      return 1;
+    return Click(control) ? 0 : 1;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "set-text") == 0) {
+    HWND control = ControlOf(argv[2], std::atoi(argv[3]));
+    DWORD_PTR ignored = 0;
+    return control != nullptr && SendMessageTimeoutA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[4]),
+                                                     SMTO_NORMAL, 30000, &ignored)
+               ? 0
+               : 1;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "slide") == 0) {
+    HWND slider = ControlOf(argv[2], std::atoi(argv[3]));
+    if (slider == nullptr) return 1;
+    const int position = std::atoi(argv[4]);
+    SendMessageA(slider, TBM_SETPOS, TRUE, position);
+    SendMessageA(GetParent(slider), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, position),
+                 reinterpret_cast<LPARAM>(slider));
+    return 0;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "text") == 0) {
+    HWND control = ControlOf(argv[2], std::atoi(argv[3]));
+    if (control == nullptr) return 1;
+    std::printf("%s\n", TextOf(control).c_str());
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "shown") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window != nullptr && IsWindowVisible(window) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "reg-value") == 0) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 1;
+    char data[2048] = "";
+    DWORD size = sizeof data - 1, kind = 0;
+    const LONG got = RegQueryValueExA(key, argv[3], nullptr, &kind, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (got != ERROR_SUCCESS || kind != REG_SZ) return 1;
+    std::printf("[%s]\n", data);
+    return 0;
   }
   if (argc >= 4 && std::strcmp(argv[1], "wait-window") == 0) {
     const int tenths = std::atoi(argv[3]) * 10;
@@ -261,17 +352,6 @@ int main(int argc, char** argv) {
                                          &ignored)
                ? 0
                : 1;
-  }
-  if (argc >= 5 && std::strcmp(argv[1], "click") == 0) {
-    HWND control = nullptr;
-    if (!WaitFor(std::atoi(argv[4]), [&] {
-          HWND window = FindWindowA(argv[2], nullptr);
-          control = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
-          return control && IsWindowVisible(control) && IsWindowEnabled(control);
-        }))
-      return 1;
-    DWORD_PTR ignored = 0;
-    return SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, 120000, &ignored) ? 0 : 1;
   }
   if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

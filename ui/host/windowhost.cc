@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "core/ipcmessage.h"
 #include "core/tbot.h"
+#include "platform/desktop.h"
+#include "ui/host/monitorlink.h"
 #include "ui/model/language.h"
 
 namespace orv::win {
@@ -14,6 +17,8 @@ namespace {
 // most this often, which keeps the gap well under what a person notices.
 constexpr DWORD kPumpInterval = 8;
 constexpr UINT_PTR kStartTimer = 1;
+constexpr UINT_PTR kMonitorSettingsTimer = 2;
+constexpr UINT_PTR kMonitorStateTimer = 3;
 constexpr UINT_PTR kFirstShowMessage = WM_APP + 1;
 
 // The log window: a title line and the lines of the scan log, read only.
@@ -47,12 +52,60 @@ class LogWindow : public Window {
   RichEdit* text_ = nullptr;
 };
 
+std::string Field(const RecordText& text) { return text.str(); }
+
+
 }  // namespace
+
+// What the preferences window asks of the program: the scanner's settings,
+// its reference file, the language texts, the monitor.
+class WindowHost::PreferencesLink : public PrefActions {
+ public:
+  explicit PreferencesLink(WindowHost& host) : host_(host) {}
+
+  void Apply(const PrefValues& values, const std::string& languageItem) override {
+    Scanner& scanner = *host_.scanner_;
+    const FileSystem& fs = host_.fs_;
+    Settings settings = scanner.settings();
+    ReadPreferences(values, fs.DirectoryExists(values.logFolder), host_.programFolder_, settings);
+    // The language chosen is in force at once.
+    settings.langFile = ChosenLanguageFile(fs, LanguageFolder(), languageItem);
+    TextTable texts;
+    (void)LoadLanguageFile(fs, settings.langFile, TextProgram::Scanner, texts);
+    scanner.SetTexts(texts);
+    WindowMonitorLink monitor(host_.MainWindow());
+    scanner.ConfirmPreferences(settings, monitor);
+    host_.RefreshState();
+  }
+  void GuardLevelChanged(int level) override { host_.scanner_->SetGuardLevel(level); }
+  void LogFolderPicked(const std::string& folder) override { host_.scanner_->SetLogFolder(folder); }
+  void KeyvistaPicked(const std::string& path) override { host_.scanner_->SetKeyvistaPath(path); }
+  void ReferencePicked(const std::string& path) override {
+    if (!host_.scanner_->ChangeReferenceFile(path)) return;
+    // The status page shows the load; what the window held unsaved gives
+    // way to the stored settings.
+    host_.RefreshState();
+    host_.FillPreferences();
+  }
+  void SelectFolders(HWND owner, std::vector<std::string>& folders) override {
+    FolderWindow window(host_.scanner_->texts(), host_.skin_.colors, folders);
+    if (!window.Open(owner)) return;
+    RunModal(window, owner, [&window] { return window.Closed(); });
+  }
+  void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
+
+  std::string LanguageFolder() const { return host_.programFolder_ + "Lang\\"; }
+
+ private:
+  WindowHost& host_;
+};
 
 WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
     : fs_(fs), programFolder_(std::move(programFolder)) {}
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost() {
+  prefs_.reset();  // its window goes before the main window it belongs to
+}
 
 void WindowHost::Attach(Scanner& scanner) {
   scanner_ = &scanner;
@@ -192,6 +245,16 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     RunScanVerb([this] { scanner_->StartScan(); });
     return true;
   }
+  if (message == WM_TIMER && wParam == kMonitorSettingsTimer) {
+    KillTimer(core_->Handle(), kMonitorSettingsTimer);
+    OpenPreferences(int(PrefPage::Kestrin));
+    return true;
+  }
+  if (message == WM_TIMER && wParam == kMonitorStateTimer) {
+    KillTimer(core_->Handle(), kMonitorStateTimer);
+    RefreshState();
+    return true;
+  }
   if (message == kFirstShowMessage) {
     FirstShow();
     return true;
@@ -207,15 +270,35 @@ LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   if (data == nullptr || sender == nullptr || !IsWindow(sender)) return 1;
   DWORD processId = 0;
   GetWindowThreadProcessId(sender, &processId);
-  // Commands are taken only from our own programs.
-  if (processId == 0 || !scanner_->IsOwnProgram(processId)) return 1;
+  if (processId == 0) return 1;
   const std::string text = CopyDataText(data->lpData, data->cbData);
+  ScannerCommand command{};
+  if (ReadScannerCommand(IpcMessage{static_cast<uint32_t>(data->dwData), text}, command)) {
+    // The monitor's commands, only from the monitor beside us.
+    if (scanner_->IsOwnMonitor(processId)) OnMonitorCommand(command);
+    return 1;
+  }
+  // Commands are taken only from our own programs.
+  if (!scanner_->IsOwnProgram(processId)) return 1;
   // A scan forwarded while the splash fades in comes before the first
   // showing: the loading sequence runs first.
   if (!Loaded()) FirstShow();
   int answer = 1;
   RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
   return answer;
+}
+
+void WindowHost::OnMonitorCommand(ScannerCommand command) {
+  HWND main = MainWindow();
+  if (command == ScannerCommand::kMonitorStateChanged) {
+    SetTimer(main, kMonitorStateTimer, 150, nullptr);
+    return;
+  }
+  // "Open Orvane" and "Kestrin Settings": the main window restored and in
+  // front; the settings open on the monitor's page once this message is done.
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
+  if (command == ScannerCommand::kOpenMonitorSettings) SetTimer(main, kMonitorSettingsTimer, 50, nullptr);
 }
 
 template <class Verb>
@@ -452,6 +535,33 @@ void WindowHost::Perform(WizardCommand command) {
     default:
       break;
   }
+}
+
+void WindowHost::FillPreferences() {
+  if (!prefs_) return;
+  const std::string folder = prefsLink_->LanguageFolder();
+  std::vector<FolderEntry> entries;
+  (void)fs_.ListFolder(folder, entries);  // no folder: the built-in texts only
+  const std::vector<std::string> languages = LanguageList(entries);
+  prefs_->FillPreferences(scanner_->settings(), languages,
+                          CurrentLanguageIndex(languages, scanner_->settings().langFile), folder);
+}
+
+void WindowHost::OpenPreferences(int page) {
+  if (NobodyWatches()) return;
+  if (!prefs_) {
+    // Made at the first opening and kept: the controls stay as they were
+    // left between openings.
+    prefsLink_ = std::make_unique<PreferencesLink>(*this);
+    prefs_ = std::make_unique<Tprefform>(scanner_->texts(), skin_.colors, *prefsLink_);
+    if (!prefs_->Create(MainWindow())) {
+      prefs_.reset();
+      return;
+    }
+    FillPreferences();
+  }
+  if (page >= 0) prefs_->SelectPreferencePage(page);
+  prefs_->ShowModal();
 }
 
 void WindowHost::OpenManual() {

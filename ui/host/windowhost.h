@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ipcmessage.h"
 #include "core/observer.h"
 #include "core/prompt.h"
 #include "core/status.h"
@@ -23,6 +24,7 @@
 #include "ui/model/skin.h"
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/preferences.h"
 #include "ui/win32/splash.h"
 
 namespace orv::win {
@@ -87,6 +89,11 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void Perform(WizardCommand command) override;
   void OpenManual() override;
   void ShowHelp(const std::string& topic) override;
+  // The preferences window, on the page shown last or on `page`.
+  void OpenSettings() override { OpenPreferences(-1); }
+  void OpenSettingsPage(int page) override { OpenPreferences(page); }
+  void OpenPreferences(int page);
+  Tprefform* Preferences() { return prefs_.get(); }
   bool AllowClose() override;
   // The start timer, the first showing and WM_COPYDATA.
   bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
@@ -111,6 +118,11 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
 
  private:
+  class PreferencesLink;
+  friend class PreferencesLink;
+  // `FillPreferences` from the scanner's settings and the language folder.
+  void FillPreferences();
+
   // True while nobody can answer a window: silent or started by itself.
   bool NobodyWatches() const;
   void Splash(const std::string& text);
@@ -120,6 +132,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   template <class Verb>
   void RunScanVerb(Verb verb);
   void CloseIfAsked();
+  // A command of the monitor (5096 to 5098).
+  void OnMonitorCommand(ScannerCommand command);
   // WM_COPYDATA sent to the main window by `sender`.
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
   // The scanning page gets what the scan reported since the last pump.
@@ -145,6 +159,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<Torv6splash> splash_;
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
+  std::unique_ptr<PreferencesLink> prefsLink_;
+  std::unique_ptr<Tprefform> prefs_;
   ArchiveListing quarantine_;
   std::unique_ptr<ListPages> pages_;
   bool firstShow_ = true;

@@ -5,28 +5,9 @@
 
 #include <unordered_map>
 
-#include "core/ipcmessage.h"
+#include "ui/host/monitorlink.h"
 
 namespace orv::win {
-namespace {
-
-// Sends a command to the monitor when one runs; nothing otherwise.
-// The monitor takes commands only from our own program: `sender` is the
-// scanner's main window, by which it finds the sending program.
-void SendMonitorCommand(HWND sender, MonitorCommand command) {
-  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
-  if (monitor == nullptr) return;
-  IpcMessage message = MonitorCommandMessage(command);
-  COPYDATASTRUCT data{};
-  data.dwData = message.identifier;
-  data.cbData = DWORD(message.text.size() + 1);
-  data.lpData = &message.text[0];
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutA(monitor, WM_COPYDATA, WPARAM(sender), LPARAM(&data), SMTO_NORMAL, 5000, &answer);
-  if (command == MonitorCommand::kPause) Sleep(10);
-}
-
-}  // namespace
 
 void WindowHost::BuildResults() {
   const ObjectLists& lists = scanner_->lists();
@@ -115,16 +96,17 @@ void WindowHost::PassChecks() {
 bool WindowHost::RunResultOperation(ListOperation operation) {
   PassChecks();
   const bool remove = operation == ListOperation::kRemove;
-  if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kPause);
+  WindowMonitorLink monitor(MainWindow());
+  if (remove) monitor.Pause();
   bool done = false;
   try {
     done = scanner_->RunListOperation(operation);
   } catch (...) {
-    if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kResume);
+    if (remove) monitor.Resume();
     BuildResults();
     throw;
   }
-  if (remove) SendMonitorCommand(MainWindow(), MonitorCommand::kResume);
+  if (remove) monitor.Resume();
   // The rows refer to the result list's records: built again before any paints.
   BuildResults();
   QuarantineListChanged(scanner_->ListQuarantine());

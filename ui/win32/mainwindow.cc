@@ -10,6 +10,7 @@ namespace {
 constexpr int kStatisticsRows = 6;
 constexpr int kFigureRows = 9;
 constexpr int kAllPages = -1;  // a control that stays on every page
+constexpr int kCustomScanSettingsPage = 1;  // the preferences page of the custom scan
 
 const char kVersionText[] = "Orvane 6 build 6.181";
 
@@ -234,7 +235,7 @@ void TORVCore::CreateControls() {
   inDepth_ = &Add<CheckBox>();
   inDepth_->Create(*this, kInDepthId, texts_.Get(TextSection::Core, 1036), PixelRect{});
   pages_[size_t(mode)].controls.push_back(inDepth_);
-  OnCommand(kCustomizeLinkId, [this] { actions_.OpenSettings(); });
+  OnCommand(kCustomizeLinkId, [this] { actions_.OpenSettingsPage(kCustomScanSettingsPage); });
   OnCommand(kSelectLinkId, [this] { actions_.SelectFolders(); });
   OnCommand(kInDepthId, [this] {
     inDepth_->SetColors(Rgb(skin_.colors[InDepthCaptionColor(inDepth_->Checked())]),
@@ -714,20 +715,7 @@ void TORVCore::PaintBackground(HDC dc, const RECT& client) {
   const ColorSet& c = skin_.colors;
   const MainLayout& l = layout_;
   // The band of the menu pictures along the top, the header picture at its left.
-  RECT band{client.left, client.top, client.right, client.top + kPanelTop - 8};
-  FillShade(dc, band, Rgb(c[ColorOf(ScannerElement::HeaderShadeEnd)]),
-            Rgb(c[ColorOf(ScannerElement::HeaderShadeStart)]));
-  if (headerPicture_ != nullptr) {
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, headerPicture_);
-    BITMAP info{};
-    GetObjectA(headerPicture_, sizeof(info), &info);
-    BitBlt(dc, 0, 0, info.bmWidth, std::min<int>(info.bmHeight, band.bottom), source, 0, 0, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
-  }
-  Fill(dc, PixelRect{client.left, band.bottom, client.right, band.bottom + 1},
-       Rgb(c[SkinColor::FrameOutline]));
+  PaintHeaderBand(dc, client, kPanelTop - 8, c, headerPicture_);
   // The panel: header, page area and bottom bar, framed.
   Fill(dc, l.panel, Rgb(c[SkinColor::Frameback]));
   RECT header = ToRect(l.header);

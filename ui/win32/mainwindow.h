@@ -33,6 +33,8 @@ class CoreActions {
   virtual void Perform(WizardCommand command) {}
   virtual void OpenMonitor() {}
   virtual void OpenSettings() {}
+  // The settings on one page of the preferences window.
+  virtual void OpenSettingsPage(int page) { OpenSettings(); }
   virtual void OpenWebUpdate() {}
   virtual void OpenProcessWatch() {}
   virtual void OpenManual() {}

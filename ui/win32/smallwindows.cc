@@ -48,6 +48,25 @@ void FillShade(HDC dc, const RECT& r, COLORREF top, COLORREF bottom) {
   }
 }
 
+void PaintHeaderBand(HDC dc, const RECT& client, int height, const ColorSet& colors, HBITMAP picture) {
+  const RECT band{client.left, client.top, client.right, client.top + height};
+  FillShade(dc, band, Rgb(colors[ColorOf(ScannerElement::HeaderShadeEnd)]),
+            Rgb(colors[ColorOf(ScannerElement::HeaderShadeStart)]));
+  if (picture != nullptr) {
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    BITMAP info{};
+    GetObjectA(picture, sizeof(info), &info);
+    BitBlt(dc, 0, 0, info.bmWidth, std::min<int>(info.bmHeight, height), source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  }
+  const RECT rule{client.left, band.bottom, client.right, band.bottom + 1};
+  HBRUSH outline = CreateSolidBrush(Rgb(colors[SkinColor::FrameOutline]));
+  FillRect(dc, &rule, outline);
+  DeleteObject(outline);
+}
+
 // ---- Message window ----------------------------------------------------------
 
 MessageWindow::MessageWindow(const TextTable& texts, const ColorSet& colors) : texts_(texts) {

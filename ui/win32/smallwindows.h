@@ -238,4 +238,9 @@ void ShowAboutWindow(HWND owner, const TextTable& texts, const ColorSet& colors,
 // A vertical shade from `top` to `bottom` colour over `r`.
 void FillShade(HDC dc, const RECT& r, COLORREF top, COLORREF bottom);
 
+// The shaded band along the top of the scanner's large windows, `height`
+// pixels of `client`, with `picture` (may be null) at its left and a rule
+// in the outline colour below it.
+void PaintHeaderBand(HDC dc, const RECT& client, int height, const ColorSet& colors, HBITMAP picture);
+
 }  // namespace orv::win
