@@ -52,7 +52,6 @@ class LogWindow : public Window {
   RichEdit* text_ = nullptr;
 };
 
-std::string Field(const RecordText& text) { return text.str(); }
 
 
 }  // namespace
