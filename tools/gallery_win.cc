@@ -1,7 +1,8 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|message|about|splash|demo] [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|message|about|splash|plugins|webupdate|
+//               webupdateconfig|demo] [seconds] [rectfile]
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -15,6 +16,7 @@
 
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/splash.h"
+#include "ui/win32/webupdatewindow.h"
 
 namespace {
 
@@ -70,9 +72,18 @@ class DemoActions : public CoreActions {
     Ask(core->Handle(), MessageKind::Information, "Help topic " + topic, texts_, colors_);
   }
   size_t ListCount(MainPage page) override {
-    return page == MainPage::Results ? 14 : page == MainPage::Quarantine ? 2 : 0;
+    return page == MainPage::Results ? 14 : page == MainPage::Quarantine ? 2 : page == MainPage::Plugins ? 3 : 0;
   }
   std::string CellText(MainPage page, int row, int column) override {
+    if (page == MainPage::Plugins) {
+      static const char* const rows[3][4] = {
+          {"Sample object inspector", "An extension that reads the selected object.", "Orvane plug-in kit",
+           "orv_sample_extension.dll"},
+          {"Sample tool", "A plug-in that runs on its own.", "Orvane plug-in kit", "orv_sample_tool.dll"},
+          {"Startup list printer", "Prints the programs that start with Windows.", "Example Tools",
+           "startprint.dll"}};
+      return row >= 0 && row < 3 && column >= 0 && column < 4 ? rows[row][column] : "";
+    }
     if (page == MainPage::Quarantine)
       return column == 0 ? "14-12-2026 09-4" + std::to_string(row) + "-10.bckp" : "Archive";
     return column == 0 ? "Sample object " + std::to_string(row + 1) : "HKEY_LOCAL_MACHINE";
@@ -104,6 +115,25 @@ class DemoActions : public CoreActions {
 
 DemoActions* DemoActions::self_ = nullptr;
 
+// The web update window's program side: a run that finds build 4217 current.
+class DemoUpdate : public WebUpdateActions {
+ public:
+  WebUpdateRun Run(bool, const WebUpdateFields&, ProgressObserver& observer, WebUpdateLog&) override {
+    WebUpdateRun run;
+    run.result = kUpdateNotNeeded;
+    run.newsHeadline = "Signatures for 14 new families";
+    run.newsUrl = "http://www.orvane.invalid/news";
+    observer.ProgressBarStart(100);
+    for (int i = 0; i < 100; ++i) observer.ProgressBarStep();
+    return run;
+  }
+  StatusSink& InfoBox() override { return sink_; }
+  std::string Now() override { return "14.12.2026 09:41:00"; }
+
+ private:
+  NullStatusSink sink_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,7 +160,17 @@ int main(int argc, char** argv) {
   std::unique_ptr<MessageWindow> message;
   std::unique_ptr<AboutWindow> about;
   std::unique_ptr<Torv6splash> splash;
-  if (scene == "splash") {
+  DemoUpdate update;
+  std::unique_ptr<Twebform> webUpdate;
+  if (scene == "webupdate" || scene == "webupdateconfig") {
+    webUpdate = std::make_unique<Twebform>(skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
+    if (!webUpdate->Create(core.Handle())) return 2;
+    ShowWindow(webUpdate->Handle(), SW_SHOW);
+    const int button = scene == "webupdate" ? Twebform::kConnectId : Twebform::kConfigureId;
+    static_cast<Button&>(webUpdate->ControlAt(button)).Click();
+  } else if (scene == "plugins") {
+    core.ShowPage(MainPage::Plugins);
+  } else if (scene == "splash") {
     // The splash over the window as start-up shows it, half-way through loading.
     splash = std::make_unique<Torv6splash>(skin.colors, std::string());
     if (!splash->Create()) return 2;
@@ -154,7 +194,11 @@ int main(int argc, char** argv) {
   }
 
   if (argc > 3) {
-    HWND shown = message ? message->Handle() : about ? about->Handle() : splash ? splash->Handle() : core.Handle();
+    HWND shown = message     ? message->Handle()
+                 : about     ? about->Handle()
+                 : splash    ? splash->Handle()
+                 : webUpdate ? webUpdate->Handle()
+                             : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);
     if (FILE* out = std::fopen(argv[3], "w")) {

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "core/tbot.h"
+#include "platform/library.h"
+#include "platform/net/http.h"
+#include "platform/system.h"
 #include "ui/model/language.h"
 
 namespace orv::win {
@@ -136,6 +139,7 @@ void WindowHost::FirstShow() {
   (void)scanner_->LoadData();
   Splash("Loading preferences..");
   if (scanner_->lists().ignore.Count() > 0) Splash("Loading ignorelist..");
+  LoadPluginCatalog();
   RefreshState();
   SetFocus(core_->ControlAt(TORVCore::kWizardMainId).Handle());
   if (skin_.inUse) {
@@ -146,7 +150,47 @@ void WindowHost::FirstShow() {
   if (splash_) splash_->StartCloseTimer();
   QuarantineListChanged(scanner_->ListQuarantine());
   RefreshState();
+  // The automatic check for a newer reference file, unless a folder from
+  // the shell is to be scanned.
+  const RunState& run = scanner_->run();
+  if (scanner_->settings().options.Tweak(kTweakUpdateAtStart) && !run.PathScan && !run.AutoRun)
+    WebUpdateWindow(true);
   if (scanner_->ScanPending()) SetTimer(core_->Handle(), kStartTimer, 10, nullptr);
+}
+
+void WindowHost::LoadPluginCatalog() {
+  const Settings& s = scanner_->settings();
+  PluginSettings settings;
+  settings.skipPlugins = s.skipPlugins != 0;
+  settings.noShowExtensions = s.noShowExtensions != 0;
+  plugins_ = LoadPlugins(fs_, MachineLibraryLoader(), PluginFolder(), settings,
+                         [this](const std::string& text) { Splash(text); });
+  pluginPage_ = PluginPage(plugins_);
+  std::vector<TORVCore::ExtensionEntry> entries;
+  for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
+  core_->SetExtensions(entries);
+}
+
+void WindowHost::WebUpdateWindow(bool silent) {
+  const Settings& s = scanner_->settings();
+  WebUpdateFields fields;
+  fields.useProxy = s.useProxy;
+  fields.proxyAddr = s.proxyAddr;
+  fields.proxyPort = s.proxyPort;
+  fields.backupReference = s.options.Tweak(kTweakBackupReference);
+  fields.suppressDialogs = s.options.Tweak(kTweakQuietUpdate);
+  Twebform window(skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
+  if (!window.Create(MainWindow())) return;
+  int result = kUpdateDeclined;
+  if (silent) {
+    result = window.RunSilent();
+  } else {
+    ShowWindow(window.Handle(), SW_SHOW);
+    RunModal(window, MainWindow(), [] { return false; });
+    if (window.View().busy()) result = kUpdateRan;
+  }
+  (void)scanner_->SaveWebUpdateLog(window.Log());
+  if (result == kUpdateRan) RefreshState();
 }
 
 CoreState WindowHost::MakeState() const {
@@ -454,6 +498,13 @@ void WindowHost::Perform(WizardCommand command) {
       QuarantineListChanged(scanner_->QuarantineAction(q, quarantine_, core_->SelectedRow(MainPage::Quarantine)));
       break;
     }
+    case WizardCommand::RunPlugin: {
+      // Errors of a plug-in run from the list reach the program's handler.
+      const int entry = pluginPage_.EntryAt(core_->SelectedRow(MainPage::Plugins));
+      (void)RunListedPlugin(plugins_, entry, MachineLibraryLoader(), PluginFolder(),
+                            scanner_->settings().options.Pref(kPrefSafeMode), *this);
+      break;
+    }
     default:
       break;
   }
@@ -499,12 +550,14 @@ size_t WindowHost::ListCount(MainPage page) {
     case MainPage::Results: return size_t(lists.result.Count());
     case MainPage::IgnoreList: return size_t(lists.ignore.Count());
     case MainPage::Quarantine: return quarantine_.entries.size();
+    case MainPage::Plugins: return pluginPage_.Count();
     default: return 0;
   }
 }
 
 std::string WindowHost::CellText(MainPage page, int row, int column) {
   const ObjectLists& lists = scanner_->lists();
+  if (page == MainPage::Plugins) return pluginPage_.Cell(row, column);
   if (page == MainPage::Quarantine) {
     if (row < 0 || size_t(row) >= quarantine_.entries.size()) return std::string();
     const ArchiveEntry& e = quarantine_.entries[size_t(row)];
@@ -522,6 +575,57 @@ std::string WindowHost::CellText(MainPage page, int row, int column) {
   if (item.ObjType <= 2)
     return std::string(RootName(item.RootKey)) + ":" + location + (match.empty() ? "" : "\\" + match);
   return match.empty() ? location : location + "\\" + match;
+}
+
+int WindowHost::RowImage(MainPage page, int row) {
+  return page == MainPage::Plugins ? pluginPage_.Mark(row) : -1;
+}
+
+void WindowHost::RunExtension(int tag, int row) {
+  const tbotlist& result = scanner_->lists().result;
+  if (row < 0 || row >= result.Count()) return;
+  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), result.Items(row));
+}
+
+void WindowHost::OpenWebUpdate() { WebUpdateWindow(false); }
+
+WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
+                             WebUpdateLog& log) {
+  Settings settings = scanner_->settings();
+  settings.useProxy = fields.useProxy;
+  settings.proxyAddr = fields.proxyAddr;
+  settings.proxyPort = fields.proxyPort;
+  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
+  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
+  scanner_->ApplySettings(settings);
+  return scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
+}
+
+std::string WindowHost::Now() {
+  const System& system = MachineSystem();
+  const DateTime now = system.LocalNow();
+  return system.ShortDateText(now) + " " + system.LongTimeText(now);
+}
+
+void WindowHost::OpenAddress(const std::string& url) {
+  if (IsWebAddress(url)) ShellExecuteA(MainWindow(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void WindowHost::Closing(const WebUpdateFields& fields) {
+  // The fields go back into the settings (and the tweak options) and the
+  // proxy settings into "prefs.ini".
+  Settings settings = scanner_->settings();
+  settings.useProxy = fields.useProxy;
+  settings.proxyAddr = fields.proxyAddr;
+  settings.proxyPort = fields.proxyPort;
+  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
+  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
+  settings.backupReferenceBox = fields.backupReference;
+  settings.quietUpdateBox = fields.suppressDialogs;
+  settings.tweakMarks[kTweakBackupReference] = fields.backupReference;
+  settings.tweakMarks[kTweakQuietUpdate] = fields.suppressDialogs;
+  scanner_->ApplySettings(settings);
+  scanner_->SaveProxySettings();
 }
 
 void WindowHost::WriteStatusLine(StatusStyle style, const std::string& text) {

@@ -17,16 +17,23 @@
 #include "core/observer.h"
 #include "core/prompt.h"
 #include "core/status.h"
+#include "extend/plugins.h"
 #include "remedy/quarantine.h"
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
+#include "ui/model/pluginpage.h"
 #include "ui/model/skin.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/splash.h"
+#include "ui/win32/webupdatewindow.h"
 
 namespace orv::win {
 
-class WindowHost : public ProgressObserver, public UserPrompt, public CoreActions, public StatusSink {
+class WindowHost : public ProgressObserver,
+                   public UserPrompt,
+                   public CoreActions,
+                   public StatusSink,
+                   public WebUpdateActions {
  public:
   // `fs` reads the language and skin files; `programFolder` ends with "\".
   WindowHost(const FileSystem& fs, std::string programFolder);
@@ -92,6 +99,17 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void StatisticsReset(int monitorCommand) override;
   size_t ListCount(MainPage page) override;
   std::string CellText(MainPage page, int row, int column) override;
+  int RowImage(MainPage page, int row) override;
+  void RunExtension(int tag, int row) override;
+  void OpenWebUpdate() override;
+
+  // WebUpdateActions: the run with the scanner's settings and the window's fields.
+  WebUpdateRun Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
+                   WebUpdateLog& log) override;
+  StatusSink& InfoBox() override { return *this; }
+  std::string Now() override;
+  void OpenAddress(const std::string& url) override;
+  void Closing(const WebUpdateFields& fields) override;
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
@@ -111,6 +129,11 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   // The scanning page gets what the scan reported since the last pump.
   void Flush();
   void MarkResults();
+  // The plug-in list and the "Extensions" menu, built once at start-up.
+  void LoadPluginCatalog();
+  // The web update window: shown modally, or hidden for the silent check at start-up.
+  void WebUpdateWindow(bool silent);
+  std::string PluginFolder() const { return programFolder_ + "Plugins\\"; }
 
   const FileSystem& fs_;
   std::string programFolder_;
@@ -122,6 +145,8 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
   ArchiveListing quarantine_;
+  PluginCatalog plugins_;
+  PluginPage pluginPage_{plugins_};
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;

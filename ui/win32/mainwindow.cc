@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/model/pluginpage.h"
+
 namespace orv::win {
 namespace {
 
@@ -224,8 +226,19 @@ void TORVCore::CreateControls() {
                 [this, listPage](int row, int column) {
                   return actions_.CellText(listPage, row, column);
                 });
-    list.AddColumn("", 300);
-    list.AddColumn("", 200);
+    if (listPage == MainPage::Plugins) {
+      for (const PluginColumn& column : PluginPageColumns()) list.AddColumn(column.caption, column.width);
+      list.SetRowImage([this](int row) { return actions_.RowImage(MainPage::Plugins, row); });
+      // A double click runs the plug-in as the "Run Plugin" button does.
+      OnNotify(list.Id(), [this](NMHDR& header) -> LRESULT {
+        if (header.code == NM_DBLCLK && SelectedRow(MainPage::Plugins) >= 0)
+          actions_.Perform(WizardCommand::RunPlugin);
+        return 0;
+      });
+    } else {
+      list.AddColumn("", 300);
+      list.AddColumn("", 200);
+    }
     lists_[size_t(listPage)] = &list;
     pages_[size_t(listPage)].controls.push_back(&list);
   }
@@ -541,6 +554,29 @@ bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose)
   if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
   ApplyView();
   return close;
+}
+
+void TORVCore::SetExtensions(const std::vector<ExtensionEntry>& entries) {
+  extensionEntries_ = entries;
+  extensions_ = std::make_unique<OwnerDrawnMenu>();
+  for (const ExtensionEntry& entry : entries) {
+    extensions_->Add(kExtensionCommandId + entry.tag, entry.caption);
+    const int tag = entry.tag;
+    OnCommand(kExtensionCommandId + tag, [this, tag] { ChooseExtension(tag); });
+  }
+}
+
+HMENU TORVCore::ExtensionsMenu() {
+  if (!extensions_) SetExtensions({});
+  const UINT state = SelectedRow(MainPage::Results) >= 0 ? MF_ENABLED : MF_GRAYED;
+  for (const ExtensionEntry& entry : extensionEntries_)
+    EnableMenuItem(extensions_->Handle(), UINT(kExtensionCommandId + entry.tag), MF_BYCOMMAND | state);
+  return extensions_->Handle();
+}
+
+void TORVCore::ChooseExtension(int tag) {
+  const int row = SelectedRow(MainPage::Results);
+  if (row >= 0) actions_.RunExtension(tag, row);
 }
 
 void TORVCore::WriteStatusLine(int style, const std::string& text) {

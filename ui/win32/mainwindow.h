@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ class CoreActions {
   // The rows of a list page and the text of one of its cells.
   virtual size_t ListCount(MainPage page) { return 0; }
   virtual std::string CellText(MainPage page, int row, int column) { return std::string(); }
+  // The picture of a list row (the plug-ins page's marks); -1 for none.
+  virtual int RowImage(MainPage page, int row) { return -1; }
+  // A click on the "Extensions" entry with `tag` while result row `row` is selected.
+  virtual void RunExtension(int tag, int row) {}
   // The message window; tests answer without a window.
   virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
                             const TextTable& texts, const ColorSet& colors) {
@@ -95,6 +100,8 @@ class TORVCore : public Window {
     kFigureValueId = 540,  // + row
     // The list of a list page: + MainPage; the details page's text box.
     kPageListId = 600, kDetailsTextId = 700,
+    // The "Extensions" menu's entries: + tag.
+    kExtensionCommandId = 800,
   };
 
   TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);
@@ -129,6 +136,18 @@ class TORVCore : public Window {
   void RefreshList();
   // The selected row of a list page, -1 when none is.
   int SelectedRow(MainPage page) const;
+  // The "Extensions" menu's entries, caption and tag, as built at start-up.
+  struct ExtensionEntry {
+    std::string caption;
+    int tag;
+  };
+  void SetExtensions(const std::vector<ExtensionEntry>& entries);
+  // The menu, for the result view's context menu, its entries enabled only
+  // while a result row is selected. Its commands reach this window.
+  HMENU ExtensionsMenu();
+  // A click on the entry with `tag`: runs it on the selected result row;
+  // nothing without one.
+  void ChooseExtension(int tag);
   // Removal of the checked results returned; true when the program is to close.
   bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
@@ -192,6 +211,8 @@ class TORVCore : public Window {
   CheckBox* inDepth_ = nullptr;
   bool endProgramOnClose_ = false;
   ToolTips hints_;
+  std::unique_ptr<OwnerDrawnMenu> extensions_;
+  std::vector<ExtensionEntry> extensionEntries_;
 };
 
 }  // namespace orv::win
