@@ -1,10 +1,13 @@
 #include "ui/host/windowhost.h"
 
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "core/tbot.h"
+#include "scan/findinfile.h"
 #include "platform/library.h"
 #include "platform/net/http.h"
 #include "platform/system.h"
@@ -169,6 +172,11 @@ void WindowHost::LoadPluginCatalog() {
   std::vector<TORVCore::ExtensionEntry> entries;
   for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
   core_->SetExtensions(entries);
+  if (processWatch_) {
+    std::vector<Tpprocwin::ExtensionEntry> watchEntries;
+    for (const ExtensionMenuEntry& entry : plugins_.menu) watchEntries.push_back({entry.caption, entry.tag});
+    processWatch_->SetExtensions(watchEntries);
+  }
 }
 
 void WindowHost::WebUpdateWindow(bool silent) {
@@ -588,6 +596,58 @@ void WindowHost::RunExtension(int tag, int row) {
 }
 
 void WindowHost::OpenWebUpdate() { WebUpdateWindow(false); }
+
+void WindowHost::OpenProcessWatch() {
+  if (!processWatch_) {
+    processWatch_ = std::make_unique<Tpprocwin>(skin_.colors, *this);
+    if (!processWatch_->Create(MainWindow())) {
+      processWatch_.reset();
+      return;
+    }
+    std::vector<Tpprocwin::ExtensionEntry> entries;
+    for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
+    processWatch_->SetExtensions(entries);
+  }
+  processWatch_->Show();
+}
+
+bool WindowHost::IsKnownTarget(const std::string& path) {
+  TACFindinfile files(MachineFileSystem(), MachineSystem(), [] { win::ProcessEvents(); }, [] { return false; });
+  return IsContentTarget(files, scanner_->lists().contents, path);
+}
+
+bool WindowHost::Ask(const std::string& question) {
+  HWND owner = processWatch_ ? processWatch_->Handle() : MainWindow();
+  return ShowMessageWindow(owner, MessageKind::Question, question, scanner_->texts(), skin_.colors) ==
+         MessageResult::Ok;
+}
+
+bool WindowHost::PlayAlertSound() {
+  const Settings& s = scanner_->settings();
+  if (!s.options.Tweak(kTweakAlertSound) || s.waveFile.empty() || !fs_.FileExists(s.waveFile)) return false;
+  return PlaySoundA(s.waveFile.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
+}
+
+void WindowHost::RunExtension(int tag, const std::string& path) {
+  // A record of type File for the path, only for this run.
+  const tbot record = FileObjectOf(path);
+  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), &record);
+}
+
+void WindowHost::ShowProperties(const std::string& path) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_INVOKEIDLIST;
+  info.hwnd = processWatch_ ? processWatch_->Handle() : MainWindow();
+  info.lpVerb = "properties";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOW;
+  (void)ShellExecuteExA(&info);
+}
+
+void WindowHost::OpenFolder(const std::string& path) {
+  ShellExecuteA(MainWindow(), "explore", FolderOfPath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
                              WebUpdateLog& log) {

@@ -24,6 +24,7 @@
 #include "ui/model/pluginpage.h"
 #include "ui/model/skin.h"
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/processwatch.h"
 #include "ui/win32/splash.h"
 #include "ui/win32/webupdatewindow.h"
 
@@ -33,7 +34,8 @@ class WindowHost : public ProgressObserver,
                    public UserPrompt,
                    public CoreActions,
                    public StatusSink,
-                   public WebUpdateActions {
+                   public WebUpdateActions,
+                   public ProcessWatchActions {
  public:
   // `fs` reads the language and skin files; `programFolder` ends with "\".
   WindowHost(const FileSystem& fs, std::string programFolder);
@@ -102,6 +104,7 @@ class WindowHost : public ProgressObserver,
   int RowImage(MainPage page, int row) override;
   void RunExtension(int tag, int row) override;
   void OpenWebUpdate() override;
+  void OpenProcessWatch() override;
 
   // WebUpdateActions: the run with the scanner's settings and the window's fields.
   WebUpdateRun Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
@@ -110,6 +113,17 @@ class WindowHost : public ProgressObserver,
   std::string Now() override;
   void OpenAddress(const std::string& url) override;
   void Closing(const WebUpdateFields& fields) override;
+
+  // ProcessWatchActions: the examination against the reference objects
+  // identified by content, the alert sound, the extensions on a file.
+  using CoreActions::Ask;
+  using CoreActions::RunExtension;
+  bool IsKnownTarget(const std::string& path) override;
+  bool Ask(const std::string& question) override;
+  bool PlayAlertSound() override;
+  void RunExtension(int tag, const std::string& path) override;
+  void ShowProperties(const std::string& path) override;
+  void OpenFolder(const std::string& path) override;
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
@@ -147,6 +161,7 @@ class WindowHost : public ProgressObserver,
   ArchiveListing quarantine_;
   PluginCatalog plugins_;
   PluginPage pluginPage_{plugins_};
+  std::unique_ptr<Tpprocwin> processWatch_;
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;
