@@ -178,7 +178,7 @@ take_screenshots() {
     "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
   local status=0 scene
-  for scene in status scanmode scanning message about splash plugins webupdate webupdateconfig; do
+  for scene in status scanmode scanning message about splash plugins webupdate webupdateconfig processwatch; do
     log "picturing $scene"
     rm -f "$shots/rect.txt"
     (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 orvgallery.exe "$scene" 14 rect.txt \

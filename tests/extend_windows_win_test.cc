@@ -145,7 +145,7 @@ TEST(PluginWindowTest, PageRowsMarksRunsAndExtensionsMenu) {
     SCOPED_TRACE(row);
     EXPECT_EQ(list.CellTextShown(row, 0), rows[row].name);
     EXPECT_EQ(list.CellTextShown(row, 2), rows[row].vendor);
-    EXPECT_EQ(list.CellTextShown(row, 3), rows[row].file);
+    EXPECT_EQ(list.CellTextShown(row, 1), rows[row].file);
     EXPECT_EQ(list.RowImageShown(row), rows[row].mark);
   }
   EXPECT_TRUE(IsWindowEnabled(core.ControlAt(TORVCore::kWizardMainId).Handle()));

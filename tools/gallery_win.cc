@@ -2,7 +2,7 @@
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
 //   orvgallery [status|scanmode|scanning|message|about|splash|plugins|webupdate|
-//               webupdateconfig|demo] [seconds] [rectfile]
+//               webupdateconfig|processwatch|demo] [seconds] [rectfile]
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/win32/mainwindow.h"
+#include "ui/win32/processwatch.h"
 #include "ui/win32/splash.h"
 #include "ui/win32/webupdatewindow.h"
 
@@ -77,11 +78,9 @@ class DemoActions : public CoreActions {
   std::string CellText(MainPage page, int row, int column) override {
     if (page == MainPage::Plugins) {
       static const char* const rows[3][4] = {
-          {"Sample object inspector", "An extension that reads the selected object.", "Orvane plug-in kit",
-           "orv_sample_extension.dll"},
-          {"Sample tool", "A plug-in that runs on its own.", "Orvane plug-in kit", "orv_sample_tool.dll"},
-          {"Startup list printer", "Prints the programs that start with Windows.", "Example Tools",
-           "startprint.dll"}};
+          {"Sample object inspector", "orv_sample_extension.dll", "Orvane plug-in kit", "Reads an object."},
+          {"Sample tool", "orv_sample_tool.dll", "Orvane plug-in kit", "Runs on its own."},
+          {"Startup list printer", "startprint.dll", "Example Tools", "Prints start-ups."}};
       return row >= 0 && row < 3 && column >= 0 && column < 4 ? rows[row][column] : "";
     }
     if (page == MainPage::Quarantine)
@@ -134,6 +133,15 @@ class DemoUpdate : public WebUpdateActions {
   NullStatusSink sink_;
 };
 
+// The process watch window's program side: the gallery itself is the known target.
+class DemoWatch : public ProcessWatchActions {
+ public:
+  bool IsKnownTarget(const std::string& path) override {
+    return path.size() >= 14 && path.compare(path.size() - 14, 14, "orvgallery.exe") == 0;
+  }
+  bool Ask(const std::string&) override { return false; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,7 +170,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<Torv6splash> splash;
   DemoUpdate update;
   std::unique_ptr<Twebform> webUpdate;
-  if (scene == "webupdate" || scene == "webupdateconfig") {
+  DemoWatch watchActions;
+  std::unique_ptr<Tpprocwin> watch;
+  if (scene == "processwatch") {
+    watch = std::make_unique<Tpprocwin>(skin.colors, watchActions);
+    if (!watch->Create(core.Handle())) return 2;
+    watch->Show();
+    static_cast<Button&>(watch->ControlAt(Tpprocwin::kExamineId)).Click();
+  } else if (scene == "webupdate" || scene == "webupdateconfig") {
     webUpdate = std::make_unique<Twebform>(skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
     if (!webUpdate->Create(core.Handle())) return 2;
     ShowWindow(webUpdate->Handle(), SW_SHOW);
@@ -198,6 +213,7 @@ int main(int argc, char** argv) {
                  : about     ? about->Handle()
                  : splash    ? splash->Handle()
                  : webUpdate ? webUpdate->Handle()
+                 : watch     ? watch->Handle()
                              : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);

@@ -55,6 +55,21 @@ class LogWindow : public Window {
 
 std::string Field(const RecordText& text) { return text.str(); }
 
+// The settings with the web update window's fields: the proxy, and its two
+// check boxes in the tweak options (and the preferences' marks of them).
+Settings WithFields(Settings settings, const WebUpdateFields& fields) {
+  settings.useProxy = fields.useProxy;
+  settings.proxyAddr = fields.proxyAddr;
+  settings.proxyPort = fields.proxyPort;
+  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
+  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
+  settings.backupReferenceBox = fields.backupReference;
+  settings.quietUpdateBox = fields.suppressDialogs;
+  settings.tweakMarks[kTweakBackupReference] = fields.backupReference;
+  settings.tweakMarks[kTweakQuietUpdate] = fields.suppressDialogs;
+  return settings;
+}
+
 }  // namespace
 
 WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
@@ -651,13 +666,7 @@ void WindowHost::OpenFolder(const std::string& path) {
 
 WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
                              WebUpdateLog& log) {
-  Settings settings = scanner_->settings();
-  settings.useProxy = fields.useProxy;
-  settings.proxyAddr = fields.proxyAddr;
-  settings.proxyPort = fields.proxyPort;
-  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
-  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
-  scanner_->ApplySettings(settings);
+  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
   return scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
 }
 
@@ -672,19 +681,8 @@ void WindowHost::OpenAddress(const std::string& url) {
 }
 
 void WindowHost::Closing(const WebUpdateFields& fields) {
-  // The fields go back into the settings (and the tweak options) and the
-  // proxy settings into "prefs.ini".
-  Settings settings = scanner_->settings();
-  settings.useProxy = fields.useProxy;
-  settings.proxyAddr = fields.proxyAddr;
-  settings.proxyPort = fields.proxyPort;
-  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
-  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
-  settings.backupReferenceBox = fields.backupReference;
-  settings.quietUpdateBox = fields.suppressDialogs;
-  settings.tweakMarks[kTweakBackupReference] = fields.backupReference;
-  settings.tweakMarks[kTweakQuietUpdate] = fields.suppressDialogs;
-  scanner_->ApplySettings(settings);
+  // The proxy settings go into "prefs.ini" as well.
+  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
   scanner_->SaveProxySettings();
 }
 

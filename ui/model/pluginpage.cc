@@ -4,7 +4,7 @@ namespace orv {
 
 const std::vector<PluginColumn>& PluginPageColumns() {
   static const std::vector<PluginColumn> columns = {
-      {"Name", 170}, {"Description", 250}, {"Vendor", 130}, {"File Name", 140}};
+      {"Name", 150}, {"File Name", 150}, {"Vendor", 120}, {"Description", 110}};
   return columns;
 }
 
@@ -23,9 +23,9 @@ std::string PluginPage::Cell(int row, int column) const {
   const PluginListEntry& e = catalog_->list[size_t(entry)];
   switch (column) {
     case 0: return e.name;
-    case 1: return e.description;
+    case 1: return e.fileName;
     case 2: return e.vendor;
-    case 3: return e.fileName;
+    case 3: return e.description;
     default: return std::string();
   }
 }

@@ -10,6 +10,7 @@
 
 namespace orv {
 
+// Name, file name, vendor, description; the last takes the spare width.
 struct PluginColumn {
   const char* caption;
   int width;

@@ -21,7 +21,7 @@ std::string Cut(std::string text, size_t maxLength) {
 const std::vector<WatchColumn>& ProcessColumns() {
   static const std::vector<WatchColumn> columns = {
       {"Name", 130, false},     {"HWND", 88, true},     {"ClassName", 120, false},
-      {"Process ID", 60, true}, {"Thread ID", 60, true}, {"FileName", 100, false},
+      {"Process ID", 72, true}, {"Thread ID", 72, true}, {"FileName", 100, false},
       {"Threads", 60, true},    {"Parent", 100, false}, {"Priority", 34, false}};
   return columns;
 }

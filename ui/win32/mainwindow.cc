@@ -228,6 +228,8 @@ void TORVCore::CreateControls() {
                 });
     if (listPage == MainPage::Plugins) {
       for (const PluginColumn& column : PluginPageColumns()) list.AddColumn(column.caption, column.width);
+      // No check boxes here: a row is run, not chosen.
+      SendMessageA(list.Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, 0);
       list.SetRowImage([this](int row) { return actions_.RowImage(MainPage::Plugins, row); });
       // A double click runs the plug-in as the "Run Plugin" button does.
       OnNotify(list.Id(), [this](NMHDR& header) -> LRESULT {
@@ -329,6 +331,9 @@ void TORVCore::Relayout() {
   const PixelRect inner{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8};
   for (ListView* list : lists_)
     if (list != nullptr) list->Move(inner);
+  // The plug-ins page's last column takes the spare width.
+  SendMessageA(lists_[size_t(MainPage::Plugins)]->Handle(), LVM_SETCOLUMNWIDTH,
+               WPARAM(PluginPageColumns().size() - 1), LVSCW_AUTOSIZE_USEHEADER);
   details_->Move(inner);
   hint_->Move(HintLineFor(l, int(wizard_.View().third.visible) + int(wizard_.View().second.visible) +
                                  int(wizard_.View().main.visible || wizard_.View().back.visible)));

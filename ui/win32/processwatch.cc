@@ -204,14 +204,11 @@ void Tpprocwin::SetExtensions(const std::vector<ExtensionEntry>& entries) {
     const int tag = entry.tag;
     processExtensions_->Add(kProcessExtensionId + tag, entry.caption);
     moduleExtensions_->Add(kModuleExtensionId + tag, entry.caption);
-    OnCommand(kProcessExtensionId + tag, [this, tag] {
-      const std::string path = FocusedFile(true);
-      if (!path.empty()) actions_.RunExtension(tag, path);
-    });
-    OnCommand(kModuleExtensionId + tag, [this, tag] {
-      const std::string path = FocusedFile(false);
-      if (!path.empty()) actions_.RunExtension(tag, path);
-    });
+    for (bool processList : {true, false})
+      OnCommand((processList ? kProcessExtensionId : kModuleExtensionId) + tag, [this, tag, processList] {
+        const std::string path = FocusedFile(processList);
+        if (!path.empty()) actions_.RunExtension(tag, path);
+      });
   }
   auto build = [](OwnerDrawnMenu& extensions, bool processList) {
     auto menu = std::make_unique<OwnerDrawnMenu>();
@@ -261,6 +258,11 @@ void Tpprocwin::Layout() {
   const int upper = spare * 3 / 5;
   processList_->Move(At(10, top, w, upper - 6));
   moduleList_->Move(At(10, top + upper, w, spare - upper));
+  // The last column of each list takes the spare width.
+  SendMessageA(processList_->Handle(), LVM_SETCOLUMNWIDTH, WPARAM(ProcessColumns().size() - 1),
+               LVSCW_AUTOSIZE_USEHEADER);
+  SendMessageA(moduleList_->Handle(), LVM_SETCOLUMNWIDTH, WPARAM(ModuleColumns().size() - 1),
+               LVSCW_AUTOSIZE_USEHEADER);
 }
 
 void Tpprocwin::Show() {
