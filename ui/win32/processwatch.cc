@@ -258,7 +258,12 @@ void Tpprocwin::Layout() {
   const int upper = spare * 3 / 5;
   processList_->Move(At(10, top, w, upper - 6));
   moduleList_->Move(At(10, top + upper, w, spare - upper));
-  // The last column of each list takes the spare width.
+  FitLastColumns();
+}
+
+void Tpprocwin::FitLastColumns() {
+  // The last column of each list takes the spare width (less a scroll bar's
+  // when the rows need one).
   SendMessageA(processList_->Handle(), LVM_SETCOLUMNWIDTH, WPARAM(ProcessColumns().size() - 1),
                LVSCW_AUTOSIZE_USEHEADER);
   SendMessageA(moduleList_->Handle(), LVM_SETCOLUMNWIDTH, WPARAM(ModuleColumns().size() - 1),
@@ -288,6 +293,7 @@ void Tpprocwin::ListWindows() {
   processList_->SetRowCount(int(processes_.size()));
   modules_.clear();
   moduleList_->SetRowCount(0);
+  FitLastColumns();
   SetCursor(old);
 }
 
@@ -296,6 +302,7 @@ void Tpprocwin::ListModules(int processRow) {
   if (processRow >= 0 && size_t(processRow) < processes_.size())
     for (const ModuleEntry& m : ModuleSnapshot(processes_[size_t(processRow)].id)) modules_.push_back(MakeModuleRow(m));
   moduleList_->SetRowCount(int(modules_.size()));
+  FitLastColumns();
   InvalidateRect(processList_->Handle(), nullptr, TRUE);
 }
 

@@ -80,6 +80,7 @@ class Tpprocwin : public Window {
  private:
   void CreateControls();
   void Layout();
+  void FitLastColumns();
   // The file of the focused row of a list: the process's executable read
   // afresh, or the module's path; empty when no row has the focus.
   std::string FocusedFile(bool processList) const;
