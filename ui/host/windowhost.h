@@ -111,6 +111,7 @@ class WindowHost : public ProgressObserver,
                    WebUpdateLog& log) override;
   StatusSink& InfoBox() override { return *this; }
   std::string Now() override;
+  std::string ReferenceNumber() override { return scanner_->lists().referenceNumber; }
   void OpenAddress(const std::string& url) override;
   void Closing(const WebUpdateFields& fields) override;
 

@@ -177,8 +177,8 @@ void Twebform::Connect() {
   if (hwnd_ == nullptr) return;
   view_.RunEnded(result, run_, log_, actions_.InfoBox(), actions_.Now());
   if (result == kUpdateDeclined) position_ = parts_;
-  ControlById(kReferenceId)
-      ->SetText(WebUpdateView::ReferenceLabel(run_.installed ? run_.fileId : referenceNumber_));
+  if (run_.installed) referenceNumber_ = actions_.ReferenceNumber();
+  ControlById(kReferenceId)->SetText(WebUpdateView::ReferenceLabel(referenceNumber_));
   static_cast<ProgressBar*>(ControlById(kProgressId))->SetPosition(position_);
   ApplyView();
   if (closeAfterRun_) Close();

@@ -36,6 +36,8 @@ class WebUpdateActions {
   // The information box of the status page.
   virtual StatusSink& InfoBox() = 0;
   virtual std::string Now() = 0;
+  // The reference number of the loaded reference file, after an installation.
+  virtual std::string ReferenceNumber() { return std::string(); }
   virtual void ShowHelp(const std::string& topic) {}
   virtual void OpenAddress(const std::string& url) {}
   virtual void SendMonitorEvent(const std::string& text) {}
