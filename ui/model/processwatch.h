@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/tbot.h"
+#include "platform/processes.h"
 #include "scan/fileid.h"
 
 namespace orv {
@@ -64,11 +65,6 @@ struct ProcessRow {
 ProcessRow MakeProcessRow(const TopWindow& window, const std::vector<SnapshotProcess>& snapshot,
                           const std::string& exePath);
 
-struct ModuleEntry {
-  std::string name, path;
-  uint32_t moduleId = 0, usage = 0, globalUsage = 0;
-  uint64_t size = 0;
-};
 struct ModuleRow {
   std::string name, path, moduleId, usage, globalUsage, size;
   int mark = 0;

@@ -1,7 +1,5 @@
 #include "ui/win32/processwatch.h"
 
-#include <tlhelp32.h>
-
 #include <algorithm>
 
 #include "platform/processes.h"
@@ -13,41 +11,7 @@ constexpr int kWidth = 920, kHeight = 600;
 
 PixelRect At(int left, int top, int width, int height) { return PixelRect{left, top, left + width, top + height}; }
 
-// The tool-help module functions are looked up at run time, as the
-// process enumeration's are.
-using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-using Module32Fn = BOOL(WINAPI*)(HANDLE, MODULEENTRY32*);
-
-template <typename F>
-F Lookup(const char* name) {
-  return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), name)));
-}
-
-// The modules of a process in snapshot order; empty when the snapshot or
-// its first entry cannot be read.
-std::vector<ModuleEntry> ModuleSnapshot(uint32_t processId) {
-  static const auto create = Lookup<CreateSnapshotFn>("CreateToolhelp32Snapshot");
-  static const auto first = Lookup<Module32Fn>("Module32First");
-  static const auto next = Lookup<Module32Fn>("Module32Next");
-  std::vector<ModuleEntry> modules;
-  if (!create || !first || !next) return modules;
-  HANDLE snapshot = create(TH32CS_SNAPMODULE, processId);
-  if (snapshot == INVALID_HANDLE_VALUE) return modules;
-  MODULEENTRY32 entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry)) {
-    ModuleEntry m;
-    m.name = entry.szModule;
-    m.path = entry.szExePath;
-    m.moduleId = entry.th32ModuleID;
-    m.usage = entry.ProccntUsage;
-    m.globalUsage = entry.GlblcntUsage;
-    m.size = entry.modBaseSize;
-    modules.push_back(m);
-  }
-  CloseHandle(snapshot);
-  return modules;
-}
+std::vector<ModuleEntry> ModuleSnapshot(uint32_t processId) { return MachineProcesses().Modules(processId); }
 
 std::string ProcessExePath(uint32_t processId) {
   const std::vector<ModuleEntry> modules = ModuleSnapshot(processId);
