@@ -495,6 +495,24 @@ TEST(ProcessWatchWindowTest, ListsExaminesAndRunsExtensionsOnTheFocusedFile) {
   EXPECT_EQ(window.ProcessList().RowImageShown(focused), kKnownTargetMark);
   EXPECT_EQ(window.Modules()[0].mark, kKnownTargetMark);
 
+  // Ctrl+N walks to the next marked row of the list.
+  const int firstMarked = window.FocusedProcess();
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
+  NMLVKEYDOWN key{};
+  key.hdr.hwndFrom = window.ProcessList().Handle();
+  key.hdr.idFrom = Tpprocwin::kProcessListId;
+  key.hdr.code = LVN_KEYDOWN;
+  key.wVKey = 'N';
+  SendMessageA(window.Handle(), WM_NOTIFY, Tpprocwin::kProcessListId, LPARAM(&key));
+  keys[VK_CONTROL] = 0;
+  SetKeyboardState(keys);
+  const int nextMarked = window.FocusedProcess();
+  EXPECT_GT(nextMarked, firstMarked);
+  EXPECT_EQ(window.Processes()[size_t(nextMarked)].mark, kKnownTargetMark);
+
   // The process list's "Extensions" entry runs on the focused row's file.
   HMENU menu = window.ProcessMenu();
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 1);

@@ -148,6 +148,8 @@ void Tpprocwin::CreateControls() {
       POINT p;
       GetCursorPos(&p);
       PopupMenu(true, p.x, p.y);
+    } else if (header.code == LVN_KEYDOWN) {
+      KeyDown(true, reinterpret_cast<NMLVKEYDOWN&>(header).wVKey);
     }
     return 0;
   });
@@ -156,9 +158,32 @@ void Tpprocwin::CreateControls() {
       POINT p;
       GetCursorPos(&p);
       PopupMenu(false, p.x, p.y);
+    } else if (header.code == LVN_KEYDOWN) {
+      KeyDown(false, reinterpret_cast<NMLVKEYDOWN&>(header).wVKey);
     }
     return 0;
   });
+}
+
+void Tpprocwin::KeyDown(bool processList, WORD key) {
+  const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (key == VK_F5) {
+    ListWindows();
+  } else if (control && key == 'T') {
+    TerminateFocused();
+  } else if (control && (key == 'N' || key == 'P')) {
+    // The next or previous marked row of that list gets the focus.
+    ListView& list = processList ? *processList_ : *moduleList_;
+    std::vector<int> marks;
+    if (processList)
+      for (const ProcessRow& row : processes_) marks.push_back(row.mark);
+    else
+      for (const ModuleRow& row : modules_) marks.push_back(row.mark);
+    const int row = NextMarkedRow(marks, FocusedRow(list), key == 'N');
+    if (row < 0) return;
+    SelectRow(list, row, true);
+    SetFocus(list.Handle());
+  }
 }
 
 void Tpprocwin::SetExtensions(const std::vector<ExtensionEntry>& entries) {

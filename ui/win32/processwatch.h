@@ -86,6 +86,8 @@ class Tpprocwin : public Window {
   std::string FocusedFile(bool processList) const;
   int MarkedRowsFirst(bool processList);
   void PopupMenu(bool processList, int x, int y);
+  // F5 refreshes; Ctrl+T terminates; Ctrl+N and Ctrl+P walk the marked rows.
+  void KeyDown(bool processList, WORD key);
 
   ProcessWatchActions& actions_;
   std::vector<ProcessRow> processes_;
