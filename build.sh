@@ -179,7 +179,8 @@ take_screenshots() {
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
   local status=0 scene
   for scene in status scanmode scanning results ignorelist quarantine report message about splash \
-               prefs-general prefs-scanning prefs-advanced prefs-kestrin prefs-tweak prefs-automation; do
+               prefs-general prefs-scanning prefs-advanced prefs-kestrin prefs-tweak prefs-automation \
+               plugins webupdate webupdateconfig processwatch; do
     log "picturing $scene"
     rm -f "$shots/rect.txt"
     (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 orvgallery.exe "$scene" 14 rect.txt \

@@ -200,6 +200,7 @@ void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const 
   s.proxyAddr = ini.ReadString(kWebUpdate, "ProxyAddr", "127.0.0.1");
   s.proxyPort = ini.ReadString(kWebUpdate, "ProxyPort", "8080");
   s.updateServer = ini.ReadString(kWebUpdate, "UpdateServer", kDefaultUpdateServer);
+  s.updateCertificates = ini.ReadString(kWebUpdate, "UpdateCertificates", "");
 
   s.startupMode = ini.ReadInteger(kStartupPrefs, "Mode", 0);
   s.doAutoClean = ini.ReadBool(kStartupPrefs, "DoAutoClean", false);
@@ -210,6 +211,16 @@ void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const 
   s.options.shellExtension = ShellVerbRegistered(env.registry);
   s.options.monitorAutostart = RunValuePresent(env.registry, kMonitorRunValue);
   s.options.pref[kPrefRunAtStartup] = RunValuePresent(env.registry, kScannerRunValue);
+}
+
+void SaveProxySettings(const Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env) {
+  if (prefsOverride.on) return;
+  IniFile ini;
+  ReadFile(env.fs, SettingsPath(env), ini);
+  ini.WriteInteger(kWebUpdate, "Doproxy", settings.useProxy ? 1 : 0);
+  ini.WriteString(kWebUpdate, "ProxyAddr", settings.proxyAddr);
+  ini.WriteString(kWebUpdate, "ProxyPort", settings.proxyPort);
+  (void)env.fs.ReplaceFile(SettingsPath(env), ini.Serialize());
 }
 
 void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env) {

@@ -157,6 +157,9 @@ struct Settings {
   std::string proxyPort = "8080";
   // The web update's server, "http://host[:port]" or "https://...".
   std::string updateServer = kDefaultUpdateServer;
+  // A file of PEM certificates trusted for an https:// server instead of the
+  // system's (libcurl builds); empty: the system's.
+  std::string updateCertificates;
 
   // StartupPrefs
   int32_t startupMode = 0;
@@ -193,6 +196,9 @@ void LoadSettings(Settings& settings, const OverrideValue& prefsOverride, const 
 // "BannedSites" and "IEDefaultfile". A write failure is not reported; the old
 // file stays as it was.
 void SaveSettings(Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env);
+// The web update window closes: its proxy settings ("Doproxy", "ProxyAddr",
+// "ProxyPort") go to "prefs.ini" (nothing when `prefsOverride` is on).
+void SaveProxySettings(const Settings& settings, const OverrideValue& prefsOverride, const SettingsEnv& env);
 
 // Writes a new "prefs.ini" with the defaults, creates the "Logs" folder,
 // registers the explorer verb and removes the monitor's autostart value.

@@ -135,6 +135,7 @@ HttpRequest Updater::Request(const std::string& path, uint64_t limit) const {
   request.userAgent = kUserAgent;
   request.maxBytes = limit;
   request.timeoutSeconds = o_.timeoutSeconds;
+  request.trustedCertificates = o_.trustedCertificates;
   if (o_.useProxy) {
     int32_t port = 0;
     if (!TryStrToInt(o_.proxyPort, port) || port <= 0 || port > 65535)

@@ -47,6 +47,7 @@ struct WebUpdateOptions {
   uint64_t descriptionLimit = kDescriptionLimit;
   uint64_t downloadLimit = kDownloadLimit;
   int timeoutSeconds = 30;
+  std::string trustedCertificates;  // HttpRequest::trustedCertificates
 };
 
 struct WebUpdateMachine {

@@ -19,6 +19,13 @@ struct ProcessEntry {
   std::string exePath;
 };
 
+// One module of a process, as a tool-help module snapshot lists it.
+struct ModuleEntry {
+  std::string name, path;
+  uint32_t moduleId = 0, usage = 0, globalUsage = 0;
+  uint64_t size = 0;
+};
+
 // What the NT enumeration learns of one process it could open.
 struct ProcessDetails {
   std::string exePath;        // the first module's file name
@@ -37,6 +44,10 @@ class Processes {
   [[nodiscard]] virtual bool Details(uint32_t processId, ProcessDetails& out) = 0;
   // Other family: a tool-help snapshot, in its own order.
   virtual std::vector<ProcessEntry> Snapshot() = 0;
+
+  // The modules of a process from a tool-help module snapshot, the program
+  // first; empty when the snapshot or its first entry cannot be read.
+  virtual std::vector<ModuleEntry> Modules(uint32_t processId) { return {}; }
 
   // NT family: terminates with exit code -9.
   [[nodiscard]] virtual bool TerminateNt(uint32_t processId) = 0;

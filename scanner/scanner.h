@@ -147,8 +147,16 @@ class Scanner {
   // The web update with the settings' server, proxy and options: a reference
   // file it installs is loaded and is the settings' reference file from then
   // on (the ignore list is saved again); a failed update leaves the loaded
-  // one as it was. `log` is the window's web update log.
-  WebUpdateRun WebUpdate(bool silent, HttpClient& http, StatusSink& infoBox, WebUpdateLog& log);
+  // one as it was. `log` is the window's web update log; `observer` its
+  // status label, progress bar and Abort button.
+  WebUpdateRun WebUpdate(bool silent, HttpClient& http, ProgressObserver& observer, StatusSink& infoBox,
+                         WebUpdateLog& log);
+  // The web update window closed: the proxy settings as it left them go to
+  // "prefs.ini" (not when the settings file came from the command line).
+  void SaveProxySettings();
+  // The web update window goes: its log is saved in the log folder when
+  // "Create and save WebUpdate logfile" is on; returns the path written.
+  std::string SaveWebUpdateLog(const WebUpdateLog& log);
 
   // The program closes: statistics and settings saved as the run allows,
   // "Cache" deleted, the ignore list saved.

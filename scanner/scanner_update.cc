@@ -3,11 +3,13 @@
 
 namespace orv {
 
-WebUpdateRun Scanner::WebUpdate(bool silent, HttpClient& http, StatusSink& infoBox, WebUpdateLog& log) {
+WebUpdateRun Scanner::WebUpdate(bool silent, HttpClient& http, ProgressObserver& observer, StatusSink& infoBox,
+                                WebUpdateLog& log) {
   const Options& o = settings_.options;
   WebUpdateOptions options;
   options.programFolder = facts_.programFolder;
   options.serverUrl = settings_.updateServer;
+  options.trustedCertificates = settings_.updateCertificates;
   options.referenceFile = ChooseReferenceFile();
   options.installedBuild = lists_.referenceFailed ? 0 : lists_.fileStamp;
   options.useProxy = settings_.useProxy;
@@ -25,9 +27,22 @@ WebUpdateRun Scanner::WebUpdate(bool silent, HttpClient& http, StatusSink& infoB
     SaveIgnoreList(lists_, env);
     return true;
   };
-  RunWebUpdate(silent, options, WebUpdateMachine{machine_.fs, http, machine_.system}, observer_, prompt_, infoBox,
+  RunWebUpdate(silent, options, WebUpdateMachine{machine_.fs, http, machine_.system}, observer, prompt_, infoBox,
                log, install, run);
   return run;
+}
+
+void Scanner::SaveProxySettings() { orv::SaveProxySettings(settings_, run_.PrefsOverride, Env()); }
+
+}  // namespace orv
+
+namespace orv {
+
+std::string Scanner::SaveWebUpdateLog(const WebUpdateLog& log) {
+  const Settings& st = settings_;
+  if (!st.options.Tweak(kTweakUpdateLog)) return std::string();
+  const LogSaveOptions options{true, run_.LogOverride.on, run_.LogOverride.text, st.logFilePath, facts_.programFolder};
+  return log.Save(machine_.fs, options, machine_.system.LocalNow());
 }
 
 }  // namespace orv

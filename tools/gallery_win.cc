@@ -1,8 +1,8 @@
 // orvgallery: shows the scanner's windows fed from a small demo state, for
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
-//   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|demo|
-//               prefs-PAGE] [seconds] [rectfile]
+//   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|
+//               plugins|webupdate|webupdateconfig|processwatch|demo|prefs-PAGE] [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
@@ -19,7 +19,10 @@
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/preferences.h"
+#include "ui/win32/processwatch.h"
+#include "ui/win32/processwatch.h"
 #include "ui/win32/splash.h"
+#include "ui/win32/webupdatewindow.h"
 
 namespace {
 
@@ -76,8 +79,17 @@ class DemoActions : public CoreActions {
   }
   // The list pages show the demo lists.
   ListPages* pages = nullptr;
-  size_t ListCount(MainPage page) override { return pages->Count(page); }
-  std::string CellText(MainPage page, int row, int column) override { return pages->Cell(page, row, column); }
+  size_t ListCount(MainPage page) override { return page == MainPage::Plugins ? 3 : pages->Count(page); }
+  std::string CellText(MainPage page, int row, int column) override {
+    if (page == MainPage::Plugins) {
+      static const char* const rows[3][4] = {
+          {"Sample object inspector", "orv_sample_extension.dll", "Orvane plug-in kit", "Reads an object."},
+          {"Sample tool", "orv_sample_tool.dll", "Orvane plug-in kit", "Runs on its own."},
+          {"Startup list printer", "startprint.dll", "Example Tools", "Prints start-ups."}};
+      return row >= 0 && row < 3 && column >= 0 && column < 4 ? rows[row][column] : "";
+    }
+    return pages->Cell(page, row, column);
+  }
   bool RowChecked(MainPage page, int row) override { return pages->Checked(page, row); }
   void ToggleRow(MainPage page, int row) override { pages->Toggle(page, row); }
   void SortList(MainPage page, int column) override { pages->Sort(page, column); }
@@ -205,6 +217,34 @@ int PrefsPage(const std::string& scene) {
   return -1;
 }
 
+// The web update window's program side: a run that finds build 4217 current.
+class DemoUpdate : public WebUpdateActions {
+ public:
+  WebUpdateRun Run(bool, const WebUpdateFields&, ProgressObserver& observer, WebUpdateLog&) override {
+    WebUpdateRun run;
+    run.result = kUpdateNotNeeded;
+    run.newsHeadline = "Signatures for 14 new families";
+    run.newsUrl = "http://www.orvane.invalid/news";
+    observer.ProgressBarStart(100);
+    for (int i = 0; i < 100; ++i) observer.ProgressBarStep();
+    return run;
+  }
+  StatusSink& InfoBox() override { return sink_; }
+  std::string Now() override { return "14.12.2026 09:41:00"; }
+
+ private:
+  NullStatusSink sink_;
+};
+
+// The process watch window's program side: the gallery itself is the known target.
+class DemoWatch : public ProcessWatchActions {
+ public:
+  bool IsKnownTarget(const std::string& path) override {
+    return path.size() >= 14 && path.compare(path.size() - 14, 14, "orvgallery.exe") == 0;
+  }
+  bool Ask(const std::string&) override { return false; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,6 +282,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<ReportWindow> report;
   DemoPrefActions prefActions;
   std::unique_ptr<Tprefform> prefs;
+  DemoUpdate update;
+  std::unique_ptr<Twebform> webUpdate;
+  DemoWatch watchActions;
+  std::unique_ptr<Tpprocwin> watch;
   pages.SetOwner(core.Handle());
   if (scene == "results" || scene == "report") {
     core.ShowResults(size_t(results.Count()));
@@ -275,6 +319,19 @@ int main(int argc, char** argv) {
       SendMessageA(prefs->TweakTree().Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(prefs->TweakItem(0)));
       SetFocus(prefs->TweakTree().Handle());
     }
+  } else if (scene == "processwatch") {
+    watch = std::make_unique<Tpprocwin>(skin.colors, watchActions);
+    if (!watch->Create(core.Handle())) return 2;
+    watch->Show();
+    static_cast<Button&>(watch->ControlAt(Tpprocwin::kExamineId)).Click();
+  } else if (scene == "webupdate" || scene == "webupdateconfig") {
+    webUpdate = std::make_unique<Twebform>(skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
+    if (!webUpdate->Create(core.Handle())) return 2;
+    ShowWindow(webUpdate->Handle(), SW_SHOW);
+    const int button = scene == "webupdate" ? Twebform::kConnectId : Twebform::kConfigureId;
+    static_cast<Button&>(webUpdate->ControlAt(button)).Click();
+  } else if (scene == "plugins") {
+    core.ShowPage(MainPage::Plugins);
   } else if (scene == "splash") {
     // The splash over the window as start-up shows it, half-way through loading.
     splash = std::make_unique<Torv6splash>(skin.colors, std::string());
@@ -299,12 +356,14 @@ int main(int argc, char** argv) {
   }
 
   if (argc > 3) {
-    HWND shown = message ? message->Handle()
-                 : about ? about->Handle()
-                 : splash ? splash->Handle()
-                 : report ? report->Handle()
-                 : prefs ? prefs->Handle()
-                          : core.Handle();
+    HWND shown = message     ? message->Handle()
+                 : about     ? about->Handle()
+                 : splash    ? splash->Handle()
+                 : report    ? report->Handle()
+                 : prefs     ? prefs->Handle()
+                 : webUpdate ? webUpdate->Handle()
+                 : watch     ? watch->Handle()
+                             : core.Handle();
     RECT r{};
     GetWindowRect(shown, &r);
     if (FILE* out = std::fopen(argv[3], "w")) {

@@ -73,6 +73,7 @@ int RunUpdateCommand(const UpdateOptions& request) {
   options.backupReference = TweakOn(ini, kTweakBackupReference);
   options.suppressDialogs = true;
   options.timeoutSeconds = timeout;
+  options.trustedCertificates = ini.ReadString("WebUpdate", "UpdateCertificates", "");
 
   System& system = MachineSystem();
   const DateTime started = system.LocalNow();

@@ -27,6 +27,10 @@ struct HttpRequest {
   // Connecting may take this long, and so may any silence of the server
   // while it answers: the request then ends with kTimedOut.
   int timeoutSeconds = 30;
+  // https:// servers are always checked against trusted certificates: the
+  // system's, or, when this names a file of PEM certificates, those instead
+  // (libcurl only; on Windows the system's certificate store decides).
+  std::string trustedCertificates;
 };
 
 // Receives what one request brings. Every call comes on the thread that

@@ -93,6 +93,11 @@ class CurlHttpClient : public HttpClient {
         request.proxy.host.empty() ? std::string()
                                    : "http://" + request.proxy.host + ":" + std::to_string(request.proxy.port);
     curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+    // The server's certificate and name are always checked.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.trustedCertificates.empty())
+      curl_easy_setopt(curl, CURLOPT_CAINFO, request.trustedCertificates.c_str());
     const long timeout = request.timeoutSeconds > 0 ? request.timeoutSeconds : 1;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeout);
     // A server that sends nothing for the time-out is given up.

@@ -14,6 +14,7 @@ using EnumProcessModulesFn = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
 using GetModuleFileNameExFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using Process32Fn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
+using Module32Fn = BOOL(WINAPI*)(HANDLE, MODULEENTRY32*);
 
 template <typename F>
 F Lookup(HMODULE module, const char* name) {
@@ -28,6 +29,8 @@ struct Functions {
   CreateSnapshotFn createSnapshot = nullptr;
   Process32Fn first = nullptr;
   Process32Fn next = nullptr;
+  Module32Fn firstModule = nullptr;
+  Module32Fn nextModule = nullptr;
 
   Functions() {
     if (HMODULE psapi = LoadLibraryA("psapi.dll")) {
@@ -39,6 +42,8 @@ struct Functions {
     createSnapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
     first = Lookup<Process32Fn>(kernel, "Process32First");
     next = Lookup<Process32Fn>(kernel, "Process32Next");
+    firstModule = Lookup<Module32Fn>(kernel, "Module32First");
+    nextModule = Lookup<Module32Fn>(kernel, "Module32Next");
   }
 };
 
@@ -108,6 +113,27 @@ class Win32Processes : public Processes {
     }
     CloseHandle(snapshot);
     return entries;
+  }
+
+  std::vector<ModuleEntry> Modules(uint32_t processId) override {
+    std::vector<ModuleEntry> modules;
+    if (!Api().createSnapshot || !Api().firstModule || !Api().nextModule) return modules;
+    HANDLE snapshot = Api().createSnapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return modules;
+    MODULEENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Api().firstModule(snapshot, &entry); more; more = Api().nextModule(snapshot, &entry)) {
+      ModuleEntry m;
+      m.name = entry.szModule;
+      m.path = entry.szExePath;
+      m.moduleId = entry.th32ModuleID;
+      m.usage = entry.ProccntUsage;
+      m.globalUsage = entry.GlblcntUsage;
+      m.size = entry.modBaseSize;
+      modules.push_back(m);
+    }
+    CloseHandle(snapshot);
+    return modules;
   }
 
   bool TerminateNt(uint32_t processId) override {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A small update server for the web update tests, on the loopback address.
 
-update_server.py ROOT PORTFILE serves GET /update/refs/NAME from ROOT/NAME and
+update_server.py ROOT PORTFILE [CERTFILE] serves GET /update/refs/NAME from ROOT/NAME and
 writes its port to PORTFILE. It also serves as an HTTP proxy: a request for a
 full address ("GET http://host/update/refs/def") is answered the same way.
 Every request line is appended to ROOT/requests.log. ROOT/mode, read on each
@@ -88,6 +88,13 @@ server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
 # Clients that give up on purpose (time-outs, limits) are no errors here.
 server.handle_error = lambda request, address: None
+# A third argument names a PEM file with a certificate and its key: the
+# server then speaks https.
+if len(sys.argv) > 3:
+    import ssl
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 with open(sys.argv[2] + ".tmp", "w") as f:
     f.write(str(server.server_address[1]))
 os.rename(sys.argv[2] + ".tmp", sys.argv[2])

@@ -8,7 +8,12 @@ src=$1; tool=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
 server_pid=
-cleanup() { [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null; rm -rf "$work"; }
+tls_pid=
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+  [ -n "$tls_pid" ] && kill "$tls_pid" 2>/dev/null
+  rm -rf "$work"
+}
 trap cleanup EXIT
 cd "$work" || exit 1
 failures=0
@@ -167,6 +172,33 @@ log=$(ls prog | grep '^WebUpdate-log [0-3][0-9]-[01][0-9]-20[0-9][0-9] [0-2][0-9
 if [ -n "$log" ]; then
   head -1 "prog/$log" | grep -q '\.\.\.'$'\r''$' || fail "$case: first line $(head -1 "prog/$log")"
   grep -q '^Installing Update...'$'\r''$' "prog/$log" || fail "$case: lines"
+fi
+
+# https: the same server behind a certificate made here for 127.0.0.1. The
+# server's certificate is always checked: unknown to the system, nothing is
+# fetched; named in the settings (libcurl builds), the update installs.
+# Windows builds take the system's certificate store only.
+rm -f root/mode
+if command -v openssl >/dev/null; then
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+    -keyout tls.key -out tls.crt >/dev/null 2>&1 || fail "openssl could not make a certificate"
+  cat tls.crt tls.key > tls.pem
+  python3 "$src/tests/update/update_server.py" "$work/root" "$work/tlsport" "$work/tls.pem" &
+  tls_pid=$!
+  for _ in $(seq 100); do [ -f tlsport ] && break; sleep 0.1; done
+  tls=https://127.0.0.1:$(cat tlsport)
+  describe 150 upd.zip; zipof root/upd.zip reflist.ref=b150.ref
+  case="https, certificate unknown"; fresh
+  update 1 --server "$tls"; failed
+  if [ ${#runner[@]} = 0 ]; then
+    case="https, certificate trusted"; fresh '[WebUpdate]' "UpdateCertificates=$work/tls.crt"
+    update 0 --server "$tls"
+    cmp -s prog/reflist.ref b150.ref || fail "$case: not installed: $(cat out.txt err.txt)"
+    case="https, another name"; fresh '[WebUpdate]' "UpdateCertificates=$work/tls.crt"
+    update 1 --server "https://localhost:$(cat tlsport)"; failed
+  fi
+else
+  echo "webupdate: openssl is not installed: https not tested"
 fi
 
 [ $failures = 0 ] && echo "webupdate: all cases passed"

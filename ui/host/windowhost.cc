@@ -1,12 +1,18 @@
 #include "ui/host/windowhost.h"
 
+#include <mmsystem.h>
 #include <shellapi.h>
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "core/ipcmessage.h"
 #include "core/tbot.h"
 #include "platform/desktop.h"
+#include "platform/library.h"
+#include "platform/net/http.h"
+#include "platform/system.h"
+#include "scan/findinfile.h"
 #include "ui/host/monitorlink.h"
 #include "ui/model/language.h"
 
@@ -53,6 +59,21 @@ class LogWindow : public Window {
 };
 
 
+
+// The settings with the web update window's fields: the proxy, and its two
+// check boxes in the tweak options (and the preferences' marks of them).
+Settings WithFields(Settings settings, const WebUpdateFields& fields) {
+  settings.useProxy = fields.useProxy;
+  settings.proxyAddr = fields.proxyAddr;
+  settings.proxyPort = fields.proxyPort;
+  settings.options.tweak[kTweakBackupReference] = fields.backupReference;
+  settings.options.tweak[kTweakQuietUpdate] = fields.suppressDialogs;
+  settings.backupReferenceBox = fields.backupReference;
+  settings.quietUpdateBox = fields.suppressDialogs;
+  settings.tweakMarks[kTweakBackupReference] = fields.backupReference;
+  settings.tweakMarks[kTweakQuietUpdate] = fields.suppressDialogs;
+  return settings;
+}
 
 }  // namespace
 
@@ -192,6 +213,7 @@ void WindowHost::FirstShow() {
   (void)scanner_->LoadData();
   Splash("Loading preferences..");
   if (scanner_->lists().ignore.Count() > 0) Splash("Loading ignorelist..");
+  LoadPluginCatalog();
   RefreshState();
   SetFocus(core_->ControlAt(TORVCore::kWizardMainId).Handle());
   if (skin_.inUse) {
@@ -202,7 +224,52 @@ void WindowHost::FirstShow() {
   if (splash_) splash_->StartCloseTimer();
   QuarantineListChanged(scanner_->ListQuarantine());
   RefreshState();
+  // The automatic check for a newer reference file, unless a folder from
+  // the shell is to be scanned.
+  const RunState& run = scanner_->run();
+  if (scanner_->settings().options.Tweak(kTweakUpdateAtStart) && !run.PathScan && !run.AutoRun)
+    WebUpdateWindow(true);
   if (scanner_->ScanPending()) SetTimer(core_->Handle(), kStartTimer, 10, nullptr);
+}
+
+void WindowHost::LoadPluginCatalog() {
+  const Settings& s = scanner_->settings();
+  PluginSettings settings;
+  settings.skipPlugins = s.skipPlugins != 0;
+  settings.noShowExtensions = s.noShowExtensions != 0;
+  plugins_ = LoadPlugins(fs_, MachineLibraryLoader(), PluginFolder(), settings,
+                         [this](const std::string& text) { Splash(text); });
+  pluginPage_ = PluginPage(plugins_);
+  std::vector<TORVCore::ExtensionEntry> entries;
+  for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
+  core_->SetExtensions(entries);
+  if (processWatch_) {
+    std::vector<Tpprocwin::ExtensionEntry> watchEntries;
+    for (const ExtensionMenuEntry& entry : plugins_.menu) watchEntries.push_back({entry.caption, entry.tag});
+    processWatch_->SetExtensions(watchEntries);
+  }
+}
+
+void WindowHost::WebUpdateWindow(bool silent) {
+  const Settings& s = scanner_->settings();
+  WebUpdateFields fields;
+  fields.useProxy = s.useProxy;
+  fields.proxyAddr = s.proxyAddr;
+  fields.proxyPort = s.proxyPort;
+  fields.backupReference = s.options.Tweak(kTweakBackupReference);
+  fields.suppressDialogs = s.options.Tweak(kTweakQuietUpdate);
+  Twebform window(skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
+  if (!window.Create(MainWindow())) return;
+  int result = kUpdateDeclined;
+  if (silent) {
+    result = window.RunSilent();
+  } else {
+    ShowWindow(window.Handle(), SW_SHOW);
+    RunModal(window, MainWindow(), [] { return false; });
+    if (window.View().busy()) result = kUpdateRan;
+  }
+  (void)scanner_->SaveWebUpdateLog(window.Log());
+  if (result == kUpdateRan) RefreshState();
 }
 
 CoreState WindowHost::MakeState() const {
@@ -531,6 +598,13 @@ void WindowHost::Perform(WizardCommand command) {
     case WizardCommand::ShowArchiveContents:
       QuarantineCommandOn(QuarantineCommand::kView, core_->SelectedRow(MainPage::Quarantine));
       break;
+    case WizardCommand::RunPlugin: {
+      // Errors of a plug-in run from the list reach the program's handler.
+      const int entry = pluginPage_.EntryAt(core_->SelectedRow(MainPage::Plugins));
+      (void)RunListedPlugin(plugins_, entry, MachineLibraryLoader(), PluginFolder(),
+                            scanner_->settings().options.Pref(kPrefSafeMode), *this);
+      break;
+    }
     default:
       break;
   }
@@ -595,6 +669,89 @@ void WindowHost::StatisticsReset(int) {
   settings.objectsRemoved = 0;
   scanner_->ApplySettings(settings);
   RefreshState();
+}
+
+void WindowHost::RunExtension(int tag, int row) {
+  // The row as the result view shows it, sorted or not.
+  const ObjectView& view = pages_->Results();
+  if (row < 0 || row >= view.RowCount()) return;
+  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), view.Row(row).object);
+}
+
+void WindowHost::OpenWebUpdate() { WebUpdateWindow(false); }
+
+void WindowHost::OpenProcessWatch() {
+  if (!processWatch_) {
+    processWatch_ = std::make_unique<Tpprocwin>(skin_.colors, *this);
+    if (!processWatch_->Create(MainWindow())) {
+      processWatch_.reset();
+      return;
+    }
+    std::vector<Tpprocwin::ExtensionEntry> entries;
+    for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
+    processWatch_->SetExtensions(entries);
+  }
+  processWatch_->Show();
+}
+
+bool WindowHost::IsKnownTarget(const std::string& path) {
+  TACFindinfile files(MachineFileSystem(), MachineSystem(), [] { win::ProcessEvents(); }, [] { return false; });
+  return IsContentTarget(files, scanner_->lists().contents, path);
+}
+
+bool WindowHost::Ask(const std::string& question) {
+  HWND owner = processWatch_ ? processWatch_->Handle() : MainWindow();
+  return ShowMessageWindow(owner, MessageKind::Question, question, scanner_->texts(), skin_.colors) ==
+         MessageResult::Ok;
+}
+
+bool WindowHost::PlayAlertSound() {
+  const Settings& s = scanner_->settings();
+  if (!s.options.Tweak(kTweakAlertSound) || s.waveFile.empty() || !fs_.FileExists(s.waveFile)) return false;
+  return PlaySoundA(s.waveFile.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
+}
+
+void WindowHost::RunExtension(int tag, const std::string& path) {
+  // A record of type File for the path, only for this run.
+  const tbot record = FileObjectOf(path);
+  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), &record);
+}
+
+void WindowHost::ShowProperties(const std::string& path) {
+  SHELLEXECUTEINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_INVOKEIDLIST;
+  info.hwnd = processWatch_ ? processWatch_->Handle() : MainWindow();
+  info.lpVerb = "properties";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOW;
+  (void)ShellExecuteExA(&info);
+}
+
+void WindowHost::OpenFolder(const std::string& path) {
+  ShellExecuteA(MainWindow(), "explore", FolderOfPath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
+                             WebUpdateLog& log) {
+  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
+  return scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
+}
+
+std::string WindowHost::Now() {
+  const System& system = MachineSystem();
+  const DateTime now = system.LocalNow();
+  return system.ShortDateText(now) + " " + system.LongTimeText(now);
+}
+
+void WindowHost::OpenAddress(const std::string& url) {
+  if (IsWebAddress(url)) ShellExecuteA(MainWindow(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void WindowHost::Closing(const WebUpdateFields& fields) {
+  // The proxy settings go into "prefs.ini" as well.
+  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
+  scanner_->SaveProxySettings();
 }
 
 void WindowHost::WriteStatusLine(StatusStyle style, const std::string& text) {

@@ -18,18 +18,27 @@
 #include "core/observer.h"
 #include "core/prompt.h"
 #include "core/status.h"
+#include "extend/plugins.h"
 #include "remedy/quarantine.h"
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
+#include "ui/model/pluginpage.h"
 #include "ui/model/skin.h"
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/preferences.h"
+#include "ui/win32/processwatch.h"
 #include "ui/win32/splash.h"
+#include "ui/win32/webupdatewindow.h"
 
 namespace orv::win {
 
-class WindowHost : public ProgressObserver, public UserPrompt, public CoreActions, public StatusSink {
+class WindowHost : public ProgressObserver,
+                   public UserPrompt,
+                   public CoreActions,
+                   public StatusSink,
+                   public WebUpdateActions,
+                   public ProcessWatchActions {
  public:
   // `fs` reads the language and skin files; `programFolder` ends with "\".
   WindowHost(const FileSystem& fs, std::string programFolder);
@@ -113,6 +122,29 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
 
   // The list pages, for the program's tests.
   ListPages& Pages() { return *pages_; }
+  void RunExtension(int tag, int row) override;
+  void OpenWebUpdate() override;
+  void OpenProcessWatch() override;
+
+  // WebUpdateActions: the run with the scanner's settings and the window's fields.
+  WebUpdateRun Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
+                   WebUpdateLog& log) override;
+  StatusSink& InfoBox() override { return *this; }
+  std::string Now() override;
+  std::string ReferenceNumber() override { return scanner_->lists().referenceNumber; }
+  void OpenAddress(const std::string& url) override;
+  void Closing(const WebUpdateFields& fields) override;
+
+  // ProcessWatchActions: the examination against the reference objects
+  // identified by content, the alert sound, the extensions on a file.
+  using CoreActions::Ask;
+  using CoreActions::RunExtension;
+  bool IsKnownTarget(const std::string& path) override;
+  bool Ask(const std::string& question) override;
+  bool PlayAlertSound() override;
+  void RunExtension(int tag, const std::string& path) override;
+  void ShowProperties(const std::string& path) override;
+  void OpenFolder(const std::string& path) override;
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
@@ -149,6 +181,12 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void ListOperationCommand(MainPage page, int command);
   void QuarantineCommandOn(QuarantineCommand command, int shown);
   void RemoveCheckedIgnoreEntries();
+  void MarkResults();
+  // The plug-in list and the "Extensions" menu, built once at start-up.
+  void LoadPluginCatalog();
+  // The web update window: shown modally, or hidden for the silent check at start-up.
+  void WebUpdateWindow(bool silent);
+  std::string PluginFolder() const { return programFolder_ + "Plugins\\"; }
 
   const FileSystem& fs_;
   std::string programFolder_;
@@ -163,6 +201,9 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<Tprefform> prefs_;
   ArchiveListing quarantine_;
   std::unique_ptr<ListPages> pages_;
+  PluginCatalog plugins_;
+  PluginPage pluginPage_{plugins_};
+  std::unique_ptr<Tpprocwin> processWatch_;
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;

@@ -22,14 +22,20 @@ void WindowHost::BuildList(MainPage page) {
   if (page == MainPage::IgnoreList) pages_->BuildIgnoreList(scanner_->lists().ignore, scanner_->lists().families);
 }
 
-size_t WindowHost::ListCount(MainPage page) { return pages_->Count(page); }
-std::string WindowHost::CellText(MainPage page, int row, int column) { return pages_->Cell(page, row, column); }
+size_t WindowHost::ListCount(MainPage page) {
+  return page == MainPage::Plugins ? pluginPage_.Count() : pages_->Count(page);
+}
+std::string WindowHost::CellText(MainPage page, int row, int column) {
+  return page == MainPage::Plugins ? pluginPage_.Cell(row, column) : pages_->Cell(page, row, column);
+}
 bool WindowHost::RowChecked(MainPage page, int row) { return pages_->Checked(page, row); }
 void WindowHost::ToggleRow(MainPage page, int row) { pages_->Toggle(page, row); }
 void WindowHost::SortList(MainPage page, int column) { pages_->Sort(page, column); }
 std::string WindowHost::RowHint(MainPage page, int row) { return pages_->Hint(page, row); }
 bool WindowHost::RowBold(MainPage page, int row) { return pages_->Bold(page, row); }
-int WindowHost::RowImage(MainPage page, int row) { return pages_->Image(page, row); }
+int WindowHost::RowImage(MainPage page, int row) {
+  return page == MainPage::Plugins ? pluginPage_.Mark(row) : pages_->Image(page, row);
+}
 
 void WindowHost::OpenRow(MainPage page, int row) {
   if (page == MainPage::Quarantine) QuarantineCommandOn(QuarantineCommand::kView, row);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "ui/model/pluginpage.h"
+
 namespace orv::win {
 namespace {
 
@@ -281,8 +283,15 @@ void TORVCore::CreateList(MainPage listPage) {
   pages_[size_t(listPage)].controls.push_back(&list);
   const auto text = [this](int id) { return texts_.Get(TextSection::Core, id); };
   if (listPage == MainPage::Plugins) {
-    list.AddColumn("", 300);
-    list.AddColumn("", 200);
+    for (const PluginColumn& column : PluginPageColumns()) list.AddColumn(column.caption, column.width);
+    // No check boxes: a row is run, not chosen; a double click runs it as
+    // the "Run Plugin" button does.
+    ListView::Handlers handlers;
+    handlers.image = [this](int row) { return actions_.RowImage(MainPage::Plugins, row); };
+    handlers.open = [this](int) {
+      if (SelectedRow(MainPage::Plugins) >= 0) actions_.Perform(WizardCommand::RunPlugin);
+    };
+    list.SetHandlers(std::move(handlers));
     return;
   }
   if (listPage == MainPage::Quarantine) {
@@ -408,6 +417,9 @@ void TORVCore::Relayout() {
   const PixelRect inner{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8};
   for (ListView* list : lists_)
     if (list != nullptr) list->Move(inner);
+  // The plug-ins page's last column takes the spare width.
+  SendMessageA(lists_[size_t(MainPage::Plugins)]->Handle(), LVM_SETCOLUMNWIDTH,
+               WPARAM(PluginPageColumns().size() - 1), LVSCW_AUTOSIZE_USEHEADER);
   details_->Move(inner);
   FitObjectColumn();
   hint_->Move(HintLineFor(l, int(wizard_.View().third.visible) + int(wizard_.View().second.visible) +
@@ -640,6 +652,29 @@ bool TORVCore::RemovalEnded(bool success, const RunState& run, bool doAutoClose)
   if (wizard_.View().page == MainPage::Status) RefreshStatusPage();
   ApplyView();
   return close;
+}
+
+void TORVCore::SetExtensions(const std::vector<ExtensionEntry>& entries) {
+  extensionEntries_ = entries;
+  extensions_ = std::make_unique<OwnerDrawnMenu>();
+  for (const ExtensionEntry& entry : entries) {
+    extensions_->Add(kExtensionCommandId + entry.tag, entry.caption);
+    const int tag = entry.tag;
+    OnCommand(kExtensionCommandId + tag, [this, tag] { ChooseExtension(tag); });
+  }
+}
+
+HMENU TORVCore::ExtensionsMenu() {
+  if (!extensions_) SetExtensions({});
+  const UINT state = SelectedRow(MainPage::Results) >= 0 ? MF_ENABLED : MF_GRAYED;
+  for (const ExtensionEntry& entry : extensionEntries_)
+    EnableMenuItem(extensions_->Handle(), UINT(kExtensionCommandId + entry.tag), MF_BYCOMMAND | state);
+  return extensions_->Handle();
+}
+
+void TORVCore::ChooseExtension(int tag) {
+  const int row = SelectedRow(MainPage::Results);
+  if (row >= 0) actions_.RunExtension(tag, row);
 }
 
 void TORVCore::WriteStatusLine(int style, const std::string& text) {

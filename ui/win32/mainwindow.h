@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,12 +64,14 @@ class CoreActions {
   virtual void OpenRow(MainPage page, int row) {}
   virtual std::string RowHint(MainPage page, int row) { return std::string(); }
   virtual bool RowBold(MainPage page, int row) { return false; }
-  // The row's picture (its image kind), -1: none.
+  // The row's picture (its image kind; the plug-ins page's mark), -1: none.
   virtual int RowImage(MainPage page, int row) { return -1; }
   // The context menu of a list page at a screen point, and a command chosen
   // from it (ListMenuCommand), with the row that has the focus (-1: none).
   virtual void ListMenu(MainPage page, int focused, int x, int y) {}
   virtual void ListCommand(MainPage page, int command, int focused) {}
+  // A click on the "Extensions" entry with `tag` while result row `row` is selected.
+  virtual void RunExtension(int tag, int row) {}
   // The message window; tests answer without a window.
   virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
                             const TextTable& texts, const ColorSet& colors) {
@@ -125,6 +128,8 @@ class TORVCore : public Window {
     kFigureValueId = 540,  // + row
     // The list of a list page: + MainPage; the details page's text box.
     kPageListId = 600, kDetailsTextId = 700,
+    // The "Extensions" menu's entries: + tag.
+    kExtensionCommandId = 800,
   };
 
   TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);
@@ -160,6 +165,18 @@ class TORVCore : public Window {
   // The selected row of a list page, -1 when none is; the focused row.
   int SelectedRow(MainPage page) const;
   int FocusedRow(MainPage page) const;
+  // The "Extensions" menu's entries, caption and tag, as built at start-up.
+  struct ExtensionEntry {
+    std::string caption;
+    int tag;
+  };
+  void SetExtensions(const std::vector<ExtensionEntry>& entries);
+  // The menu, for the result view's context menu, its entries enabled only
+  // while a result row is selected. Its commands reach this window.
+  HMENU ExtensionsMenu();
+  // A click on the entry with `tag`: runs it on the selected result row;
+  // nothing without one.
+  void ChooseExtension(int tag);
   // Removal of the checked results returned; true when the program is to close.
   bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
@@ -226,6 +243,8 @@ class TORVCore : public Window {
   CheckBox* inDepth_ = nullptr;
   bool endProgramOnClose_ = false;
   ToolTips hints_;
+  std::unique_ptr<OwnerDrawnMenu> extensions_;
+  std::vector<ExtensionEntry> extensionEntries_;
 };
 
 }  // namespace orv::win

@@ -300,7 +300,18 @@ std::string ListView::CellTextShown(int row, int column) const {
   return std::string(buffer, size_t(std::max<LRESULT>(0, length)));
 }
 
+int ListView::RowImageShown(int row) const {
+  LVITEMA item{};
+  item.mask = LVIF_IMAGE;
+  item.iItem = row;
+  item.iImage = -1;
+  if (!SendMessageA(hwnd_, LVM_GETITEMA, 0, LPARAM(&item))) return -1;
+  return item.iImage;
+}
+
 void ListView::OnGetDispInfo(NMLVDISPINFOA& info) {
+  if ((info.item.mask & LVIF_IMAGE) != 0 && handlers_.image && info.item.iSubItem == 0)
+    info.item.iImage = handlers_.image(info.item.iItem);
   if ((info.item.mask & LVIF_TEXT) == 0 || info.item.cchTextMax <= 0) return;
   buffer_ = cellText_ ? cellText_(info.item.iItem, info.item.iSubItem) : std::string();
   const size_t room = size_t(info.item.cchTextMax) - 1;
@@ -343,8 +354,6 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
         info.item.state = INDEXTOSTATEIMAGEMASK(handlers_.checked(info.item.iItem) ? 2 : 1);
         info.item.stateMask = LVIS_STATEIMAGEMASK;
       }
-      if ((info.item.mask & LVIF_IMAGE) != 0 && handlers_.image && info.item.iSubItem == 0)
-        info.item.iImage = handlers_.image(info.item.iItem);
       OnGetDispInfo(info);
       return true;
     }

@@ -144,6 +144,11 @@ class ListView : public Control {
   int RowCount() const;
   // The text of a cell as the list shows it (asked through the list).
   std::string CellTextShown(int row, int column) const;
+  // Each row's picture, asked like the texts; without it rows have none
+  // (the same as the handlers' `image`).
+  void SetRowImage(std::function<int(int row)> rowImage) { handlers_.image = std::move(rowImage); }
+  // The picture of a row as the list shows it; -1 for none.
+  int RowImageShown(int row) const;
   // Answers LVN_GETDISPINFO; called by the parent window.
   void OnGetDispInfo(NMLVDISPINFOA& info);
 
