@@ -85,6 +85,9 @@ class Scanner {
   void StartScan();
   // The wizard's start: scans in `mode`.
   void Scan(ScanMode mode);
+  // The running monitor, paused around a removal from the result page and
+  // around a change of the autostart values; null: none is told.
+  void SetMonitor(MonitorPause* monitor) { monitor_ = monitor ? monitor : &noMonitor_; }
   // The preferences confirmed: the settings in force from now on.
   void ApplySettings(const Settings& settings) { settings_ = settings; }
 
@@ -113,7 +116,12 @@ class Scanner {
   // takes commands only from itself. The Windows family decides how the
   // process is read; paths are compared by their long form.
   bool IsOwnProgram(uint32_t processId);
-  // A copy-data command sent to the main window; always answers 1.
+  // Whether message `identifier` is taken from process `processId`: a
+  // forwarded scan only from our own program file, the monitor's messages
+  // only from its program in our program folder.
+  bool TrustsSender(uint32_t identifier, uint32_t processId);
+  // A copy-data command sent to the main window: a forwarded path scan, or
+  // the monitor's access-block count (the settings' copy). Always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
   // The web update with the settings' server, proxy and options: a reference
   // file it installs is loaded and is the settings' reference file from then
@@ -169,6 +177,7 @@ class Scanner {
   ProgressObserver& observer_;
   UserPrompt& prompt_;
   MonitorPause noMonitor_;
+  MonitorPause* monitor_ = &noMonitor_;
   PathVariables vars_;
   ReferencePlaceholders placeholders_;
   TACFindinfile finder_;

@@ -14,6 +14,10 @@ namespace {
 // most this often, which keeps the gap well under what a person notices.
 constexpr DWORD kPumpInterval = 8;
 constexpr UINT_PTR kStartTimer = 1;
+// The monitor's requests: its settings page after 50 ms, its state on the
+// status page after 150 ms.
+constexpr UINT_PTR kMonitorSettingsTimer = 2;
+constexpr UINT_PTR kMonitorStateTimer = 3;
 constexpr UINT_PTR kFirstShowMessage = WM_APP + 1;
 
 // The log window: a title line and the lines of the scan log, read only.
@@ -59,6 +63,7 @@ WindowHost::~WindowHost() = default;
 void WindowHost::Attach(Scanner& scanner) {
   scanner_ = &scanner;
   scanner.SetStatusSink(this);
+  scanner.SetMonitor(&monitor_);
 }
 
 bool WindowHost::NobodyWatches() const {
@@ -160,7 +165,7 @@ CoreState WindowHost::MakeState() const {
   state.statistics.scansTotal = s.scansTotal;
   state.statistics.ignoreListEntries = lists.ignore.Count();
   state.statistics.quarantinedObjects = quarantine_.total;
-  state.statistics.monitorRunning = FindWindowA("TKSMON", nullptr) != nullptr;
+  state.statistics.monitorRunning = FindWindowA(kMonitorWindowClass, nullptr) != nullptr;
   state.keepSessionEventLog = s.options.Tweak(kTweakKeepEventLog);
   state.lastScanMode = s.lastScanMode;
   state.lastDeepScan = s.lastDeepScan;
@@ -192,6 +197,17 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     FirstShow();
     return true;
   }
+  if (message == WM_TIMER && (wParam == kMonitorSettingsTimer || wParam == kMonitorStateTimer)) {
+    KillTimer(core_->Handle(), wParam);
+    // The preferences window is not built yet: its monitor page cannot be
+    // opened, the main window in front is what the user gets.
+    if (wParam == kMonitorStateTimer) RefreshState();
+    return true;
+  }
+  if (message == kScannerRestoreMessage) {
+    BringToFront();
+    return true;
+  }
   if (message == WM_COPYDATA) {
     result = CopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     return true;
@@ -199,13 +215,42 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
   return false;
 }
 
+void WindowHost::BringToFront() {
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
+  BringWindowToTop(main);
+}
+
 LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   if (data == nullptr || sender == nullptr || !IsWindow(sender)) return 1;
   DWORD processId = 0;
   GetWindowThreadProcessId(sender, &processId);
-  // Commands are taken only from our own programs.
-  if (processId == 0 || !scanner_->IsOwnProgram(processId)) return 1;
+  const auto identifier = static_cast<uint32_t>(data->dwData);
+  // Commands are taken only from our own programs: anyone else could
+  // otherwise bring the window up or start a scan with one message.
+  if (processId == 0 || !scanner_->TrustsSender(identifier, processId)) return 1;
   const std::string text = CopyDataText(data->lpData, data->cbData);
+  ScannerCommand command;
+  if (ReadScannerCommand(IpcMessage{identifier, text}, command)) {
+    switch (command) {
+      case ScannerCommand::kOpen: BringToFront(); break;
+      case ScannerCommand::kOpenMonitorSettings:
+        BringToFront();
+        SetTimer(core_->Handle(), kMonitorSettingsTimer, 50, nullptr);
+        break;
+      case ScannerCommand::kMonitorStateChanged:
+        SetTimer(core_->Handle(), kMonitorStateTimer, 150, nullptr);
+        break;
+    }
+    return 1;
+  }
+  if (identifier == kAccessBlockCount) {
+    (void)scanner_->HandleCopyData(identifier, text);
+    RefreshState();  // the total-scans figure shown again
+    return 1;
+  }
   // A scan forwarded while the splash fades in comes before the first
   // showing: the loading sequence runs first.
   if (!Loaded()) FirstShow();
@@ -375,6 +420,43 @@ void WindowHost::LogSaved(const std::string& path) { unattended_.LogSaved(path);
 
 void WindowHost::CloseProgram() { closeRequested_ = true; }
 
+void WindowHost::SendMonitorEvent(const std::string& text) {
+  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  if (monitor == nullptr) return;  // the monitor is never started for an event
+  const IpcMessage message = MonitorEventMessage(text);
+  COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1), const_cast<char*>(message.text.c_str())};
+  // Our window goes in wParam: the monitor takes events only from us.
+  SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
+}
+
+bool WindowHost::SendMonitorCommand(MonitorCommand command, bool start) {
+  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  if (monitor == nullptr && start) {
+    const std::string line = "\"" + programFolder_ + kMonitorProgramName + "\"";
+    WinExec(line.c_str(), SW_SHOWNORMAL);
+    if (HWND main = MainWindow()) UpdateWindow(main);
+    win::ProcessEvents();
+    Sleep(20);
+    monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  }
+  bool sent = false;
+  if (monitor != nullptr) {
+    const IpcMessage message = MonitorCommandMessage(command);
+    COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1),
+                        const_cast<char*>(message.text.c_str())};
+    SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
+    sent = true;
+  }
+  win::ProcessEvents();
+  return sent;
+}
+
+void WindowHost::RunningMonitor::Pause() {
+  if (host_.SendMonitorCommand(MonitorCommand::kPause, false)) Sleep(10);
+}
+
+void WindowHost::RunningMonitor::Resume() { (void)host_.SendMonitorCommand(MonitorCommand::kResume, false); }
+
 // --- UserPrompt -------------------------------------------------------------
 
 bool WindowHost::ShowMessage(MessageKind kind, const std::string& text) {
@@ -484,12 +566,19 @@ bool WindowHost::AllowClose() {
   return true;
 }
 
-void WindowHost::StatisticsReset(int) {
+void WindowHost::StatisticsReset(int monitorCommand) {
   Settings settings = scanner_->settings();
   settings.lastScan = "-";
   settings.scansTotal = 0;
   settings.objectsRemoved = 0;
   scanner_->ApplySettings(settings);
+  RefreshState();
+  // A closed monitor is not started for it.
+  (void)SendMonitorCommand(static_cast<MonitorCommand>(monitorCommand), false);
+}
+
+void WindowHost::OpenMonitor() {
+  (void)SendMonitorCommand(MonitorCommand::kShow, true);
   RefreshState();
 }
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/ipcmessage.h"
 #include "core/observer.h"
+#include "core/registration.h"
 #include "core/prompt.h"
 #include "core/status.h"
 #include "remedy/quarantine.h"
@@ -72,6 +74,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void QuarantineListChanged(const ArchiveListing& listing) override;
   void LogSaved(const std::string& path) override;
   void CloseProgram() override;
+  void SendMonitorEvent(const std::string& text) override;
 
   // UserPrompt.
   bool ShowMessage(MessageKind kind, const std::string& text) override;
@@ -84,6 +87,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void StartScan(int scanMode) override;
   void AbortScan() override;
   void Perform(WizardCommand command) override;
+  void OpenMonitor() override;
   void OpenManual() override;
   void ShowHelp(const std::string& topic) override;
   bool AllowClose() override;
@@ -108,6 +112,24 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   void CloseIfAsked();
   // WM_COPYDATA sent to the main window by `sender`.
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
+  // The main window restored and brought to the front.
+  void BringToFront();
+  // The monitor's command `command` (identifier 4096 + command) sent to its
+  // window; with `start`, Kestrin.exe of the program folder is started
+  // first when none runs. True when it was sent.
+  bool SendMonitorCommand(MonitorCommand command, bool start);
+
+  // Pauses the running monitor around a change it would otherwise undo.
+  class RunningMonitor : public MonitorPause {
+   public:
+    explicit RunningMonitor(WindowHost& host) : host_(host) {}
+    void Pause() override;
+    void Resume() override;
+
+   private:
+    WindowHost& host_;
+  };
+
   // The scanning page gets what the scan reported since the last pump.
   void Flush();
   void MarkResults();
@@ -122,6 +144,7 @@ class WindowHost : public ProgressObserver, public UserPrompt, public CoreAction
   std::unique_ptr<HintWindow> hint_;
   std::unique_ptr<ProgressWindow> progress_;
   ArchiveListing quarantine_;
+  RunningMonitor monitor_{*this};
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;

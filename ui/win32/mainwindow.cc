@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ipcmessage.h"
+
 namespace orv::win {
 namespace {
 
@@ -559,7 +561,7 @@ bool TORVCore::PreTranslate(const MSG& msg) {
 }
 
 LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER || message == WM_COPYDATA || message >= WM_APP) {
+  if (message == WM_TIMER || message == WM_COPYDATA || message == kScannerRestoreMessage || message >= WM_APP) {
     LRESULT result = 0;
     if (actions_.WindowMessage(message, wParam, lParam, result)) return result;
   }
