@@ -19,6 +19,7 @@
 #include "core/inifile.h"
 #include "core/ipcmessage.h"
 #include "core/texttable.h"
+#include "monitor/alarm.h"
 #include "monitor/browserguard.h"
 #include "monitor/events.h"
 #include "monitor/processguard.h"
@@ -26,6 +27,8 @@
 #include "monitor/registryguard.h"
 #include "monitor/settings.h"
 #include "monitor/texts.h"
+#include "monitor/win32/alarmwindow.h"
+#include "monitor/win32/monitorwindow.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -42,6 +45,8 @@ constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be jo
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
 constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
+// The tray menu's commands.
+enum : int { kMenuActive = 901, kMenuRestore, kMenuSettings, kMenuOpenScanner, kMenuTerminate };
 
 std::string ModulePath() {
   char path[MAX_PATH];
@@ -125,7 +130,7 @@ class CookieWatcher {
   WorkerThread thread_;
 };
 
-class Monitor : public RegistryGuardHost, public ProcessGuardHost {
+class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::MonitorActions {
  public:
   Monitor(HINSTANCE instance, const std::vector<std::string>& params)
       : instance_(instance),
@@ -160,8 +165,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void RefreshProcesses(const std::function<bool()>& stop) {
     if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
     ProcessGuardState state = ProcessState();
+    const int allowed = allowed_.Count();
     processGuard_.RefreshProcessList(ProcessEnv(), state, stop);
     guardState_.accessBlocks = state.accessBlocks;
+    if (view_ && allowed_.Count() != allowed) view_->FilterChanged();
   }
 
   // RegistryGuardHost and ProcessGuardHost.
@@ -170,7 +177,24 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void AddEvent(int32_t kind, const EventText& text) override {
     const CivilTime now = system_.LocalNow();
     events_.Add(kind, text, system_.ShortDateText(now) + " " + system_.LongTimeText(now));
+    if (view_) view_->EventAdded();
   }
+  void ProcessesChanged(int count, const std::string&) override {
+    if (view_) view_->SetProcessCount(count);
+  }
+
+  // The bottom bar's switches.
+  void SetActive(bool active) override {
+    active_ = active;
+    if (active_) {
+      StartGuards();
+    } else {
+      StopGuards();
+      guardState_.active = false;
+    }
+    SetTray(true, NIM_MODIFY);
+  }
+  void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -187,9 +211,11 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
     return CookieEnv{fs_, texts_, [this](int32_t kind, const EventText& text) { AddEvent(kind, text); }};
   }
   void JoinStoppedGuard();
+  std::string AlarmTime() { return system_.LongTimeText(system_.LocalNow()); }
   void Close();
   void NotifyScanner(ScannerCommand command, bool start);
-  void SetTray(bool add);
+  void SetTray(bool add, DWORD change = 0);
+  void TrayMenu();
   void BringToFront();
   RegistryGuardEnv RegistryEnv() { return RegistryGuardEnv{registry_, fs_, texts_, programFolder_, *this}; }
   ProcessGuardEnv ProcessEnv() {
@@ -216,6 +242,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   MonitorSwitches switches_;
   MonitorSettings settings_;
   TextTable texts_;
+  ColorSet colors_{TextProgram::Monitor};
   MonitorReference reference_;
   bool referenceLoaded_ = false;
   bool active_ = true;
@@ -225,6 +252,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   ProcessGuard processGuard_;
   tbotlist allowed_;
   tkestrineventlist events_;
+  std::unique_ptr<win::KestrinView> view_;
   std::unique_ptr<GuardThread> guard_;
   std::unique_ptr<CookieWatcher> cookies_;
   std::vector<std::string> bannedSites_;
@@ -312,31 +340,18 @@ bool CookieWatcher::Start() {
 }
 
 AlarmAnswer Monitor::AskAboutChange(int keyIndex, const ChangeDescription& change) {
-  static const TextId kAttempt[] = {{TextSection::Kestrin, 1016}, {TextSection::Kestrin, 1017},
-                                    {TextSection::Kestrin, 1018}};
-  const GuardedKey& key = kGuardedKeys[keyIndex];
-  const std::string section = SnapshotSection(key.root, key.path);
-  const std::string text = texts_.Get(TextSection::Kestrin, 1025) + "\r\n" +
-                           texts_.Get(kAttempt[change.kind]) + "\r\n\r\n" + texts_.Get(kTextRootLabel) + " " +
-                           section.substr(0, section.find('\\')) + "\r\n" + texts_.Get(kTextKeyLabel) + " " +
-                           key.path + "\r\n" + texts_.Get(kTextValueLabel) + " " + change.valueName + "\r\n" +
-                           texts_.Get(kTextDataLabel) + " " + change.oldData + "\r\n" +
-                           texts_.Get(kTextNewDataLabel) + " " + change.newData + "\r\n\r\n" +
-                           texts_.Get(TextSection::Kestrin, 1066) + "?";
-  return MessageBoxA(window_, text.c_str(), "Kestrin Event", MB_YESNO | MB_ICONWARNING | MB_TOPMOST) == IDYES
-             ? AlarmAnswer::Block
-             : AlarmAnswer::Accept;
+  BringToFront();
+  return win::ShowAlarm(window_, RegistryAlarm(texts_, keyIndex, change, AlarmTime()), colors_);
 }
 
 AlarmAnswer Monitor::AskAboutProcess(const std::string& path, const tbot& signature) {
-  const std::string text = texts_.Get(TextSection::Kestrin, 1024) + "\r\n" +
-                           texts_.Get(TextSection::Kestrin, 1019) + "\r\n\r\n" + texts_.Get(kTextObjectLabel) +
-                           " " + NameOfPath(path) + "\r\n" + texts_.Get(kTextPathLabel) + " " + FolderOfPath(path) +
-                           "\r\n" + texts_.Get(kTextCommentLabel) + " " + std::string(signature.Comment) +
-                           "\r\n\r\n" + texts_.Get(TextSection::Kestrin, 1066) + "?";
-  return MessageBoxA(window_, text.c_str(), "Kestrin Event", MB_YESNO | MB_ICONWARNING | MB_TOPMOST) == IDYES
-             ? AlarmAnswer::Block
-             : AlarmAnswer::Accept;
+  // The program file's first icon beside the text.
+  HICON icon = ExtractIconA(instance_, path.c_str(), 0);
+  if (icon == reinterpret_cast<HICON>(1)) icon = nullptr;  // not a file with icons
+  const AlarmAnswer answer = win::ShowAlarm(
+      window_, ProcessAlarmContent(texts_, path, signature, reference_.vendors, AlarmTime()), colors_, icon);
+  if (icon != nullptr) DestroyIcon(icon);
+  return answer;
 }
 
 void Monitor::LoadSettings() {
@@ -518,7 +533,7 @@ void Monitor::NotifyScanner(ScannerCommand command, bool start) {
   SendMessageA(scanner, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
 }
 
-void Monitor::SetTray(bool add) {
+void Monitor::SetTray(bool add, DWORD change) {
   NOTIFYICONDATAA icon{};
   icon.cbSize = sizeof icon;
   icon.hWnd = window_;
@@ -528,7 +543,24 @@ void Monitor::SetTray(bool add) {
   icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
   const std::string tip = "Kestrin " + texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065);
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
-  Shell_NotifyIconA(add ? NIM_ADD : NIM_DELETE, &icon);
+  Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
+}
+
+void Monitor::TrayMenu() {
+  win::OwnerDrawnMenu menu;
+  menu.Add(kMenuActive, texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065));
+  menu.AddSeparator();
+  menu.Add(kMenuRestore, texts_.Get(TextSection::Kestrin, 1042));
+  menu.AddSeparator();
+  menu.Add(kMenuSettings, texts_.Get(TextSection::Kestrin, 1044));
+  menu.AddSeparator();
+  menu.Add(kMenuOpenScanner, texts_.Get(TextSection::Kestrin, 1045));
+  menu.AddSeparator();
+  menu.Add(kMenuTerminate, texts_.Get(TextSection::Kestrin, 1046));
+  POINT at{};
+  GetCursorPos(&at);
+  SetForegroundWindow(window_);
+  menu.Popup(window_, at.x, at.y);
 }
 
 void Monitor::BringToFront() {
@@ -573,6 +605,7 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     case MonitorCommand::kResetCounterAndEvents:
       guardState_.accessBlocks = 0;
       events_.Clear();
+      if (view_) view_->EventsCleared();
       break;
   }
   return true;
@@ -630,6 +663,27 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;  // always answered with 1
     case kTrayMessage:
       if (lParam == WM_LBUTTONDBLCLK) BringToFront();
+      if (lParam == WM_RBUTTONUP) TrayMenu();
+      return 0;
+    case WM_SIZE:
+      if (view_) view_->Resize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_MEASUREITEM:
+      return win::OwnerDrawnMenu::Measure(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM:
+      return win::OwnerDrawnMenu::Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), colors_);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kMenuActive:
+          view_->SetSwitches(!active_, guardState_.autoBlock);
+          SetActive(!active_);
+          break;
+        case kMenuRestore: BringToFront(); break;
+        case kMenuSettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
+        case kMenuOpenScanner: NotifyScanner(ScannerCommand::kOpen, true); break;
+        case kMenuTerminate: Close(); break;
+        default: break;
+      }
       return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_QUERYENDSESSION: return TRUE;
@@ -658,6 +712,10 @@ bool Monitor::Create() {
   CreateWindowExA(0, kMonitorWindowClass, "Brennic Kestrin", WS_OVERLAPPEDWINDOW, place.x, place.y,
                   place.width, place.height, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
+  win::InitControls();
+  view_ = std::make_unique<win::KestrinView>(texts_, colors_, events_, allowed_, reference_.vendors, *this);
+  if (!view_->Create(window_)) view_.reset();
+  if (view_) view_->SetSwitches(active_, guardState_.autoBlock);
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
   PrepareGuards();
   SetTray(true);

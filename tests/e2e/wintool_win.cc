@@ -26,6 +26,17 @@
 //   orv_wintool dialog TITLE SECONDS         shows a dialog-class window (class
 //                                           "IEDummyFrame") titled TITLE; exit 0
 //                                           when something closes it in time
+//   orv_wintool press CLASS ID SECONDS       waits for a window of CLASS, presses
+//                                           its button ID and waits for the window
+//                                           to go; exit 1 when either does not
+//                                           happen in time
+//   orv_wintool click CLASS ID               presses button ID of the window of
+//                                           CLASS without waiting for what follows
+//   orv_wintool visible CLASS                exit 0 when the window of CLASS is
+//                                           shown and not minimised
+//   orv_wintool minimise CLASS               minimises the window of CLASS
+//   orv_wintool text CLASS ID                prints the text of control ID of the
+//                                           window of CLASS
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -193,6 +204,37 @@ int main(int argc, char** argv) {
       if (msg.message == WM_TIMER) return 1;  // nobody closed it
       DispatchMessageA(&msg);
     }
+    return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "press") == 0) {
+    const int seconds = std::atoi(argv[4]);
+    HWND window = nullptr;
+    if (!WaitFor(seconds, [&] { return (window = FindWindowA(argv[2], nullptr)) != nullptr; })) return 1;
+    const int id = std::atoi(argv[3]);
+    HWND button = GetDlgItem(window, id);
+    if (button == nullptr) return 1;
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return WaitFor(seconds, [&] { return !IsWindow(window); }) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "click") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    const int id = std::atoi(argv[3]);
+    HWND button = window ? GetDlgItem(window, id) : nullptr;
+    if (button == nullptr) return 1;
+    return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "visible") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && IsWindowVisible(window) && !IsIconic(window) ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "minimise") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && ShowWindow(window, SW_MINIMIZE) >= 0 ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "text") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    if (window == nullptr) return 1;
+    std::printf("%s\n", TextOf(GetDlgItem(window, std::atoi(argv[3]))).c_str());
     return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
