@@ -216,6 +216,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void NotifyScanner(ScannerCommand command, bool start);
   void SetTray(bool add, DWORD change = 0);
   void TrayMenu();
+  void Snap(WINDOWPOS& pos);
   void BringToFront();
   RegistryGuardEnv RegistryEnv() { return RegistryGuardEnv{registry_, fs_, texts_, programFolder_, *this}; }
   ProcessGuardEnv ProcessEnv() {
@@ -260,6 +261,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   std::vector<FolderEntry> cookieListing_;
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
   int invokeDepth_ = 0;
+  bool shownOnce_ = false;  // no snapping before the first showing
 };
 
 bool GuardThread::Start() {
@@ -434,8 +436,14 @@ void Monitor::WatchWindows() {
     for (HWND w : windows) {
       if (w == window_ || !IsWindow(w)) continue;
       char text[256] = {}, name[256] = {};
-      GetWindowTextA(w, text, sizeof text);
       GetClassNameA(w, name, sizeof name);
+      // Most windows are judged by their class alone: only dialogs, the
+      // browser's frames and, with banned sites, every title need more, and
+      // each question costs a round trip to the window system.
+      const bool frame = SameText(name, "IEFrame") || SameText(name, "Internet Explorer_Server");
+      if (!IsDialogClass(name) && !options.closeBannedSites && !(frame && options.progressiveBlocking))
+        continue;
+      GetWindowTextA(w, text, sizeof text);
       WatchedWindow seen;
       seen.title = text;
       seen.className = name;
@@ -563,7 +571,23 @@ void Monitor::TrayMenu() {
   menu.Popup(window_, at.x, at.y);
 }
 
+// Once the window has been shown, a move that ends within 3 pixels of the
+// work area's edges is drawn to them.
+void Monitor::Snap(WINDOWPOS& pos) {
+  if (!shownOnce_ || !settings_.Tweak(kMonitorSnap) || (pos.flags & SWP_NOMOVE) != 0) return;
+  RECT now{};
+  GetWindowRect(window_, &now);
+  WindowPlace place{pos.x, pos.y, (pos.flags & SWP_NOSIZE) ? now.right - now.left : pos.cx,
+                    (pos.flags & SWP_NOSIZE) ? now.bottom - now.top : pos.cy};
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  (void)SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);  // the screen stands in when it fails
+  place = SnapToWorkArea(place, work.left, work.top, work.right, work.bottom);
+  pos.x = place.x;
+  pos.y = place.y;
+}
+
 void Monitor::BringToFront() {
+  shownOnce_ = true;
   ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(window_);
 }
@@ -668,6 +692,9 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
       if (view_) view_->Resize(LOWORD(lParam), HIWORD(lParam));
       return 0;
+    case WM_WINDOWPOSCHANGING:
+      Snap(*reinterpret_cast<WINDOWPOS*>(lParam));
+      return DefWindowProcA(window_, message, wParam, lParam);
     case WM_MEASUREITEM:
       return win::OwnerDrawnMenu::Measure(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
     case WM_DRAWITEM:
