@@ -195,6 +195,13 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     SetTray(true, NIM_MODIFY);
   }
   void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
+  void ClearEvents() override {
+    events_.Clear();
+    if (view_) view_->EventsCleared();
+  }
+  void OpenScanner(bool settings) override {
+    NotifyScanner(settings ? ScannerCommand::kOpenMonitorSettings : ScannerCommand::kOpen, true);
+  }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -628,8 +635,7 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
     case MonitorCommand::kResetCounterAndEvents:
       guardState_.accessBlocks = 0;
-      events_.Clear();
-      if (view_) view_->EventsCleared();
+      ClearEvents();
       break;
   }
   return true;

@@ -19,6 +19,10 @@ constexpr TextId kTextRunningProcesses{TextSection::Kestrin, 1007};
 constexpr TextId kTextColumns[] = {{TextSection::Kestrin, 1011}, {TextSection::Kestrin, 1012},
                                    {TextSection::Kestrin, 1013}, {TextSection::Kestrin, 1014}};
 
+// The signed screen position of WM_CONTEXTMENU (-1, -1 from the keyboard).
+int ScreenX(LPARAM l) { return static_cast<short>(LOWORD(l)); }
+int ScreenY(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+
 // The event kinds' marks in the list: the built-in pictures are drawn.
 COLORREF KindColor(int32_t kind) {
   static const COLORREF kColors[] = {RGB(200, 40, 40), RGB(40, 120, 200), RGB(220, 120, 0), RGB(40, 150, 60),
@@ -100,6 +104,12 @@ bool KestrinView::Create(HWND parent) {
   OnCommand(kAutomaticId, [this] { actions_.SetAutoBlock(automatic_->Checked()); });
   OnCommand(kEventsId, [this] { ShowPage(MonitorPage::Events); });
   OnCommand(kFilterId, [this] { ShowPage(MonitorPage::Filter); });
+  OnCommand(kCompactId, [this] { CompactAll(); });
+  OnCommand(kDetailedId, [this] { DetailAll(); });
+  OnCommand(kClearId, [this] { actions_.ClearEvents(); });
+  OnCommand(kAllowedId, [this] { ShowPage(MonitorPage::Filter); });
+  OnCommand(kSettingsId, [this] { actions_.OpenScanner(true); });
+  OnCommand(kOpenScannerId, [this] { actions_.OpenScanner(false); });
   FilterChanged();
   return true;
 }
@@ -197,6 +207,27 @@ std::string KestrinView::FilterCell(int row, int column) const {
   }
 }
 
+void KestrinView::EventMenu(int x, int y) {
+  OwnerDrawnMenu menu;
+  menu.Add(kCompactId, texts_.Get(TextSection::Kestrin, 1052));
+  menu.Add(kDetailedId, texts_.Get(TextSection::Kestrin, 1053));
+  menu.AddSeparator();
+  menu.Add(kClearId, texts_.Get(TextSection::Kestrin, 1054));
+  menu.AddSeparator();
+  menu.Add(kAllowedId, texts_.Get(TextSection::Kestrin, 1056));
+  menu.AddSeparator();
+  menu.Add(kSettingsId, texts_.Get(TextSection::Kestrin, 1044));
+  menu.AddSeparator();
+  menu.Add(kOpenScannerId, texts_.Get(TextSection::Kestrin, 1045));
+  if (x == -1 && y == -1) {  // from the keyboard: at the list's corner
+    RECT r{};
+    GetWindowRect(list_, &r);
+    x = r.left + 8;
+    y = r.top + 8;
+  }
+  menu.Popup(hwnd_, x, y);
+}
+
 void KestrinView::DrawEvent(const DRAWITEMSTRUCT& item) {
   const int row = int(item.itemID);
   if (row < 0 || row >= events_.Count()) return;
@@ -253,14 +284,22 @@ void KestrinView::PaintBackground(HDC dc, const RECT& client) {
 
 LRESULT KestrinView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == list_) {
+        EventMenu(ScreenX(lParam), ScreenY(lParam));
+        return 0;
+      }
+      break;
     case WM_MEASUREITEM: {
       auto& item = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (item.CtlType == ODT_MENU) return OwnerDrawnMenu::Measure(item);
       if (item.CtlID != UINT(kListId)) break;
       item.itemHeight = UINT(int(item.itemID) < view_.Rows() ? view_.RowHeight(int(item.itemID)) : view_.DefaultHeight());
       return TRUE;
     }
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.CtlType == ODT_MENU) return OwnerDrawnMenu::Draw(item, Colors());
       if (item.CtlID != UINT(kListId)) break;
       DrawEvent(item);
       return TRUE;

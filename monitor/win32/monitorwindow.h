@@ -22,6 +22,10 @@ class MonitorActions {
   virtual ~MonitorActions() = default;
   virtual void SetActive(bool active) = 0;
   virtual void SetAutoBlock(bool autoBlock) = 0;
+  // The event list menu's "Clear event-log".
+  virtual void ClearEvents() {}
+  // The menus' "Open Orvane" and "Kestrin Settings".
+  virtual void OpenScanner(bool settings) {}
 };
 
 enum class MonitorPage { Events, Filter };
@@ -37,7 +41,9 @@ MonitorLayout LayOutMonitor(int width, int height);
 class KestrinView : public Window {
  public:
   enum : int { kTitleId = 10, kHelpId, kListId, kProcessCounterId, kEventCounterId, kFilterListId,
-               kActiveId, kAutomaticId, kEventsId, kFilterId };
+               kActiveId, kAutomaticId, kEventsId, kFilterId,
+               // The event list menu's commands.
+               kCompactId = 950, kDetailedId, kClearId, kAllowedId, kSettingsId, kOpenScannerId };
 
   KestrinView(const TextTable& texts, const ColorSet& colors, tkestrineventlist& events,
               const tbotlist& allowed, const std::vector<std::string>& vendors, MonitorActions& actions);
@@ -64,6 +70,7 @@ class KestrinView : public Window {
 
  private:
   void DrawEvent(const DRAWITEMSTRUCT& item);
+  void EventMenu(int x, int y);
   std::string FilterCell(int row, int column) const;
 
   const TextTable& texts_;
