@@ -2,9 +2,8 @@
 // brings the first to the front and ends. It lives in the notification area,
 // guards the registry keys and the running programs from a worker thread
 // that hands every check to this, the user-interface thread, and answers
-// the scanner's commands. Its own window, the alarm window and the browser
-// guard's watchers come later; until then a question to the user is a
-// message box.
+// the scanner's commands. Questions go to the alarm window; the window
+// shows the event log and the allowed process list.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -45,6 +44,9 @@ constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be jo
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
 constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
+// The tray icon's animation: its pictures change every 250 ms until the
+// stop timer, 1500 ms after the last event that started it.
+constexpr UINT_PTR kAnimationTimer = 3, kAnimationStopTimer = 4;
 // The tray menu's commands.
 enum : int { kMenuActive = 901, kMenuRestore, kMenuSettings, kMenuOpenScanner, kMenuTerminate };
 
@@ -179,6 +181,11 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     events_.Add(kind, text, system_.ShortDateText(now) + " " + system_.LongTimeText(now));
     if (view_) view_->EventAdded();
   }
+  void Animate() override {
+    SetTimer(window_, kAnimationTimer, 250, nullptr);
+    SetTimer(window_, kAnimationStopTimer, 1500, nullptr);
+  }
+  void RestoreWindow() override { BringToFront(); }
   void ProcessesChanged(int count, const std::string&) override {
     if (view_) view_->SetProcessCount(count);
   }
@@ -269,6 +276,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
   int invokeDepth_ = 0;
   bool shownOnce_ = false;  // no snapping before the first showing
+  int animationPhase_ = 0;  // odd: the tray icon shows its second picture
 };
 
 bool GuardThread::Start() {
@@ -555,7 +563,7 @@ void Monitor::SetTray(bool add, DWORD change) {
   icon.uID = 1;
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
-  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(animationPhase_ % 2 ? IDI_WARNING : IDI_APPLICATION));
   const std::string tip = "Kestrin " + texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065);
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
   Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
@@ -687,6 +695,16 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kBringToFront: BringToFront(); return 0;
     case WM_TIMER:
       if (wParam == kWatcherTimer) WatchWindows();
+      if (wParam == kAnimationTimer) {
+        ++animationPhase_;
+        SetTray(true, NIM_MODIFY);
+      }
+      if (wParam == kAnimationStopTimer) {
+        KillTimer(window_, kAnimationTimer);
+        KillTimer(window_, kAnimationStopTimer);
+        animationPhase_ = 0;
+        SetTray(true, NIM_MODIFY);
+      }
       return 0;
     case WM_COPYDATA:
       (void)OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
