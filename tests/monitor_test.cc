@@ -11,6 +11,7 @@
 #include "monitor/alarm.h"
 #include "monitor/events.h"
 #include "monitor/eventview.h"
+#include "monitor/monitorlayout.h"
 #include "monitor/reference.h"
 #include "monitor/settings.h"
 #include "tests/support/fakes.h"
@@ -362,6 +363,20 @@ TEST(AlarmTest, TheLayoutFollowsTheLabelsAndTheRightEdge) {
   EXPECT_GE(withIcon.warning.left, withIcon.icon.left + withIcon.icon.width);
   const AlarmLayout tiny = LayOutAlarm(10, 10, {30}, false);
   EXPECT_EQ(kAlarmMinHeight, tiny.bar.top + tiny.bar.height);
+}
+
+// The bottom bar's buttons and the help button keep to the right edge; a
+// smaller window is laid out at the least size.
+TEST(MonitorLayoutTest, TheButtonsFollowTheRightEdge) {
+  const MonitorLayout l = LayOutMonitor(600, 324);
+  EXPECT_EQ(554, l.help.left);
+  EXPECT_EQ(460, l.filter.left);
+  EXPECT_EQ(331, l.events.left);
+  EXPECT_EQ(l.list.bottom, l.status.top);
+  EXPECT_EQ(l.page.bottom, l.bar.top);
+  const MonitorLayout tiny = LayOutMonitor(100, 50);
+  EXPECT_EQ(500, tiny.page.right - tiny.page.left);
+  EXPECT_EQ(65, tiny.page.bottom - tiny.page.top);
 }
 
 }  // namespace

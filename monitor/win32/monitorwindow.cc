@@ -8,7 +8,7 @@
 namespace orv::win {
 namespace {
 
-constexpr int kHeaderHeight = 32, kBarHeight = 41, kStatusHeight = 20;
+constexpr int kHeaderHeight = 32;
 constexpr TextId kTextActive{TextSection::Kestrin, 1001};
 constexpr TextId kTextAutomatic{TextSection::Kestrin, 1002};
 constexpr TextId kTextEventsButton{TextSection::Kestrin, 1003};
@@ -32,25 +32,7 @@ COLORREF KindColor(int32_t kind) {
 
 }  // namespace
 
-MonitorLayout LayOutMonitor(int width, int height) {
-  width = std::max(width, 500);
-  height = std::max(height, kHeaderHeight + kBarHeight + 65);
-  MonitorLayout l;
-  l.header = {0, 0, width, kHeaderHeight};
-  l.title = {10, 5, width - 60, kHeaderHeight - 4};
-  l.help = {width - 46, 4, width - 46 + 24, 28};
-  l.page = {0, kHeaderHeight, width, height - kBarHeight};
-  l.list = {0, kHeaderHeight, width, height - kBarHeight - kStatusHeight};
-  l.status = {0, l.list.bottom, width, l.page.bottom};
-  l.processCounter = {8, l.status.top + 3, width / 2, l.status.bottom - 2};
-  l.eventCounter = {width / 2, l.status.top + 3, width - 8, l.status.bottom - 2};
-  l.bar = {0, height - kBarHeight, width, height};
-  l.active = {60, l.bar.top + 12, 160, l.bar.top + 30};
-  l.automatic = {170, l.bar.top + 12, 290, l.bar.top + 30};
-  l.filter = {width - 140, l.bar.top + 8, width - 140 + 120, l.bar.top + 33};
-  l.events = {l.filter.left - 129, l.filter.top, l.filter.left - 129 + 120, l.filter.bottom};
-  return l;
-}
+static PixelRect Pixels(const MonitorBox& b) { return PixelRect{b.left, b.top, b.right, b.bottom}; }
 
 KestrinView::KestrinView(const TextTable& texts, const ColorSet& colors, tkestrineventlist& events,
                          const tbotlist& allowed, const std::vector<std::string>& vendors, MonitorActions& actions)
@@ -69,37 +51,37 @@ bool KestrinView::Create(HWND parent) {
   layout_ = LayOutMonitor(client.right, client.bottom);
   const Fonts& fonts = SharedFonts();
   Label& title = Add<Label>();
-  title.Create(*this, kTitleId, texts_.Get(kTextEventLogTitle), layout_.title);
+  title.Create(*this, kTitleId, texts_.Get(kTextEventLogTitle), Pixels(layout_.title));
   title.SetFont(fonts.large);
   SetControlColors(title.Handle(), Rgb(c[SkinColor::Headerfont]), Rgb(c[SkinColor::Headerback]));
-  Add<Button>().Create(*this, kHelpId, "?", layout_.help);
+  Add<Button>().Create(*this, kHelpId, "?", Pixels(layout_.help));
 
   list_ = CreateWindowExA(0, "LISTBOX", "",
                           WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_OWNERDRAWVARIABLE | LBS_NOINTEGRALHEIGHT |
                               LBS_NOTIFY | LBS_WANTKEYBOARDINPUT,
-                          layout_.list.left, layout_.list.top, layout_.list.Width(), layout_.list.Height(), hwnd_,
+                          layout_.list.left, layout_.list.top, layout_.list.right - layout_.list.left, layout_.list.bottom - layout_.list.top, hwnd_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), Instance(), nullptr);
   Label& processes = Add<Label>();
-  processes.Create(*this, kProcessCounterId, "? " + texts_.Get(kTextRunningProcesses), layout_.processCounter);
+  processes.Create(*this, kProcessCounterId, "? " + texts_.Get(kTextRunningProcesses), Pixels(layout_.processCounter));
   SetControlColors(processes.Handle(), Rgb(c[SkinColor::Fontregular]), Rgb(c[SkinColor::KestrinStatusbar1]));
   Label& counter = Add<Label>();
-  counter.Create(*this, kEventCounterId, view_.CounterText(texts_), layout_.eventCounter, Label::Right);
+  counter.Create(*this, kEventCounterId, view_.CounterText(texts_), Pixels(layout_.eventCounter), Label::Right);
   SetControlColors(counter.Handle(), Rgb(c[SkinColor::Fontregular]), Rgb(c[SkinColor::KestrinStatusbar1]));
 
   filter_ = &Add<ListView>();
-  filter_->Create(*this, kFilterListId, layout_.page, [this](int row, int column) { return FilterCell(row, column); });
+  filter_->Create(*this, kFilterListId, Pixels(layout_.page), [this](int row, int column) { return FilterCell(row, column); });
   const int widths[] = {47, 220, 150, 200};
   for (int i = 0; i < 4; ++i) filter_->AddColumn(texts_.Get(kTextColumns[i]), widths[i]);
   filter_->Show(false);
 
   active_ = &Add<CheckBox>();
-  active_->Create(*this, kActiveId, texts_.Get(kTextActive), layout_.active);
+  active_->Create(*this, kActiveId, texts_.Get(kTextActive), Pixels(layout_.active));
   automatic_ = &Add<CheckBox>();
-  automatic_->Create(*this, kAutomaticId, texts_.Get(kTextAutomatic), layout_.automatic);
+  automatic_->Create(*this, kAutomaticId, texts_.Get(kTextAutomatic), Pixels(layout_.automatic));
   for (CheckBox* box : {active_, automatic_})
     SetControlColors(box->Handle(), Rgb(c[SkinColor::Fontregular]), Rgb(c[SkinColor::Framebottom]));
-  Add<Button>().Create(*this, kEventsId, texts_.Get(kTextEventsButton), layout_.events);
-  Add<Button>().Create(*this, kFilterId, texts_.Get(kTextFilterButton), layout_.filter);
+  Add<Button>().Create(*this, kEventsId, texts_.Get(kTextEventsButton), Pixels(layout_.events));
+  Add<Button>().Create(*this, kFilterId, texts_.Get(kTextFilterButton), Pixels(layout_.filter));
   OnCommand(kActiveId, [this] { actions_.SetActive(active_->Checked()); });
   OnCommand(kAutomaticId, [this] { actions_.SetAutoBlock(automatic_->Checked()); });
   OnCommand(kEventsId, [this] { ShowPage(MonitorPage::Events); });
@@ -121,16 +103,16 @@ void KestrinView::Resize(int width, int height) {
   const auto move = [this](int id, const PixelRect& r) {
     if (Control* control = ControlById(id)) control->Move(r);
   };
-  move(kTitleId, layout_.title);
-  move(kHelpId, layout_.help);
-  MoveWindow(list_, layout_.list.left, layout_.list.top, layout_.list.Width(), layout_.list.Height(), TRUE);
-  move(kProcessCounterId, layout_.processCounter);
-  move(kEventCounterId, layout_.eventCounter);
-  move(kFilterListId, layout_.page);
-  move(kActiveId, layout_.active);
-  move(kAutomaticId, layout_.automatic);
-  move(kEventsId, layout_.events);
-  move(kFilterId, layout_.filter);
+  move(kTitleId, Pixels(layout_.title));
+  move(kHelpId, Pixels(layout_.help));
+  MoveWindow(list_, layout_.list.left, layout_.list.top, layout_.list.right - layout_.list.left, layout_.list.bottom - layout_.list.top, TRUE);
+  move(kProcessCounterId, Pixels(layout_.processCounter));
+  move(kEventCounterId, Pixels(layout_.eventCounter));
+  move(kFilterListId, Pixels(layout_.page));
+  move(kActiveId, Pixels(layout_.active));
+  move(kAutomaticId, Pixels(layout_.automatic));
+  move(kEventsId, Pixels(layout_.events));
+  move(kFilterId, Pixels(layout_.filter));
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 

@@ -13,6 +13,7 @@
 #include "core/texttable.h"
 #include "monitor/events.h"
 #include "monitor/eventview.h"
+#include "monitor/monitorlayout.h"
 #include "ui/win32/window.h"
 
 namespace orv::win {
@@ -29,14 +30,6 @@ class MonitorActions {
 };
 
 enum class MonitorPage { Events, Filter };
-
-// The window's parts at a client size (the resize rules: help button at
-// width - 46, "Filter" at width - 140, "Events" 129 left of it).
-struct MonitorLayout {
-  PixelRect header, title, help, page, list, status, processCounter, eventCounter, bar, active, automatic,
-      events, filter;
-};
-MonitorLayout LayOutMonitor(int width, int height);
 
 class KestrinView : public Window {
  public:
