@@ -147,15 +147,7 @@ int main(int argc, char** argv) {
     if (argc > 3) WriteRect(argv[3], nullptr, 160, 150, 400, 300);
     if (seconds > 0) SetTimer(frame.Handle(), 1, UINT(seconds) * 1000, nullptr);
     OwnerDrawnMenu menu;
-    menu.Add(901, texts.Get(TextSection::Kestrin, 1043));
-    menu.AddSeparator();
-    menu.Add(902, texts.Get(TextSection::Kestrin, 1042));
-    menu.AddSeparator();
-    menu.Add(903, texts.Get(TextSection::Kestrin, 1044));
-    menu.AddSeparator();
-    menu.Add(904, texts.Get(TextSection::Kestrin, 1045));
-    menu.AddSeparator();
-    menu.Add(905, texts.Get(TextSection::Kestrin, 1046));
+    FillTrayMenu(menu, texts, true);
     SetForegroundWindow(frame.Handle());
     menu.Popup(frame.Handle(), 400, 300);
     return 0;

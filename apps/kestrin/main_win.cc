@@ -47,8 +47,6 @@ constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, ever
 // The tray icon's animation: its pictures change every 250 ms until the
 // stop timer, 1500 ms after the last event that started it.
 constexpr UINT_PTR kAnimationTimer = 3, kAnimationStopTimer = 4;
-// The tray menu's commands.
-enum : int { kMenuActive = 901, kMenuRestore, kMenuSettings, kMenuOpenScanner, kMenuTerminate };
 
 std::string ModulePath() {
   char path[MAX_PATH];
@@ -571,15 +569,7 @@ void Monitor::SetTray(bool add, DWORD change) {
 
 void Monitor::TrayMenu() {
   win::OwnerDrawnMenu menu;
-  menu.Add(kMenuActive, texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065));
-  menu.AddSeparator();
-  menu.Add(kMenuRestore, texts_.Get(TextSection::Kestrin, 1042));
-  menu.AddSeparator();
-  menu.Add(kMenuSettings, texts_.Get(TextSection::Kestrin, 1044));
-  menu.AddSeparator();
-  menu.Add(kMenuOpenScanner, texts_.Get(TextSection::Kestrin, 1045));
-  menu.AddSeparator();
-  menu.Add(kMenuTerminate, texts_.Get(TextSection::Kestrin, 1046));
+  win::FillTrayMenu(menu, texts_, active_);
   POINT at{};
   GetCursorPos(&at);
   SetForegroundWindow(window_);
@@ -725,14 +715,14 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return win::OwnerDrawnMenu::Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), colors_);
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kMenuActive:
+        case win::kTrayActive:
           view_->SetSwitches(!active_, guardState_.autoBlock);
           SetActive(!active_);
           break;
-        case kMenuRestore: BringToFront(); break;
-        case kMenuSettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
-        case kMenuOpenScanner: NotifyScanner(ScannerCommand::kOpen, true); break;
-        case kMenuTerminate: Close(); break;
+        case win::kTrayRestore: BringToFront(); break;
+        case win::kTraySettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
+        case win::kTrayOpenScanner: NotifyScanner(ScannerCommand::kOpen, true); break;
+        case win::kTrayTerminate: Close(); break;
         default: break;
       }
       return 0;

@@ -32,6 +32,18 @@ COLORREF KindColor(int32_t kind) {
 
 }  // namespace
 
+void FillTrayMenu(OwnerDrawnMenu& menu, const TextTable& texts, bool active) {
+  menu.Add(kTrayActive, texts.Get(TextSection::Kestrin, active ? 1043 : 1065));
+  menu.AddSeparator();
+  menu.Add(kTrayRestore, texts.Get(TextSection::Kestrin, 1042));
+  menu.AddSeparator();
+  menu.Add(kTraySettings, texts.Get(TextSection::Kestrin, 1044));
+  menu.AddSeparator();
+  menu.Add(kTrayOpenScanner, texts.Get(TextSection::Kestrin, 1045));
+  menu.AddSeparator();
+  menu.Add(kTrayTerminate, texts.Get(TextSection::Kestrin, 1046));
+}
+
 static PixelRect Pixels(const MonitorBox& b) { return PixelRect{b.left, b.top, b.right, b.bottom}; }
 
 KestrinView::KestrinView(const TextTable& texts, const ColorSet& colors, tkestrineventlist& events,

@@ -31,6 +31,12 @@ class MonitorActions {
 
 enum class MonitorPage { Events, Filter };
 
+// The tray menu's commands and the menu itself: monitoring on or off
+// (captioned by the current state), restore, the scanner's settings, the
+// scanner, terminate.
+enum : int { kTrayActive = 901, kTrayRestore, kTraySettings, kTrayOpenScanner, kTrayTerminate };
+void FillTrayMenu(OwnerDrawnMenu& menu, const TextTable& texts, bool active);
+
 class KestrinView : public Window {
  public:
   enum : int { kTitleId = 10, kHelpId, kListId, kProcessCounterId, kEventCounterId, kFilterListId,
