@@ -156,10 +156,10 @@ take_screenshots() {
   install_missing
   log "building the window gallery"
   cmake --preset win64 >/dev/null
-  cmake --build build/win64 --target orvgallery -j 2
+  cmake --build build/win64 --target orvgallery orvksgallery -j 2
   local shots="$root/build/win64/shots" out="$root/docs/screenshots"
   mkdir -p "$shots" "$out"
-  cp build/win64/tools/orvgallery.exe "$shots/"
+  cp build/win64/tools/orvgallery.exe build/win64/tools/orvksgallery.exe "$shots/"
   local prefix="$root/build/win64/shotprefix"
   rm -rf "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER
@@ -177,13 +177,19 @@ take_screenshots() {
   cp /usr/share/wine/fonts/marlett.ttf /usr/share/wine/fonts/tahoma*.ttf \
     "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
-  local status=0 scene
-  for scene in status scanmode scanning results ignorelist quarantine report message about splash \
-               prefs-general prefs-scanning prefs-advanced prefs-kestrin prefs-tweak prefs-automation \
-               plugins webupdate webupdateconfig processwatch; do
+  local status=0 scene entry gallery name
+  # PROGRAM:SCENE:PICTURE; the monitor's gallery shows the monitor's windows.
+  for entry in orvgallery:{status,scanmode,scanning,results,ignorelist,quarantine,report,message,about,splash} \
+      orvgallery:prefs-{general,scanning,advanced,kestrin,tweak,automation} \
+      orvgallery:{plugins,webupdate,webupdateconfig,processwatch} \
+      orvksgallery:events:kestrin-events orvksgallery:filter:kestrin-filter \
+      orvksgallery:alarmreg:kestrin-alarm-registry orvksgallery:alarmproc:kestrin-alarm-process \
+      orvksgallery:traymenu:kestrin-traymenu; do
+    IFS=: read -r gallery name scene <<<"$entry"
+    scene=${scene:-$name}
     log "picturing $scene"
     rm -f "$shots/rect.txt"
-    (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 orvgallery.exe "$scene" 14 rect.txt \
+    (cd "$shots" && "$WINELOADER" explorer /desktop=shot,1024x768 "$gallery.exe" "$name" 14 rect.txt \
        >/dev/null 2>&1) &
     local run=$!
     local waited=0

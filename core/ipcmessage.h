@@ -31,6 +31,8 @@ constexpr uint32_t kMonitorCommandBase = 4096;
 constexpr uint32_t kForwardedCommandLine = 4777;
 constexpr uint32_t kAccessBlockCount = 5000;
 constexpr uint32_t kScannerCommandBase = 5096;
+// A plain window message (no data) on which the scanner comes to the front.
+constexpr uint32_t kScannerRestoreMessage = 1359;
 
 // Commands to the monitor (identifier kMonitorCommandBase + command).
 enum class MonitorCommand : uint32_t {

@@ -51,23 +51,26 @@ std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
 std::vector<std::string> ProcessPathCache::Running(Processes& processes, bool ntFamily,
                                                    const std::function<bool()>& stop) {
   if (!ntFamily) return RunningProcesses(processes, false, stop);
-  std::vector<std::pair<uint32_t, std::string>> now;
+  std::vector<Entry> now;
   std::vector<std::string> paths;
   for (uint32_t id : processes.ProcessIds()) {
-    const std::string* known = nullptr;
-    for (const auto& p : paths_)
-      if (p.first == id) known = &p.second;
-    if (known != nullptr) {
-      now.emplace_back(id, *known);
-      paths.push_back(*known);
+    const Entry* known = nullptr;
+    for (const Entry& e : entries_)
+      if (e.id == id) known = &e;
+    if (known != nullptr && (!known->path.empty() || known->failures >= kReadAttempts)) {
+      now.push_back(*known);
+      if (!known->path.empty()) paths.push_back(known->path);
       continue;
     }
     ProcessDetails details;
-    if (!processes.Details(id, details)) continue;
-    now.emplace_back(id, LowerCase(details.exePath));
-    paths.push_back(now.back().second);
+    if (processes.Details(id, details)) {
+      now.push_back(Entry{id, LowerCase(details.exePath), 0});
+      paths.push_back(now.back().path);
+    } else {
+      now.push_back(Entry{id, std::string(), known != nullptr ? known->failures + 1 : 1});
+    }
   }
-  paths_ = std::move(now);
+  entries_ = std::move(now);
   return paths;
 }
 

@@ -28,16 +28,24 @@ std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
 
 // RunningProcesses that reads the program file only of the processes it has
 // not read before (NT family, by process id): an unchanged system costs one
-// list of ids. A process that could not be read is tried again next time (a
-// program just starting may not list its modules yet). A process id the
-// system hands to a new program between two calls is taken for the old one.
+// list of ids. A process that could not be read is tried again at the next
+// calls (a program just starting may not list its modules yet), up to
+// kReadAttempts times; after that it counts as unreadable (a system process,
+// another user's) and costs nothing more. A process id the system hands to
+// a new program between two calls is taken for the old one.
 class ProcessPathCache {
  public:
+  static constexpr int kReadAttempts = 5;
   std::vector<std::string> Running(Processes& processes, bool ntFamily,
                                    const std::function<bool()>& stop = nullptr);
 
  private:
-  std::vector<std::pair<uint32_t, std::string>> paths_;  // by id, in the last listing's order
+  struct Entry {
+    uint32_t id;
+    std::string path;  // empty: not read
+    int failures;
+  };
+  std::vector<Entry> entries_;  // by id, in the last listing's order
 };
 
 // Terminates every running process whose program file, in lower case, is

@@ -159,7 +159,7 @@ Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, Progr
 
 Scanner::~Scanner() = default;
 
-SettingsEnv Scanner::Env() { return SettingsEnv{machine_.fs, machine_.registry, noMonitor_, facts_}; }
+SettingsEnv Scanner::Env() { return SettingsEnv{machine_.fs, machine_.registry, *monitor_, facts_}; }
 
 void Scanner::ApplyCommandLine(const std::vector<std::string>& params) {
   params_ = params;
@@ -447,7 +447,17 @@ bool Scanner::RunListOperation(ListOperation operation) {
   options.checked = checked_;
   Removal removal(MakeRemovalMachine(), observer_, prompt_, lists_, run_, texts_, options, quarantine_,
                   settings_.objectsRemoved);
-  const bool done = removal.RunListOperation(operation);
+  // The monitor would otherwise take the removal's registry changes for an attack.
+  const bool removing = operation == ListOperation::kRemove;
+  if (removing) monitor_->Pause();
+  bool done = false;
+  try {
+    done = removal.RunListOperation(operation);
+  } catch (...) {
+    if (removing) monitor_->Resume();
+    throw;
+  }
+  if (removing) monitor_->Resume();
   // What stays of the result list is what was not checked.
   if (lists_.result.Count() != static_cast<int>(checked_.size())) checked_.clear();
   return done;
@@ -518,14 +528,20 @@ bool Scanner::IsOwnProgram(uint32_t processId) {
   return SameText(LongPathName(machine_.system, path), LongPathName(machine_.system, facts_.programPath));
 }
 
-bool Scanner::IsOwnMonitor(uint32_t processId) {
+bool Scanner::TrustsSender(uint32_t identifier, uint32_t processId) {
+  if (identifier == kForwardedCommandLine) return IsOwnProgram(processId);
   const std::string path = ProcessProgramPath(machine_.processes, vars_.IsNt(), processId);
   if (path.empty()) return false;
-  return SameText(LongPathName(machine_.system, path),
-                  LongPathName(machine_.system, facts_.programFolder + kMonitorProgramName));
+  return ScannerTrustsSender(identifier, LongPathName(machine_.system, path),
+                             LongPathName(machine_.system, facts_.programFolder));
 }
 
 int Scanner::HandleCopyData(uint32_t identifier, const std::string& text) {
+  int32_t count = 0;
+  if (ReadAccessBlockCount(IpcMessage{identifier, text}, count)) {
+    settings_.accessBlocks = count;
+    return 1;
+  }
   ForwardedScan forwarded;
   if (!ReadForwardedScan(IpcMessage{identifier, text}, forwarded) || scanBusy()) return 1;
   run_.ScanTarget = forwarded.path;

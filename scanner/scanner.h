@@ -95,6 +95,9 @@ class Scanner {
   void StartScan();
   // The wizard's start: scans in `mode`.
   void Scan(ScanMode mode);
+  // The running monitor, paused around a removal from the result page and
+  // around a change of the autostart values; null: none is told.
+  void SetMonitor(MonitorPause* monitor) { monitor_ = monitor ? monitor : &noMonitor_; }
   // The settings in force from now on (nothing is written).
   void ApplySettings(const Settings& settings) { settings_ = settings; }
   // The preferences confirmed ("Proceed") with `edited`: the monitor's and
@@ -139,10 +142,12 @@ class Scanner {
   // takes commands only from itself. The Windows family decides how the
   // process is read; paths are compared by their long form.
   bool IsOwnProgram(uint32_t processId);
-  // True when process `processId` runs the monitor of our program folder
-  // ("Kestrin.exe" beside us): the only sender of the monitor's commands.
-  bool IsOwnMonitor(uint32_t processId);
-  // A copy-data command sent to the main window; always answers 1.
+  // Whether message `identifier` is taken from process `processId`: a
+  // forwarded scan only from our own program file, the monitor's messages
+  // only from its program in our program folder.
+  bool TrustsSender(uint32_t identifier, uint32_t processId);
+  // A copy-data command sent to the main window: a forwarded path scan, or
+  // the monitor's access-block count (the settings' copy). Always answers 1.
   int HandleCopyData(uint32_t identifier, const std::string& text);
   // The web update with the settings' server, proxy and options: a reference
   // file it installs is loaded and is the settings' reference file from then
@@ -212,6 +217,7 @@ class Scanner {
   ProgressObserver& observer_;
   UserPrompt& prompt_;
   MonitorPause noMonitor_;
+  MonitorPause* monitor_ = &noMonitor_;
   PathVariables vars_;
   ReferencePlaceholders placeholders_;
   TACFindinfile finder_;

@@ -2,13 +2,16 @@
 // event log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "core/cipher.h"
+#include "monitor/alarm.h"
 #include "monitor/events.h"
 #include "monitor/eventview.h"
+#include "monitor/monitorlayout.h"
 #include "monitor/reference.h"
 #include "monitor/settings.h"
 #include "tests/support/fakes.h"
@@ -295,6 +298,85 @@ TEST(EventLogViewTest, ARowIsDrawnFromTilesIconTitleAndLines) {
   ASSERT_EQ(6u, expanded.lines.size());
   EXPECT_EQ(19, expanded.lines[0].y);
   EXPECT_EQ(89, expanded.lines[5].y);
+}
+
+// The alarm of a registry change names the attempt by its kind and shows
+// the key's root and path; a program's alarm names category and vendor only
+// when the signature's codes are known.
+TEST(AlarmTest, TheAlarmsTextsComeFromTheChangeAndTheSignature) {
+  TextTable texts;
+  ChangeDescription change;
+  change.found = true;
+  change.kind = kValueDeleted;
+  change.valueName = "Tray";
+  change.oldData = "C:\\tray.exe";
+  const AlarmContent registry = RegistryAlarm(texts, 0, change, "12:00:01");
+  EXPECT_EQ("(Attempt to delete a registry value)", registry.attempt);
+  EXPECT_EQ("An attempt to alter a protected object has been detected.", registry.sentence);
+  ASSERT_EQ(5u, registry.rows.size());
+  EXPECT_EQ("Root:", registry.rows[0].label);
+  EXPECT_EQ(SnapshotSection(kGuardedKeys[0].root, "").substr(0, registry.rows[0].value.size()), registry.rows[0].value);
+  EXPECT_EQ(kGuardedKeys[0].path, registry.rows[1].value);
+  EXPECT_EQ("Tray", registry.rows[2].value);
+  EXPECT_EQ("C:\\tray.exe", registry.rows[3].value);
+  EXPECT_EQ("", registry.rows[4].value);
+  EXPECT_EQ("Block", registry.block);
+  EXPECT_EQ("Accept", registry.accept);
+
+  tbot signature;
+  signature.Category = 1;
+  signature.Family = 1;
+  signature.Comment = "Dialer";
+  const std::vector<std::string> vendors = {"Unknown", "Acme Dialers"};
+  AlarmContent process = ProcessAlarmContent(texts, "C:\\Apps\\dial.exe", signature, vendors, "t");
+  EXPECT_EQ("Harmful process identified.", process.sentence);
+  EXPECT_EQ("(Object found in memory)", process.attempt);
+  EXPECT_EQ("dial.exe", process.rows[0].value);
+  EXPECT_EQ("C:\\Apps\\", process.rows[1].value);
+  EXPECT_EQ(CategoryName(1), process.rows[2].value);
+  EXPECT_EQ("Acme Dialers", process.rows[3].value);
+  EXPECT_EQ("Dialer", process.rows[4].value);
+  signature.Category = 7;
+  signature.Family = 5;
+  process = ProcessAlarmContent(texts, "C:\\Apps\\dial.exe", signature, vendors, "t");
+  EXPECT_EQ("", process.rows[2].value);
+  EXPECT_EQ("", process.rows[3].value);
+}
+
+// Values begin 12 pixels right of their own label; the buttons keep to the
+// right edge (Block 140 pixels from it, Accept 130 left of Block); the
+// window is never laid out smaller than its least size.
+TEST(AlarmTest, TheLayoutFollowsTheLabelsAndTheRightEdge) {
+  for (const int width : {300, 440, 800}) {
+    const AlarmLayout l = LayOutAlarm(width, 300, {30, 50}, false);
+    const int w = std::max(width, kAlarmMinWidth);
+    ASSERT_EQ(2u, l.values.size());
+    EXPECT_EQ(l.labels[0].left + 30 + kAlarmValueGap, l.values[0].left);
+    EXPECT_EQ(l.labels[1].left + 50 + kAlarmValueGap, l.values[1].left);
+    EXPECT_GT(l.values[1].top, l.values[0].top);
+    EXPECT_EQ(w - 140, l.block.left) << width;
+    EXPECT_EQ(l.block.left - 130, l.accept.left);
+    EXPECT_LE(l.accept.left + l.accept.width, l.block.left);
+    EXPECT_LE(l.values[1].top + l.values[1].height, l.bar.top) << "rows above the button bar";
+  }
+  const AlarmLayout withIcon = LayOutAlarm(440, 300, {30}, true);
+  EXPECT_GE(withIcon.warning.left, withIcon.icon.left + withIcon.icon.width);
+  const AlarmLayout tiny = LayOutAlarm(10, 10, {30}, false);
+  EXPECT_EQ(kAlarmMinHeight, tiny.bar.top + tiny.bar.height);
+}
+
+// The bottom bar's buttons and the help button keep to the right edge; a
+// smaller window is laid out at the least size.
+TEST(MonitorLayoutTest, TheButtonsFollowTheRightEdge) {
+  const MonitorLayout l = LayOutMonitor(600, 324);
+  EXPECT_EQ(554, l.help.left);
+  EXPECT_EQ(460, l.filter.left);
+  EXPECT_EQ(331, l.events.left);
+  EXPECT_EQ(l.list.bottom, l.status.top);
+  EXPECT_EQ(l.page.bottom, l.bar.top);
+  const MonitorLayout tiny = LayOutMonitor(100, 50);
+  EXPECT_EQ(500, tiny.page.right - tiny.page.left);
+  EXPECT_EQ(65, tiny.page.bottom - tiny.page.top);
 }
 
 }  // namespace

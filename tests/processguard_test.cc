@@ -314,6 +314,14 @@ TEST(ProcessPathCacheTest, OnlyProcessesNotSeenBeforeAreRead) {
   EXPECT_EQ((std::vector<std::string>{"c:\\b.exe", "c:\\starting.exe", "c:\\d.exe"}),
             cache.Running(processes, true));
   EXPECT_EQ(6, processes.details);
+
+  // One that stays unreadable is given up after a few attempts: an idle
+  // system costs one list of ids per check.
+  processes.unreadable = 5;
+  processes.Start(5, "C:\\System.exe");
+  for (int i = 0; i < ProcessPathCache::kReadAttempts + 3; ++i) (void)cache.Running(processes, true);
+  EXPECT_EQ(6 + ProcessPathCache::kReadAttempts, processes.details);
+  EXPECT_EQ(3u, cache.Running(processes, true).size());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "base/text.h"
 #include "core/autostartsnapshot.h"
 #include "core/cipher.h"
+#include "core/ipcmessage.h"
+#include "core/registration.h"
 #include "scanner/unattended.h"
 #include "helper/inprocess_helper.h"
 #include "platform/memory_registry.h"
@@ -349,6 +351,69 @@ TEST_F(ScannerTest, PickingTheSameReferenceFileLoadsNothing) {
   EXPECT_FALSE(scanner->ChangeReferenceFile(current));
   EXPECT_TRUE(scanner->ChangeReferenceFile("C:\\Other\\other.ref"));
   EXPECT_EQ("C:\\Other\\other.ref", scanner->settings().refFile);
+}
+
+// The monitor's messages are taken only from Kestrin.exe of our program
+// folder, whichever form of the path names it; the forwarded scan only from
+// our own program.
+TEST_F(ScannerTest, TheMonitorsMessagesComeOnlyFromTheMonitorBesideUs) {
+  family.names = {{"C:\\PROGRAM FILES", "Program Files"},
+                  {"C:\\PROGRA~1", "Program Files"},
+                  {"C:\\PROGRAM FILES\\ORVANE", "Orvane"},
+                  {"C:\\PROGRAM FILES\\ORVANE\\KESTRIN.EXE", "Kestrin.exe"}};
+  processes.nt = {{10, kProgram},
+                  {11, "C:\\PROGRA~1\\ORVANE\\KESTRIN.EXE"},
+                  {12, "C:\\Other\\Kestrin.exe"},
+                  {13, "C:\\Program Files\\Orvane\\tool.exe"}};
+  Scanner& s = Start({});
+  const struct {
+    uint32_t identifier, id;
+    bool trusted;
+  } cases[] = {
+      {kScannerCommandBase, 11, true},       {kScannerCommandBase + 2, 11, true}, {kAccessBlockCount, 11, true},
+      {kScannerCommandBase, 12, false},      {kScannerCommandBase, 13, false},    {kScannerCommandBase, 10, false},
+      {kScannerCommandBase, 99, false},      {kForwardedCommandLine, 10, true},   {kForwardedCommandLine, 11, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.trusted, s.TrustsSender(c.identifier, c.id)) << c.identifier << " " << c.id;
+}
+
+// The monitor's access-block count replaces the settings' copy when it is a
+// number; anything else leaves it.
+TEST_F(ScannerTest, TheAccessBlockCountReplacesTheSettingsCopy) {
+  Scanner& s = Start({});
+  EXPECT_EQ(1, s.HandleCopyData(kAccessBlockCount, "@42"));
+  EXPECT_EQ(42, s.settings().accessBlocks);
+  EXPECT_EQ(1, s.HandleCopyData(kAccessBlockCount, "@many"));
+  EXPECT_EQ(1, s.HandleCopyData(kAccessBlockCount, "7"));
+  EXPECT_EQ(42, s.settings().accessBlocks);
+  EXPECT_EQ(ScanMode::kNone, s.run().ScanMode);
+}
+
+// A removal from the result page pauses the monitor before and resumes it
+// after, also when it fails; the other list operations leave it alone.
+TEST_F(ScannerTest, ARemovalPausesTheMonitor) {
+  struct Recording : MonitorPause {
+    void Pause() override { calls += "P"; }
+    void Resume() override { calls += "R"; }
+    std::string calls;
+  } monitor;
+  test::RefFile ref;
+  ref.records = {test::Obj("3", "", "evil.exe")};
+  std::string bytes = ref.Bytes();
+  XorBuffer(bytes);
+  PutFile("C:\\Program Files\\Orvane\\reflist.ref", bytes);
+  MakeFolder("C:\\bad");
+  PutFile("C:\\bad\\evil.exe", "x");
+  Scanner& s = Start({"C:\\bad", "+SD"});
+  s.SetMonitor(&monitor);
+  s.SetRemoveAfterScan(false);
+  s.StartScan();
+  ASSERT_EQ(1, s.lists().result.Count());
+  s.SetResultChecked(0, true);
+  (void)s.RunListOperation(ListOperation::kIgnore);
+  EXPECT_EQ("", monitor.calls);
+  (void)s.RunListOperation(ListOperation::kRemove);
+  EXPECT_EQ("PR", monitor.calls);
 }
 
 }  // namespace

@@ -2,9 +2,8 @@
 // brings the first to the front and ends. It lives in the notification area,
 // guards the registry keys and the running programs from a worker thread
 // that hands every check to this, the user-interface thread, and answers
-// the scanner's commands. Its own window, the alarm window and the browser
-// guard's watchers come later; until then a question to the user is a
-// message box.
+// the scanner's commands. Questions go to the alarm window; the window
+// shows the event log and the allowed process list.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -19,6 +18,7 @@
 #include "core/inifile.h"
 #include "core/ipcmessage.h"
 #include "core/texttable.h"
+#include "monitor/alarm.h"
 #include "monitor/browserguard.h"
 #include "monitor/events.h"
 #include "monitor/processguard.h"
@@ -26,6 +26,8 @@
 #include "monitor/registryguard.h"
 #include "monitor/settings.h"
 #include "monitor/texts.h"
+#include "monitor/win32/alarmwindow.h"
+#include "monitor/win32/monitorwindow.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -42,6 +44,9 @@ constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be jo
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
 constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
+// The tray icon's animation: its pictures change every 250 ms until the
+// stop timer, 1500 ms after the last event that started it.
+constexpr UINT_PTR kAnimationTimer = 3, kAnimationStopTimer = 4;
 
 std::string ModulePath() {
   char path[MAX_PATH];
@@ -125,7 +130,7 @@ class CookieWatcher {
   WorkerThread thread_;
 };
 
-class Monitor : public RegistryGuardHost, public ProcessGuardHost {
+class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::MonitorActions {
  public:
   Monitor(HINSTANCE instance, const std::vector<std::string>& params)
       : instance_(instance),
@@ -160,8 +165,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void RefreshProcesses(const std::function<bool()>& stop) {
     if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
     ProcessGuardState state = ProcessState();
+    const int allowed = allowed_.Count();
     processGuard_.RefreshProcessList(ProcessEnv(), state, stop);
     guardState_.accessBlocks = state.accessBlocks;
+    if (view_ && allowed_.Count() != allowed) view_->FilterChanged();
   }
 
   // RegistryGuardHost and ProcessGuardHost.
@@ -170,6 +177,35 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   void AddEvent(int32_t kind, const EventText& text) override {
     const CivilTime now = system_.LocalNow();
     events_.Add(kind, text, system_.ShortDateText(now) + " " + system_.LongTimeText(now));
+    if (view_) view_->EventAdded();
+  }
+  void Animate() override {
+    SetTimer(window_, kAnimationTimer, 250, nullptr);
+    SetTimer(window_, kAnimationStopTimer, 1500, nullptr);
+  }
+  void RestoreWindow() override { BringToFront(); }
+  void ProcessesChanged(int count, const std::string&) override {
+    if (view_) view_->SetProcessCount(count);
+  }
+
+  // The bottom bar's switches.
+  void SetActive(bool active) override {
+    active_ = active;
+    if (active_) {
+      StartGuards();
+    } else {
+      StopGuards();
+      guardState_.active = false;
+    }
+    SetTray(true, NIM_MODIFY);
+  }
+  void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
+  void ClearEvents() override {
+    events_.Clear();
+    if (view_) view_->EventsCleared();
+  }
+  void OpenScanner(bool settings) override {
+    NotifyScanner(settings ? ScannerCommand::kOpenMonitorSettings : ScannerCommand::kOpen, true);
   }
 
  private:
@@ -187,9 +223,12 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
     return CookieEnv{fs_, texts_, [this](int32_t kind, const EventText& text) { AddEvent(kind, text); }};
   }
   void JoinStoppedGuard();
+  std::string AlarmTime() { return system_.LongTimeText(system_.LocalNow()); }
   void Close();
   void NotifyScanner(ScannerCommand command, bool start);
-  void SetTray(bool add);
+  void SetTray(bool add, DWORD change = 0);
+  void TrayMenu();
+  void Snap(WINDOWPOS& pos);
   void BringToFront();
   RegistryGuardEnv RegistryEnv() { return RegistryGuardEnv{registry_, fs_, texts_, programFolder_, *this}; }
   ProcessGuardEnv ProcessEnv() {
@@ -216,6 +255,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   MonitorSwitches switches_;
   MonitorSettings settings_;
   TextTable texts_;
+  ColorSet colors_{TextProgram::Monitor};
   MonitorReference reference_;
   bool referenceLoaded_ = false;
   bool active_ = true;
@@ -225,6 +265,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   ProcessGuard processGuard_;
   tbotlist allowed_;
   tkestrineventlist events_;
+  std::unique_ptr<win::KestrinView> view_;
   std::unique_ptr<GuardThread> guard_;
   std::unique_ptr<CookieWatcher> cookies_;
   std::vector<std::string> bannedSites_;
@@ -232,6 +273,8 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost {
   std::vector<FolderEntry> cookieListing_;
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
   int invokeDepth_ = 0;
+  bool shownOnce_ = false;  // no snapping before the first showing
+  int animationPhase_ = 0;  // odd: the tray icon shows its second picture
 };
 
 bool GuardThread::Start() {
@@ -312,31 +355,18 @@ bool CookieWatcher::Start() {
 }
 
 AlarmAnswer Monitor::AskAboutChange(int keyIndex, const ChangeDescription& change) {
-  static const TextId kAttempt[] = {{TextSection::Kestrin, 1016}, {TextSection::Kestrin, 1017},
-                                    {TextSection::Kestrin, 1018}};
-  const GuardedKey& key = kGuardedKeys[keyIndex];
-  const std::string section = SnapshotSection(key.root, key.path);
-  const std::string text = texts_.Get(TextSection::Kestrin, 1025) + "\r\n" +
-                           texts_.Get(kAttempt[change.kind]) + "\r\n\r\n" + texts_.Get(kTextRootLabel) + " " +
-                           section.substr(0, section.find('\\')) + "\r\n" + texts_.Get(kTextKeyLabel) + " " +
-                           key.path + "\r\n" + texts_.Get(kTextValueLabel) + " " + change.valueName + "\r\n" +
-                           texts_.Get(kTextDataLabel) + " " + change.oldData + "\r\n" +
-                           texts_.Get(kTextNewDataLabel) + " " + change.newData + "\r\n\r\n" +
-                           texts_.Get(TextSection::Kestrin, 1066) + "?";
-  return MessageBoxA(window_, text.c_str(), "Kestrin Event", MB_YESNO | MB_ICONWARNING | MB_TOPMOST) == IDYES
-             ? AlarmAnswer::Block
-             : AlarmAnswer::Accept;
+  BringToFront();
+  return win::ShowAlarm(window_, RegistryAlarm(texts_, keyIndex, change, AlarmTime()), colors_);
 }
 
 AlarmAnswer Monitor::AskAboutProcess(const std::string& path, const tbot& signature) {
-  const std::string text = texts_.Get(TextSection::Kestrin, 1024) + "\r\n" +
-                           texts_.Get(TextSection::Kestrin, 1019) + "\r\n\r\n" + texts_.Get(kTextObjectLabel) +
-                           " " + NameOfPath(path) + "\r\n" + texts_.Get(kTextPathLabel) + " " + FolderOfPath(path) +
-                           "\r\n" + texts_.Get(kTextCommentLabel) + " " + std::string(signature.Comment) +
-                           "\r\n\r\n" + texts_.Get(TextSection::Kestrin, 1066) + "?";
-  return MessageBoxA(window_, text.c_str(), "Kestrin Event", MB_YESNO | MB_ICONWARNING | MB_TOPMOST) == IDYES
-             ? AlarmAnswer::Block
-             : AlarmAnswer::Accept;
+  // The program file's first icon beside the text.
+  HICON icon = ExtractIconA(instance_, path.c_str(), 0);
+  if (icon == reinterpret_cast<HICON>(1)) icon = nullptr;  // not a file with icons
+  const AlarmAnswer answer = win::ShowAlarm(
+      window_, ProcessAlarmContent(texts_, path, signature, reference_.vendors, AlarmTime()), colors_, icon);
+  if (icon != nullptr) DestroyIcon(icon);
+  return answer;
 }
 
 void Monitor::LoadSettings() {
@@ -419,8 +449,14 @@ void Monitor::WatchWindows() {
     for (HWND w : windows) {
       if (w == window_ || !IsWindow(w)) continue;
       char text[256] = {}, name[256] = {};
-      GetWindowTextA(w, text, sizeof text);
       GetClassNameA(w, name, sizeof name);
+      // Most windows are judged by their class alone: only dialogs, the
+      // browser's frames and, with banned sites, every title need more, and
+      // each question costs a round trip to the window system.
+      const bool frame = SameText(name, "IEFrame") || SameText(name, "Internet Explorer_Server");
+      if (!IsDialogClass(name) && !options.closeBannedSites && !(frame && options.progressiveBlocking))
+        continue;
+      GetWindowTextA(w, text, sizeof text);
       WatchedWindow seen;
       seen.title = text;
       seen.className = name;
@@ -518,20 +554,45 @@ void Monitor::NotifyScanner(ScannerCommand command, bool start) {
   SendMessageA(scanner, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
 }
 
-void Monitor::SetTray(bool add) {
+void Monitor::SetTray(bool add, DWORD change) {
   NOTIFYICONDATAA icon{};
   icon.cbSize = sizeof icon;
   icon.hWnd = window_;
   icon.uID = 1;
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
-  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(animationPhase_ % 2 ? IDI_WARNING : IDI_APPLICATION));
   const std::string tip = "Kestrin " + texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065);
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
-  Shell_NotifyIconA(add ? NIM_ADD : NIM_DELETE, &icon);
+  Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
+}
+
+void Monitor::TrayMenu() {
+  win::OwnerDrawnMenu menu;
+  win::FillTrayMenu(menu, texts_, active_);
+  POINT at{};
+  GetCursorPos(&at);
+  SetForegroundWindow(window_);
+  menu.Popup(window_, at.x, at.y);
+}
+
+// Once the window has been shown, a move that ends within 3 pixels of the
+// work area's edges is drawn to them.
+void Monitor::Snap(WINDOWPOS& pos) {
+  if (!shownOnce_ || !settings_.Tweak(kMonitorSnap) || (pos.flags & SWP_NOMOVE) != 0) return;
+  RECT now{};
+  GetWindowRect(window_, &now);
+  WindowPlace place{pos.x, pos.y, (pos.flags & SWP_NOSIZE) ? now.right - now.left : pos.cx,
+                    (pos.flags & SWP_NOSIZE) ? now.bottom - now.top : pos.cy};
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  (void)SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);  // the screen stands in when it fails
+  place = SnapToWorkArea(place, work.left, work.top, work.right, work.bottom);
+  pos.x = place.x;
+  pos.y = place.y;
 }
 
 void Monitor::BringToFront() {
+  shownOnce_ = true;
   ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(window_);
 }
@@ -572,7 +633,7 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
     case MonitorCommand::kResetCounterAndEvents:
       guardState_.accessBlocks = 0;
-      events_.Clear();
+      ClearEvents();
       break;
   }
   return true;
@@ -624,12 +685,46 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kBringToFront: BringToFront(); return 0;
     case WM_TIMER:
       if (wParam == kWatcherTimer) WatchWindows();
+      if (wParam == kAnimationTimer) {
+        ++animationPhase_;
+        SetTray(true, NIM_MODIFY);
+      }
+      if (wParam == kAnimationStopTimer) {
+        KillTimer(window_, kAnimationTimer);
+        KillTimer(window_, kAnimationStopTimer);
+        animationPhase_ = 0;
+        SetTray(true, NIM_MODIFY);
+      }
       return 0;
     case WM_COPYDATA:
       (void)OnCopyData(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return 1;  // always answered with 1
     case kTrayMessage:
       if (lParam == WM_LBUTTONDBLCLK) BringToFront();
+      if (lParam == WM_RBUTTONUP) TrayMenu();
+      return 0;
+    case WM_SIZE:
+      if (view_) view_->Resize(LOWORD(lParam), HIWORD(lParam));
+      return 0;
+    case WM_WINDOWPOSCHANGING:
+      Snap(*reinterpret_cast<WINDOWPOS*>(lParam));
+      return DefWindowProcA(window_, message, wParam, lParam);
+    case WM_MEASUREITEM:
+      return win::OwnerDrawnMenu::Measure(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM:
+      return win::OwnerDrawnMenu::Draw(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), colors_);
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case win::kTrayActive:
+          view_->SetSwitches(!active_, guardState_.autoBlock);
+          SetActive(!active_);
+          break;
+        case win::kTrayRestore: BringToFront(); break;
+        case win::kTraySettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
+        case win::kTrayOpenScanner: NotifyScanner(ScannerCommand::kOpen, true); break;
+        case win::kTrayTerminate: Close(); break;
+        default: break;
+      }
       return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_QUERYENDSESSION: return TRUE;
@@ -658,6 +753,10 @@ bool Monitor::Create() {
   CreateWindowExA(0, kMonitorWindowClass, "Brennic Kestrin", WS_OVERLAPPEDWINDOW, place.x, place.y,
                   place.width, place.height, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
+  win::InitControls();
+  view_ = std::make_unique<win::KestrinView>(texts_, colors_, events_, allowed_, reference_.vendors, *this);
+  if (!view_->Create(window_)) view_.reset();
+  if (view_) view_->SetSwitches(active_, guardState_.autoBlock);
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
   PrepareGuards();
   SetTray(true);

@@ -68,7 +68,7 @@ click 325                      # Close Orvane after start-up scan
 mp_before=$(md5sum < "$prog/mp" 2>/dev/null)
 click 123                      # Proceed
 sleep 1
-tool shown $P && fail "the preferences window stayed open after Proceed"
+tool visible $P && fail "the preferences window stayed open after Proceed"
 
 ini() { tr -d '\r' < "$prog/prefs.ini"; }
 section_key() {  # section_key SECTION KEY: the key's value in the file
@@ -150,11 +150,11 @@ wait $monitor_pid 2>/dev/null
 settings_command='@_wuagkxlwndxw^_moqma(46)^_30629'
 tool send TORVCORE 5097 "$settings_command" || fail "the scanner did not answer the command"
 sleep 1
-tool shown $P && fail "another program opened the preferences"
+tool visible $P && fail "another program opened the preferences"
 cp "$build/tests/e2e/orv_wintool.exe" "$prog/Kestrin.exe"
 run 'C:\e2e\prog\Kestrin.exe' send TORVCORE 5097 "$settings_command" || fail "the scanner did not answer the monitor"
-for _ in $(seq 1 50); do tool shown $P && break; sleep 0.2; done
-tool shown $P || fail "the monitor's command did not open the preferences"
+for _ in $(seq 1 50); do tool visible $P && break; sleep 0.2; done
+tool visible $P || fail "the monitor's command did not open the preferences"
 title=$(tool text $P 120 | tr -d '\r')
 [ "$title" = "Kestrin Settings" ] || fail "the monitor's command opened \"$title\""
 tool close-window $P
@@ -167,7 +167,7 @@ click 100
 click 303
 tool close-window $P || fail "cannot close the preferences window"
 sleep 1
-tool shown $P && fail "the preferences window stayed open after closing it"
+tool visible $P && fail "the preferences window stayed open after closing it"
 tool close-window TORVCORE || fail "no scanner window to close"
 for _ in $(seq 1 100); do kill -0 $scanner_pid 2>/dev/null || break; sleep 0.2; done
 if kill -0 $scanner_pid 2>/dev/null; then fail "the scanner did not close"; else scanner_pid=""; fi

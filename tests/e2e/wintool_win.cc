@@ -49,11 +49,19 @@
 //   orv_wintool set-text CLASS ID TEXT       sets the text of control ID
 //   orv_wintool slide CLASS ID POSITION      moves track bar ID as a user does
 //   orv_wintool text CLASS ID                prints the text of control ID
-//   orv_wintool shown CLASS                  exit 0 when window CLASS is visible
 //   orv_wintool reg-value KEY NAME           prints [data] of the string value
 //                                           NAME of HKEY_LOCAL_MACHINE\KEY
 //                                           ("" for the default value); exit 1
 //                                           when it is missing
+//   orv_wintool press CLASS ID SECONDS       waits for a window of CLASS, presses
+//                                           its button ID and waits for the window
+//                                           to go; exit 1 when either does not
+//                                           happen in time
+//   orv_wintool post CLASS ID                presses button ID of the window of
+//                                           CLASS without waiting for what follows
+//   orv_wintool visible CLASS                exit 0 when the window of CLASS is
+//                                           shown and not minimised
+//   orv_wintool minimise CLASS               minimises the window of CLASS
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -228,10 +236,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", TextOf(control).c_str());
     return 0;
   }
-  if (argc >= 3 && std::strcmp(argv[1], "shown") == 0) {
-    HWND window = FindWindowA(argv[2], nullptr);
-    return window != nullptr && IsWindowVisible(window) ? 0 : 1;
-  }
   if (argc >= 4 && std::strcmp(argv[1], "reg-value") == 0) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, argv[2], 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return 1;
@@ -316,6 +320,31 @@ int main(int argc, char** argv) {
       DispatchMessageA(&msg);
     }
     return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "press") == 0) {
+    const int seconds = std::atoi(argv[4]);
+    HWND window = nullptr;
+    if (!WaitFor(seconds, [&] { return (window = FindWindowA(argv[2], nullptr)) != nullptr; })) return 1;
+    const int id = std::atoi(argv[3]);
+    HWND button = GetDlgItem(window, id);
+    if (button == nullptr) return 1;
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return WaitFor(seconds, [&] { return !IsWindow(window); }) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "post") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    const int id = std::atoi(argv[3]);
+    HWND button = window ? GetDlgItem(window, id) : nullptr;
+    if (button == nullptr) return 1;
+    return PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "visible") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && IsWindowVisible(window) && !IsIconic(window) ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "minimise") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && ShowWindow(window, SW_MINIMIZE) >= 0 ? 0 : 1;
   }
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
     HWND target = FindWindowA(argv[2], nullptr);

@@ -13,7 +13,6 @@
 #include "platform/net/http.h"
 #include "platform/system.h"
 #include "scan/findinfile.h"
-#include "ui/host/monitorlink.h"
 #include "ui/model/language.h"
 
 namespace orv::win {
@@ -23,6 +22,8 @@ namespace {
 // most this often, which keeps the gap well under what a person notices.
 constexpr DWORD kPumpInterval = 8;
 constexpr UINT_PTR kStartTimer = 1;
+// The monitor's requests: its settings page after 50 ms, its state on the
+// status page after 150 ms.
 constexpr UINT_PTR kMonitorSettingsTimer = 2;
 constexpr UINT_PTR kMonitorStateTimer = 3;
 constexpr UINT_PTR kFirstShowMessage = WM_APP + 1;
@@ -93,8 +94,7 @@ class WindowHost::PreferencesLink : public PrefActions {
     TextTable texts;
     (void)LoadLanguageFile(fs, settings.langFile, TextProgram::Scanner, texts);
     scanner.SetTexts(texts);
-    WindowMonitorLink monitor(host_.MainWindow());
-    scanner.ConfirmPreferences(settings, monitor);
+    scanner.ConfirmPreferences(settings, host_.monitor_);
     host_.RefreshState();
   }
   void GuardLevelChanged(int level) override { host_.scanner_->SetGuardLevel(level); }
@@ -136,6 +136,8 @@ void WindowHost::Attach(Scanner& scanner) {
   hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
   hooks.manual = [this] { OpenManual(); };
   pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
+  scanner.SetMonitor(&monitor_);
+  scanner.SetMonitor(&monitor_);
 }
 
 bool WindowHost::NobodyWatches() const {
@@ -283,7 +285,7 @@ CoreState WindowHost::MakeState() const {
   state.statistics.scansTotal = s.scansTotal;
   state.statistics.ignoreListEntries = lists.ignore.Count();
   state.statistics.quarantinedObjects = quarantine_.total;
-  state.statistics.monitorRunning = FindWindowA("TKSMON", nullptr) != nullptr;
+  state.statistics.monitorRunning = FindWindowA(kMonitorWindowClass, nullptr) != nullptr;
   state.keepSessionEventLog = s.options.Tweak(kTweakKeepEventLog);
   state.lastScanMode = s.lastScanMode;
   state.lastDeepScan = s.lastDeepScan;
@@ -325,6 +327,10 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     FirstShow();
     return true;
   }
+  if (message == kScannerRestoreMessage) {
+    BringToFront();
+    return true;
+  }
   if (message == WM_COPYDATA) {
     result = CopyData(reinterpret_cast<HWND>(wParam), reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     return true;
@@ -332,39 +338,48 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
   return false;
 }
 
+void WindowHost::BringToFront() {
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(main);
+  BringWindowToTop(main);
+}
+
 LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   if (data == nullptr || sender == nullptr || !IsWindow(sender)) return 1;
   DWORD processId = 0;
   GetWindowThreadProcessId(sender, &processId);
-  if (processId == 0) return 1;
+  const auto identifier = static_cast<uint32_t>(data->dwData);
+  // Commands are taken only from our own programs: anyone else could
+  // otherwise bring the window up or start a scan with one message.
+  if (processId == 0 || !scanner_->TrustsSender(identifier, processId)) return 1;
   const std::string text = CopyDataText(data->lpData, data->cbData);
-  ScannerCommand command{};
-  if (ReadScannerCommand(IpcMessage{static_cast<uint32_t>(data->dwData), text}, command)) {
-    // The monitor's commands, only from the monitor beside us.
-    if (scanner_->IsOwnMonitor(processId)) OnMonitorCommand(command);
+  ScannerCommand command;
+  if (ReadScannerCommand(IpcMessage{identifier, text}, command)) {
+    switch (command) {
+      case ScannerCommand::kOpen: BringToFront(); break;
+      case ScannerCommand::kOpenMonitorSettings:
+        BringToFront();
+        SetTimer(core_->Handle(), kMonitorSettingsTimer, 50, nullptr);
+        break;
+      case ScannerCommand::kMonitorStateChanged:
+        SetTimer(core_->Handle(), kMonitorStateTimer, 150, nullptr);
+        break;
+    }
     return 1;
   }
-  // Commands are taken only from our own programs.
-  if (!scanner_->IsOwnProgram(processId)) return 1;
+  if (identifier == kAccessBlockCount) {
+    (void)scanner_->HandleCopyData(identifier, text);
+    RefreshState();  // the total-scans figure shown again
+    return 1;
+  }
   // A scan forwarded while the splash fades in comes before the first
   // showing: the loading sequence runs first.
   if (!Loaded()) FirstShow();
   int answer = 1;
   RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
   return answer;
-}
-
-void WindowHost::OnMonitorCommand(ScannerCommand command) {
-  HWND main = MainWindow();
-  if (command == ScannerCommand::kMonitorStateChanged) {
-    SetTimer(main, kMonitorStateTimer, 150, nullptr);
-    return;
-  }
-  // "Open Orvane" and "Kestrin Settings": the main window restored and in
-  // front; the settings open on the monitor's page once this message is done.
-  ShowWindow(main, IsIconic(main) ? SW_RESTORE : SW_SHOW);
-  SetForegroundWindow(main);
-  if (command == ScannerCommand::kOpenMonitorSettings) SetTimer(main, kMonitorSettingsTimer, 50, nullptr);
 }
 
 template <class Verb>
@@ -522,6 +537,47 @@ void WindowHost::LogSaved(const std::string& path) { unattended_.LogSaved(path);
 
 void WindowHost::CloseProgram() { closeRequested_ = true; }
 
+void WindowHost::SendMonitorEvent(const std::string& text) {
+  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  if (monitor == nullptr) return;  // the monitor is never started for an event
+  const IpcMessage message = MonitorEventMessage(text);
+  COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1), const_cast<char*>(message.text.c_str())};
+  // Our window goes in wParam: the monitor takes events only from us.
+  SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
+}
+
+bool WindowHost::SendMonitorCommand(MonitorCommand command, bool start) {
+  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  if (monitor == nullptr && start) {
+    const std::string line = "\"" + programFolder_ + kMonitorProgramName + "\"";
+    WinExec(line.c_str(), SW_SHOWNORMAL);
+    if (HWND main = MainWindow()) UpdateWindow(main);
+    win::ProcessEvents();
+    Sleep(20);
+    monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  }
+  bool sent = false;
+  if (monitor != nullptr) {
+    const IpcMessage message = MonitorCommandMessage(command);
+    COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1),
+                        const_cast<char*>(message.text.c_str())};
+    SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
+    sent = true;
+  }
+  win::ProcessEvents();
+  return sent;
+}
+
+void WindowHost::RunningMonitor::Pause() {
+  if (host_.SendMonitorCommand(MonitorCommand::kPause, false)) Sleep(10);
+}
+
+void WindowHost::RunningMonitor::Resume() { (void)host_.SendMonitorCommand(MonitorCommand::kResume, false); }
+
+bool WindowHost::RunningMonitor::Running() { return FindWindowA(kMonitorWindowClass, nullptr) != nullptr; }
+
+void WindowHost::RunningMonitor::Reload() { (void)host_.SendMonitorCommand(MonitorCommand::kReload, false); }
+
 // --- UserPrompt -------------------------------------------------------------
 
 bool WindowHost::ShowMessage(MessageKind kind, const std::string& text) {
@@ -662,12 +718,19 @@ bool WindowHost::AllowClose() {
   return true;
 }
 
-void WindowHost::StatisticsReset(int) {
+void WindowHost::StatisticsReset(int monitorCommand) {
   Settings settings = scanner_->settings();
   settings.lastScan = "-";
   settings.scansTotal = 0;
   settings.objectsRemoved = 0;
   scanner_->ApplySettings(settings);
+  RefreshState();
+  // A closed monitor is not started for it.
+  (void)SendMonitorCommand(static_cast<MonitorCommand>(monitorCommand), false);
+}
+
+void WindowHost::OpenMonitor() {
+  (void)SendMonitorCommand(MonitorCommand::kShow, true);
   RefreshState();
 }
 

@@ -16,6 +16,7 @@
 
 #include "core/ipcmessage.h"
 #include "core/observer.h"
+#include "core/registration.h"
 #include "core/prompt.h"
 #include "core/status.h"
 #include "extend/plugins.h"
@@ -84,6 +85,7 @@ class WindowHost : public ProgressObserver,
   void QuarantineListChanged(const ArchiveListing& listing) override;
   void LogSaved(const std::string& path) override;
   void CloseProgram() override;
+  void SendMonitorEvent(const std::string& text) override;
 
   // UserPrompt.
   bool ShowMessage(MessageKind kind, const std::string& text) override;
@@ -96,6 +98,7 @@ class WindowHost : public ProgressObserver,
   void StartScan(int scanMode) override;
   void AbortScan() override;
   void Perform(WizardCommand command) override;
+  void OpenMonitor() override;
   void OpenManual() override;
   void ShowHelp(const std::string& topic) override;
   // The preferences window, on the page shown last or on `page`.
@@ -164,10 +167,29 @@ class WindowHost : public ProgressObserver,
   template <class Verb>
   void RunScanVerb(Verb verb);
   void CloseIfAsked();
-  // A command of the monitor (5096 to 5098).
-  void OnMonitorCommand(ScannerCommand command);
   // WM_COPYDATA sent to the main window by `sender`.
   LRESULT CopyData(HWND sender, const COPYDATASTRUCT* data);
+  // The main window restored and brought to the front.
+  void BringToFront();
+  // The monitor's command `command` (identifier 4096 + command) sent to its
+  // window; with `start`, Kestrin.exe of the program folder is started
+  // first when none runs. True when it was sent.
+  bool SendMonitorCommand(MonitorCommand command, bool start);
+
+  // The running monitor: paused around a change it would otherwise undo,
+  // told to reload its settings; nothing is sent when none runs.
+  class RunningMonitor : public MonitorLink {
+   public:
+    explicit RunningMonitor(WindowHost& host) : host_(host) {}
+    bool Running() override;
+    void Pause() override;
+    void Resume() override;
+    void Reload() override;
+
+   private:
+    WindowHost& host_;
+  };
+
   // The scanning page gets what the scan reported since the last pump.
   void Flush();
   // The list pages' rows and the operations their commands start
@@ -204,6 +226,7 @@ class WindowHost : public ProgressObserver,
   PluginCatalog plugins_;
   PluginPage pluginPage_{plugins_};
   std::unique_ptr<Tpprocwin> processWatch_;
+  RunningMonitor monitor_{*this};
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;

@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 
-#include "ui/host/monitorlink.h"
 
 namespace orv::win {
 
@@ -101,18 +100,14 @@ void WindowHost::PassChecks() {
 
 bool WindowHost::RunResultOperation(ListOperation operation) {
   PassChecks();
-  const bool remove = operation == ListOperation::kRemove;
-  WindowMonitorLink monitor(MainWindow());
-  if (remove) monitor.Pause();
+  // The scanner pauses a running monitor around a removal.
   bool done = false;
   try {
     done = scanner_->RunListOperation(operation);
   } catch (...) {
-    if (remove) monitor.Resume();
     BuildResults();
     throw;
   }
-  if (remove) monitor.Resume();
   // The rows refer to the result list's records: built again before any paints.
   BuildResults();
   QuarantineListChanged(scanner_->ListQuarantine());

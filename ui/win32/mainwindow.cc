@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/model/pluginpage.h"
+#include "core/ipcmessage.h"
 
 namespace orv::win {
 namespace {
@@ -693,7 +694,7 @@ bool TORVCore::PreTranslate(const MSG& msg) {
 }
 
 LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER || message == WM_COPYDATA || message >= WM_APP) {
+  if (message == WM_TIMER || message == WM_COPYDATA || message == kScannerRestoreMessage || message >= WM_APP) {
     LRESULT result = 0;
     if (actions_.WindowMessage(message, wParam, lParam, result)) return result;
   }

@@ -1,0 +1,90 @@
+// The monitor window's content: the header with the page title, the event
+// log page (an owner-drawn list of events, collapsed or expanded, over a
+// status bar with the process and event counters), the filter page (the
+// allowed process list) and the bottom bar with the two switches and the
+// page buttons. It fills the client area of the monitor's main window,
+// which forwards its size; what the user asks of the monitor goes to
+// MonitorActions.
+#pragma once
+
+#include <string>
+
+#include "core/objectlists.h"
+#include "core/texttable.h"
+#include "monitor/events.h"
+#include "monitor/eventview.h"
+#include "monitor/monitorlayout.h"
+#include "ui/win32/window.h"
+
+namespace orv::win {
+
+class MonitorActions {
+ public:
+  virtual ~MonitorActions() = default;
+  virtual void SetActive(bool active) = 0;
+  virtual void SetAutoBlock(bool autoBlock) = 0;
+  // The event list menu's "Clear event-log".
+  virtual void ClearEvents() {}
+  // The menus' "Open Orvane" and "Kestrin Settings".
+  virtual void OpenScanner(bool settings) {}
+};
+
+enum class MonitorPage { Events, Filter };
+
+// The tray menu's commands and the menu itself: monitoring on or off
+// (captioned by the current state), restore, the scanner's settings, the
+// scanner, terminate.
+enum : int { kTrayActive = 901, kTrayRestore, kTraySettings, kTrayOpenScanner, kTrayTerminate };
+void FillTrayMenu(OwnerDrawnMenu& menu, const TextTable& texts, bool active);
+
+class KestrinView : public Window {
+ public:
+  enum : int { kTitleId = 10, kHelpId, kListId, kProcessCounterId, kEventCounterId, kFilterListId,
+               kActiveId, kAutomaticId, kEventsId, kFilterId,
+               // The event list menu's commands.
+               kCompactId = 950, kDetailedId, kClearId, kAllowedId, kSettingsId, kOpenScannerId };
+
+  KestrinView(const TextTable& texts, const ColorSet& colors, tkestrineventlist& events,
+              const tbotlist& allowed, const std::vector<std::string>& vendors, MonitorActions& actions);
+  bool Create(HWND parent);
+  void Resize(int width, int height);
+
+  void ShowPage(MonitorPage page);
+  MonitorPage Page() const { return page_; }
+  // The event list grew by one, or was emptied.
+  void EventAdded();
+  void EventsCleared();
+  void CompactAll();
+  void DetailAll();
+  void ToggleRow(int row);
+  // The allowed process list changed.
+  void FilterChanged();
+  void SetSwitches(bool active, bool autoBlock);
+  void SetProcessCount(int count);
+  EventLogView& View() { return view_; }
+
+ protected:
+  LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void PaintBackground(HDC dc, const RECT& client) override;
+
+ private:
+  void DrawEvent(const DRAWITEMSTRUCT& item);
+  void EventMenu(int x, int y);
+  std::string FilterCell(int row, int column) const;
+
+  const TextTable& texts_;
+  tkestrineventlist& events_;
+  const tbotlist& allowed_;
+  const std::vector<std::string>& vendors_;
+  MonitorActions& actions_;
+  EventLogView view_;
+  MonitorPage page_ = MonitorPage::Events;
+  MonitorLayout layout_{};
+  HWND list_ = nullptr;
+  ListView* filter_ = nullptr;
+  CheckBox* active_ = nullptr;
+  CheckBox* automatic_ = nullptr;
+  int processCount_ = -1;
+};
+
+}  // namespace orv::win
