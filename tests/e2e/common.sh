@@ -65,6 +65,14 @@ private_prefix() {
   [ -d "$WINEPREFIX/drive_c/windows/system32" ] || { echo "FAIL: no Wine prefix"; return 1; }
 }
 end_private_prefix() { [ -n "${wineserver:-}" ] && "$wineserver" -k 2>/dev/null; rm -rf "$work"; }
+# The start of a script that drives the scanner's windows: a private XP
+# prefix ($c its drive C:), ended on exit together with the scanner the
+# script started (its process in $scanner_pid).
+scanner_prefix() {
+  scanner_pid=""
+  trap '[ -n "$scanner_pid" ] && kill "$scanner_pid" 2>/dev/null; end_private_prefix' EXIT
+  private_prefix && xp_prefix && c="$WINEPREFIX/drive_c"
+}
 
 # The prefix's hosts file: save_hosts keeps a copy (and makes the file
 # writable), restore_hosts puts the copy back.

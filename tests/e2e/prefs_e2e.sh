@@ -11,12 +11,8 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-scanner_pid=""
 source "$src/tests/e2e/common.sh"
-trap '[ -n "$scanner_pid" ] && kill "$scanner_pid" 2>/dev/null; end_private_prefix' EXIT
-private_prefix || exit 1
-xp_prefix || exit 1
-c="$WINEPREFIX/drive_c"
+scanner_prefix || exit 1
 tool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
 
 prog="$c/e2e/prog"

@@ -135,6 +135,7 @@ void WindowHost::Attach(Scanner& scanner) {
   hooks.message = [this](MessageKind kind, const std::string& text) { ShowMessage(kind, text); };
   hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
   hooks.manual = [this] { OpenManual(); };
+  hooks.extensions = [this] { return core_ ? core_->ExtensionsMenu() : nullptr; };
   pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
   scanner.SetMonitor(&monitor_);
   scanner.SetMonitor(&monitor_);

@@ -229,8 +229,11 @@ std::unique_ptr<OwnerDrawnMenu> ListPages::MakeMenu(MainPage page, int focused, 
   if (ignorePage) {
     item(kMenuRemoveFromIgnore, text(1271), m.rowItems);
   } else {
-    // The extensions' own items come with the plug-ins.
-    item(kMenuExtensions, text(1258), false);
+    HMENU extensions = hooks_.extensions ? hooks_.extensions() : nullptr;
+    if (extensions != nullptr && GetMenuItemCount(extensions) > 0)
+      menu->AddSubmenu(text(1258), extensions, m.rowItems);
+    else
+      item(kMenuExtensions, text(1258), false);
     item(kMenuQuarantine, text(1259), m.rowItems);
     item(kMenuIgnore, text(1260), m.rowItems);
   }

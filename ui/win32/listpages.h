@@ -30,6 +30,9 @@ class ListPages {
     std::function<void(MessageKind kind, const std::string& text)> message;
     std::function<void(const std::string& topic)> help;
     std::function<void()> manual;
+    // The "Extensions" submenu of the result view's menu (kept by its owner);
+    // null: the item is shown disabled.
+    std::function<HMENU()> extensions;
   };
   ListPages(const TextTable& texts, const ColorSet& colors, Hooks hooks);
   ~ListPages();

@@ -128,8 +128,8 @@ class TORVCore : public Window {
     kFigureValueId = 540,  // + row
     // The list of a list page: + MainPage; the details page's text box.
     kPageListId = 600, kDetailsTextId = 700,
-    // The "Extensions" menu's entries: + tag.
-    kExtensionCommandId = 800,
+    // The "Extensions" menu's entries: + tag (after the list menus' commands).
+    kExtensionCommandId = 900,
   };
 
   TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);

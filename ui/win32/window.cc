@@ -619,7 +619,13 @@ std::string ToolTips::TextOf(HWND control) const {
 
 OwnerDrawnMenu::OwnerDrawnMenu() : menu_(CreatePopupMenu()) {}
 
-OwnerDrawnMenu::~OwnerDrawnMenu() { DestroyMenu(menu_); }
+OwnerDrawnMenu::~OwnerDrawnMenu() {
+  // A destroyed menu destroys its submenus: the borrowed ones leave first.
+  for (HMENU submenu : borrowed_)
+    for (int i = GetMenuItemCount(menu_) - 1; i >= 0; --i)
+      if (GetSubMenu(menu_, i) == submenu) RemoveMenu(menu_, UINT(i), MF_BYPOSITION);
+  DestroyMenu(menu_);
+}
 
 void OwnerDrawnMenu::Add(int command, const std::string& caption) {
   items_.push_back(std::make_unique<Item>(Item{command, caption}));
@@ -628,6 +634,13 @@ void OwnerDrawnMenu::Add(int command, const std::string& caption) {
 }
 
 void OwnerDrawnMenu::AddSeparator() { AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr); }
+
+void OwnerDrawnMenu::AddSubmenu(const std::string& caption, HMENU submenu, bool enabled) {
+  items_.push_back(std::make_unique<Item>(Item{0, caption}));
+  borrowed_.push_back(submenu);
+  AppendMenuA(menu_, MF_OWNERDRAW | MF_POPUP | (enabled ? 0u : MF_GRAYED), UINT_PTR(submenu),
+              reinterpret_cast<LPCSTR>(items_.back().get()));
+}
 
 std::string OwnerDrawnMenu::Caption(int command) const {
   for (const auto& item : items_)

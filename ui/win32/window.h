@@ -252,6 +252,9 @@ class OwnerDrawnMenu {
   HMENU Handle() const { return menu_; }
   void Add(int command, const std::string& caption);
   void AddSeparator();
+  // An item opening `submenu`, which stays its owner's: it is taken out
+  // again before this menu is destroyed.
+  void AddSubmenu(const std::string& caption, HMENU submenu, bool enabled);
   // The caption of the item with `command`, empty when there is none.
   std::string Caption(int command) const;
   // Shows the menu at a screen point; the chosen command arrives at `owner`
@@ -268,6 +271,7 @@ class OwnerDrawnMenu {
   };
   HMENU menu_;
   std::vector<std::unique_ptr<Item>> items_;
+  std::vector<HMENU> borrowed_;
 };
 
 // A top-level or child window of a class registered by this layer. The
