@@ -26,5 +26,6 @@ rm -f "$out/Orvane-$arch.zip"
 (cd "$out/stage-$arch" && zip -qr -X "$out/Orvane-$arch.zip" Orvane)
 makensis -V2 -NOCD -DARCH="$arch" -DSTAGE="$stage" -DICON="$src/data/pictures/Orvane.ico" \
   -DOUTFILE="$out/Orvane-setup-$arch.exe" "$src/packaging/orvane.nsi"
+rm -rf "$out/stage-$arch"
 echo "$out/Orvane-setup-$arch.exe"
 echo "$out/Orvane-$arch.zip"
