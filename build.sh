@@ -7,6 +7,10 @@
 #                      native, ASan/UBSan, Windows x86_64 under Wine, the
 #                      Windows i686 build, and the fuzz targets for a bounded time
 #   ./build.sh bench   set up, build optimised and run the benchmarks
+#   ./build.sh package [x86_64|i686]...
+#                      set up, build the Windows programs and make the setup
+#                      program and the zip of each build (both by default)
+#                      into build/package
 #   ./build.sh screenshots
 #                      set up, build the window gallery for Windows and take
 #                      pictures of its windows under Xvfb into docs/screenshots
@@ -16,7 +20,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev libcurl4-openssl-dev googletest
-          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev)
+          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis)
 # What the screenshots need besides: a virtual X server, xwd and xwininfo, ImageMagick
 # and Wine's own fonts (Tahoma for the dialogs, Marlett for caption buttons).
 SCREENSHOT_PACKAGES=(xvfb x11-apps x11-utils imagemagick fonts-wine)
@@ -150,6 +154,28 @@ PY
   done
 }
 
+# Setup programs and zips (packaging/package.sh) of the Windows builds named,
+# with the reference file compiled by the native orvtool.
+make_packages() {
+  install_missing
+  log "compiling the reference file"
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux --target reference_file -j 2
+  local arch preset
+  for arch in ${@:-x86_64 i686}; do
+    case "$arch" in
+      x86_64) preset=win64 ;;
+      i686) preset=win32 ;;
+      *) echo "no Windows build for $arch (x86_64 or i686)" >&2; return 2 ;;
+    esac
+    log "building the $arch programs"
+    cmake --preset "$preset" >/dev/null
+    cmake --build "build/$preset" --target Orvane Kestrin orvhelper -j 2
+    log "packaging the $arch build"
+    packaging/package.sh "$root" "build/$preset" "$arch" build/linux/reflist.ref build/package
+  done
+}
+
 # The gallery program's scenes, each pictured into docs/screenshots/NAME.png.
 take_screenshots() {
   PACKAGES+=("${SCREENSHOT_PACKAGES[@]}")
@@ -260,11 +286,15 @@ case "$cmd" in
     "${WINELOADER}" build/bench-win64/bench/bench_startup.exe 100000
     stop_wine
     ;;
+  package)
+    shift
+    make_packages "$@"
+    ;;
   screenshots)
     take_screenshots
     ;;
   *)
-    echo "usage: ./build.sh run | test | bench | screenshots" >&2
+    echo "usage: ./build.sh run | test | bench | package [x86_64|i686]... | screenshots" >&2
     exit 2
     ;;
 esac
