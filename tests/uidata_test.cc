@@ -52,7 +52,7 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
 
 // Every help topic the windows ask for: the pages of the main window and of
 // the preferences from their tables, the web update window's pages, and every
-// topic named where a help button is wired ("ShowHelp(\"...\")").
+// topic named where a help button is wired (the literals of "ShowHelp(...)").
 std::set<std::string> HelpTopicsUsedInCode() {
   std::set<std::string> topics;
   for (int page = 0; page < kMainPageCount; ++page) topics.insert(PageHelpTopic(MainPage(page)));
@@ -61,7 +61,7 @@ std::set<std::string> HelpTopicsUsedInCode() {
   topics.insert(update.HelpTopic());
   update.ToggleConfiguration();
   topics.insert(update.HelpTopic());
-  const std::regex call("ShowHelp(Topic)?\\([^\"()]*\"([A-Za-z]+)\"");
+  const std::regex call("ShowHelp(Topic)?\\(([^()]*)\\)"), literal("\"([A-Za-z]+)\"");
   for (const char* folder : {"ui", "monitor", "extend", "apps"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORV_SOURCE_DIR) + "/" + folder)) {
       const std::string ext = entry.path().extension().string();
@@ -70,8 +70,11 @@ std::set<std::string> HelpTopicsUsedInCode() {
       std::ostringstream text;
       text << in.rdbuf();
       const std::string source = text.str();
-      for (std::sregex_iterator m(source.begin(), source.end(), call), end; m != end; ++m)
-        topics.insert((*m)[2]);
+      for (std::sregex_iterator m(source.begin(), source.end(), call), end; m != end; ++m) {
+        const std::string argument = (*m)[2];
+        for (std::sregex_iterator t(argument.begin(), argument.end(), literal); t != end; ++t)
+          topics.insert((*t)[1]);
+      }
     }
   }
   return topics;
@@ -82,6 +85,7 @@ TEST(ShippedLanguageTest, HelpFilesHaveEveryTopicTheWindowsShow) {
   // The wired help buttons are found, not just the tables.
   EXPECT_EQ(1u, topics.count("ProcessWatch"));
   EXPECT_EQ(1u, topics.count("WebUpdateSetup"));
+  EXPECT_EQ(1u, topics.count("KestrinFilter"));
   for (const char* name : {"lang/English.det", "lang/German.det", "default.det"}) {
     IniFile file;
     file.Parse(ReadDataFile(name));
