@@ -20,7 +20,8 @@ cd "$(dirname "$0")"
 root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev libcurl4-openssl-dev googletest
-          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis)
+          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis
+          fp-utils-3.2.2)
 # What the screenshots need besides: a virtual X server, xwd and xwininfo, ImageMagick
 # and Wine's own fonts (Tahoma for the dialogs, Marlett for caption buttons).
 SCREENSHOT_PACKAGES=(xvfb x11-apps x11-utils imagemagick fonts-wine)
@@ -158,9 +159,9 @@ PY
 # with the reference file compiled by the native orvtool.
 make_packages() {
   install_missing
-  log "compiling the reference file"
+  log "compiling the reference file and the manual"
   cmake --preset linux >/dev/null
-  cmake --build --preset linux --target reference_file -j 2
+  cmake --build --preset linux --target reference_file manual -j 2
   local arch preset
   for arch in ${@:-x86_64 i686}; do
     case "$arch" in
@@ -172,7 +173,8 @@ make_packages() {
     cmake --preset "$preset" >/dev/null
     cmake --build "build/$preset" --target Orvane Kestrin orvhelper -j 2
     log "packaging the $arch build"
-    packaging/package.sh "$root" "build/$preset" "$arch" build/linux/reflist.ref build/package
+    packaging/package.sh "$root" "build/$preset" "$arch" build/linux/reflist.ref build/package \
+      build/linux/apps/manual.chm
   done
 }
 

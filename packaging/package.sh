@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Makes the setup program and the zip of one Windows build:
-#   packaging/package.sh SOURCE_DIR BUILD_DIR ARCH REFERENCE_FILE OUT_DIR
+#   packaging/package.sh SOURCE_DIR BUILD_DIR ARCH REFERENCE_FILE OUT_DIR [MANUAL]
 # ARCH is x86_64 or i686; BUILD_DIR holds that build's Orvane.exe,
 # Kestrin.exe and orvhelper.dll. Writes OUT_DIR/Orvane-setup-ARCH.exe and
 # OUT_DIR/Orvane-ARCH.zip, both with the same files: the programs, the helper
-# library, the reference file, the language files (Lang\) and the skin (Skins\).
+# library, the reference file, the language files (Lang\), the skin (Skins\)
+# and, when given, the manual (manual.chm).
 set -euo pipefail
-src=$1; build=$2; arch=$3; ref=$4; out=$5
+src=$1; build=$2; arch=$3; ref=$4; out=$5; manual=${6:-}
 case "$arch" in x86_64|i686) ;; *) echo "ARCH is x86_64 or i686, not $arch" >&2; exit 2;; esac
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -19,6 +20,7 @@ strip=x86_64-w64-mingw32-strip
 [ "$arch" = i686 ] && strip=i686-w64-mingw32-strip
 "$strip" --strip-debug "$stage"/*.exe "$stage"/*.dll
 cp "$ref" "$stage/reflist.ref"
+[ -z "$manual" ] || cp "$manual" "$stage/manual.chm"
 cp "$src"/data/lang/* "$stage/Lang/"
 cp -r "$src"/data/skins/* "$stage/Skins/"
 

@@ -1,10 +1,15 @@
 // The language files and the skin shipped in data/.
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "extend/webupdateview.h"
 #include "ui/model/language.h"
+#include "ui/model/preferences.h"
 #include "ui/model/skin.h"
 #include "ui/model/wizard.h"
 
@@ -45,21 +50,58 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
   }
 }
 
-TEST(ShippedLanguageTest, HelpFilesCoverEveryPageOfTheMainWindow) {
+// Every help topic the windows ask for: the pages of the main window and of
+// the preferences from their tables, the web update window's pages, and every
+// topic named where a help button is wired (the literals of "ShowHelp(...)").
+std::set<std::string> HelpTopicsUsedInCode() {
+  std::set<std::string> topics;
+  for (int page = 0; page < kMainPageCount; ++page) topics.insert(PageHelpTopic(MainPage(page)));
+  for (int page = 0; page < kPrefPageCount; ++page) topics.insert(PageInfo(PrefPage(page)).helpTopic);
+  WebUpdateView update;
+  topics.insert(update.HelpTopic());
+  update.ToggleConfiguration();
+  topics.insert(update.HelpTopic());
+  const std::regex call("ShowHelp(Topic)?\\(([^()]*)\\)"), literal("\"([A-Za-z]+)\"");
+  for (const char* folder : {"ui", "monitor", "extend", "apps"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORV_SOURCE_DIR) + "/" + folder)) {
+      const std::string ext = entry.path().extension().string();
+      if (ext != ".cc" && ext != ".h") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      const std::string source = text.str();
+      for (std::sregex_iterator m(source.begin(), source.end(), call), end; m != end; ++m) {
+        const std::string argument = (*m)[2];
+        for (std::sregex_iterator t(argument.begin(), argument.end(), literal); t != end; ++t)
+          topics.insert((*t)[1]);
+      }
+    }
+  }
+  return topics;
+}
+
+TEST(ShippedLanguageTest, HelpFilesHaveEveryTopicTheWindowsShow) {
+  const std::set<std::string> topics = HelpTopicsUsedInCode();
+  // The wired help buttons are found, not just the tables.
+  EXPECT_EQ(1u, topics.count("ProcessWatch"));
+  EXPECT_EQ(1u, topics.count("WebUpdateSetup"));
+  EXPECT_EQ(1u, topics.count("KestrinFilter"));
   for (const char* name : {"lang/English.det", "lang/German.det", "default.det"}) {
     IniFile file;
     file.Parse(ReadDataFile(name));
-    for (int page = 0; page < kMainPageCount; ++page) {
-      const std::string topic = PageHelpTopic(MainPage(page));
+    for (const std::string& topic : topics)
       EXPECT_FALSE(file.ReadString(topic, "content", "").empty()) << name << " " << topic;
-    }
   }
-  IniFile english, fallback;
+  // The fallback file is the English one, and German has every English topic.
+  IniFile english, german, fallback;
   english.Parse(ReadDataFile("lang/English.det"));
+  german.Parse(ReadDataFile("lang/German.det"));
   fallback.Parse(ReadDataFile("default.det"));
-  for (const std::string& topic : english.Sections())
+  for (const std::string& topic : english.Sections()) {
     EXPECT_EQ(english.ReadString(topic, "content", ""), fallback.ReadString(topic, "content", "x"))
         << topic;
+    EXPECT_FALSE(german.ReadString(topic, "content", "").empty()) << topic;
+  }
 }
 
 TEST(ShippedSkinTest, TidewaterGivesEveryColourOfTheSet) {

@@ -34,6 +34,7 @@
 #include "platform/shellfolders.h"
 #include "platform/system.h"
 #include "platform/threads.h"
+#include "ui/win32/smallwindows.h"
 
 namespace orv {
 namespace {
@@ -207,6 +208,16 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void OpenScanner(bool settings) override {
     NotifyScanner(settings ? ScannerCommand::kOpenMonitorSettings : ScannerCommand::kOpen, true);
   }
+  void ShowHelp(const std::string& topic) override {
+    if (!hint_) {
+      hint_ = std::make_unique<win::HintWindow>(colors_, settings_.moveHints);
+      if (!hint_->Create()) {
+        hint_.reset();
+        return;
+      }
+    }
+    win::ShowHelpTopic(*hint_, fs_, settings_.languageFile, programFolder_, topic, window_);
+  }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -266,6 +277,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   tbotlist allowed_;
   tkestrineventlist events_;
   std::unique_ptr<win::KestrinView> view_;
+  std::unique_ptr<win::HintWindow> hint_;
   std::unique_ptr<GuardThread> guard_;
   std::unique_ptr<CookieWatcher> cookies_;
   std::vector<std::string> bannedSites_;

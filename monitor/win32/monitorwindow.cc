@@ -103,6 +103,7 @@ bool KestrinView::Create(HWND parent) {
   OnCommand(kClearId, [this] { actions_.ClearEvents(); });
   OnCommand(kAllowedId, [this] { ShowPage(MonitorPage::Filter); });
   OnCommand(kSettingsId, [this] { actions_.OpenScanner(true); });
+  OnCommand(kHelpId, [this] { actions_.ShowHelp(page_ == MonitorPage::Events ? "KestrinLogView" : "KestrinFilter"); });
   OnCommand(kOpenScannerId, [this] { actions_.OpenScanner(false); });
   FilterChanged();
   return true;

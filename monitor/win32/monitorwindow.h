@@ -27,6 +27,9 @@ class MonitorActions {
   virtual void ClearEvents() {}
   // The menus' "Open Orvane" and "Kestrin Settings".
   virtual void OpenScanner(bool settings) {}
+  // The help button: the topic of the page shown, from the language's
+  // help-topic file.
+  virtual void ShowHelp(const std::string& topic) {}
 };
 
 enum class MonitorPage { Events, Filter };

@@ -18,7 +18,10 @@ c="$WINEPREFIX/drive_c"
 
 orvtool ref build "$(win "$src/data/signatures.src")" "$(win "$work/reflist.ref")" >/dev/null ||
   { echo "FAIL: cannot build the reference file"; exit 1; }
-bash "$src/packaging/package.sh" "$src" "$build" x86_64 "$work/reflist.ref" "$work/pkg" >/dev/null ||
+# The manual goes in when the build made it (chmcmd installed).
+manual=()
+[ -f "$build/apps/manual.chm" ] && manual=("$build/apps/manual.chm")
+bash "$src/packaging/package.sh" "$src" "$build" x86_64 "$work/reflist.ref" "$work/pkg" "${manual[@]}" >/dev/null ||
   { echo "FAIL: cannot make the setup program"; exit 1; }
 unzip -Z1 "$work/pkg/Orvane-x86_64.zip" | grep -qx 'Orvane/Skins/Tidewater/Tidewater.ini' ||
   fail "the zip has no skin"
@@ -32,6 +35,7 @@ dir="$c/Program Files/Orvane"
 inst='C:\Program Files\Orvane'
 installed=(Orvane.exe Kestrin.exe orvhelper.dll reflist.ref uninstall.exe Lang/English.ini Lang/German.det
            Skins/Tidewater/Tidewater.ini)
+[ ${#manual[@]} -gt 0 ] && installed+=(manual.chm)
 for f in "${installed[@]}"; do [ -f "$dir/$f" ] || fail "not installed: $f"; done
 cmp -s "$work/reflist.ref" "$dir/reflist.ref" || fail "the installed reference file differs"
 # The common Start menu, wherever this Wine keeps it.
