@@ -49,6 +49,7 @@ ShowUninstDetails show
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "Sections.nsh"
+!include "LogicLib.nsh"
 
 !ifdef ICON
   !define MUI_ICON "${ICON}"
@@ -82,6 +83,7 @@ Section "Orvane and Kestrin (required)" SecProgram
   SetOutPath "$INSTDIR\Skins"
   File /r "${STAGE}\Skins\*.*"
   SetOutPath "$INSTDIR"
+  Call WriteStartingSettings
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Orvane"
@@ -113,6 +115,53 @@ Section /o "Scan with Orvane... in the explorer's menu" SecShellVerb
   WriteRegStr HKLM "${FOLDER_VERB_KEY}\Command" "" '"$INSTDIR\Orvane.exe" "%1" "+SD" '
   WriteRegStr HKLM "${DRIVE_VERB_KEY}\Command" "" '"$INSTDIR\Orvane.exe" "%1" "+SD"'
 SectionEnd
+
+; A first install gets the settings file the scanner's first start would
+; write (core/settings.cc, CreateDefaultSettings): with it in place that
+; start reads the autostart values and the explorer verb as this setup left
+; them instead of setting its own defaults over the choices made here. An
+; existing file (an update over an earlier install) is kept.
+Function WriteStartingSettings
+  IfFileExists "$INSTDIR\prefs.ini" done
+  ${For} $0 0 33
+    WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c$0" "0"
+  ${Next}
+  ${For} $0 0 40
+    WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c$0" "0"
+  ${Next}
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c0" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c1" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c4" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c5" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c6" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c11" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c12" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c14" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c26" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c27" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c28" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChain" "c29" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c1" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c6" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c11" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c14" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c15" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c23" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c24" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c29" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c35" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "UserPrefChainEx" "c39" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "Custom" "SkipKb" "4096"
+  WriteINIStr "$INSTDIR\prefs.ini" "Custom" "KSmode" "1"
+  WriteINIStr "$INSTDIR\prefs.ini" "EngineStats" "lastDeepScn" "1"
+  CreateDirectory "$INSTDIR\Logs"
+  WriteINIStr "$INSTDIR\prefs.ini" "Paths" "logfilepath" "$INSTDIR\Logs"
+  WriteINIStr "$INSTDIR\prefs.ini" "Paths" "Reffile" "$INSTDIR\reflist.ref"
+  WriteINIStr "$INSTDIR\prefs.ini" "Paths" "langfile" "$INSTDIR\Lang\(English Default).ini"
+  StrCpy $0 $WINDIR 2
+  WriteINIStr "$INSTDIR\prefs.ini" "Paths" "ScanPaths" "$0"
+done:
+FunctionEnd
 
 ; A silent setup (/S) takes its optional parts from the command line:
 ; /RunOrvane, /RunKestrin and /ShellVerb select them.

@@ -68,6 +68,11 @@ expect_reg "$drive_verb" "" "\"$inst\\Orvane.exe\" \"%1\" \"+SD\""
 expect_reg "$uninstall_key" DisplayName Orvane
 expect_reg "$uninstall_key" UninstallString "\"$inst\\uninstall.exe\""
 
+# The setup wrote the settings file of a first start, so that start keeps
+# the choices made here (both compared with a real first start further down).
+cp "$dir/prefs.ini" "$work/installed.ini" 2>/dev/null || fail "the setup wrote no prefs.ini"
+[ -d "$dir/Logs" ] || fail "the setup made no Logs folder"
+
 # The installed scanner, unattended: it finds a planted key with the
 # installed reference file and saves its log in the log folder its first
 # start makes beside it.
@@ -89,11 +94,9 @@ else
     fail "the planted key is not in the log"
 fi
 mkdir -p "$dir/Quarantine" && echo archive > "$dir/Quarantine/kept.bckp"
-# That first start also sets its own defaults (the monitor's autostart off):
-# the value is set again, as the preferences window would, for the
-# uninstaller to remove.
-run reg add "$run_key" /v Kestrin /d "\"$inst\\Kestrin.exe\"" /f >/dev/null 2>&1
+# That first start left the setup's choices as they were.
 expect_reg "$run_key" Kestrin "\"$inst\\Kestrin.exe\""
+expect_reg "$folder_verb" "" "\"$inst\\Orvane.exe\" \"%1\" \"+SD\" "
 
 # The silent uninstaller, waited for in place (_?= keeps it from running a
 # copy of itself from the temporary folder).
@@ -117,4 +120,25 @@ run reg query 'HKLM\SOFTWARE\Classes\Directory\shell\Scan with Orvane...' >/dev/
   fail "the folder verb is left in the registry"
 run reg query 'HKLM\SOFTWARE\Classes\Drive\shell\Scan with Orvane...' >/dev/null 2>&1 &&
   fail "the drive verb is left in the registry"
+# The settings the setup wrote are those of a first start without it: the
+# scanner started from a folder of its own with no prefs.ini makes them.
+fresh="$c/fresh"
+mkdir -p "$fresh"
+cp "$build/apps/Orvane.exe" "$build/helper/orvhelper.dll" "$work/reflist.ref" "$fresh/"
+timeout 120 "${runner[@]}" 'C:\fresh\Orvane.exe' +s "+p:$(win "$work/none.ini")" >/dev/null 2>&1
+# ini_lines FILE FOLDER: the settings as sorted "section/key=value" lines,
+# the program folder written as <dir>.
+ini_lines() {
+  tr -d '\r' < "$1" | dir=$2 awk '
+    BEGIN { dir = ENVIRON["dir"] }
+    /^\[/ { section = substr($0, 2, length($0) - 2); next }
+    /=/ { i = index($0, dir); line = $0
+          if (i) line = substr($0, 1, i - 1) "<dir>" substr($0, i + length(dir))
+          print section "/" line }' | sort
+}
+if [ ! -f "$fresh/prefs.ini" ]; then
+  fail "the scanner's first start wrote no prefs.ini"
+elif ! diff <(ini_lines "$work/installed.ini" "$inst") <(ini_lines "$fresh/prefs.ini" 'C:\fresh') >"$work/ini.diff"; then
+  fail "the setup's prefs.ini differs from a first start's:"; cat "$work/ini.diff"
+fi
 finish setup_e2e
