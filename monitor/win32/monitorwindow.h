@@ -7,6 +7,7 @@
 // MonitorActions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/objectlists.h"
@@ -66,11 +67,22 @@ class KestrinView : public Window {
   void SetProcessCount(int count);
   EventLogView& View() { return view_; }
 
+  // Sets every caption, hint, column header and counter from the text
+  // table again (after a language file was read); the counters keep their
+  // numbers.
+  void ApplyTexts();
+  // The skin's pictures: the event rows' background tiles (selected and
+  // normal rows; an empty name keeps the built-in colours) and the hint
+  // colour.
+  void ApplySkin(const std::string& selectedRowTile, const std::string& normalRowTile);
+  ~KestrinView() override;
+
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PaintBackground(HDC dc, const RECT& client) override;
 
  private:
+  void ColourSwitches();
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
   std::string FilterCell(int row, int column) const;
@@ -88,6 +100,9 @@ class KestrinView : public Window {
   CheckBox* active_ = nullptr;
   CheckBox* automatic_ = nullptr;
   int processCount_ = -1;
+  std::unique_ptr<ToolTips> hints_;
+  HBITMAP rowTiles_[2] = {nullptr, nullptr};  // selected, normal
+  HBRUSH listBack_ = nullptr;
 };
 
 }  // namespace orv::win
