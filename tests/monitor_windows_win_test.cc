@@ -155,11 +155,14 @@ TEST(KestrinViewTest, SkinTilesFillTheEventRows) {
     return pixel;
   };
   const COLORREF builtIn = drawRow(false);
-  view.ApplySkin(selected, normal);
+  MonitorSkinPictures pictures;
+  pictures.selectedRow = selected;
+  pictures.normalRow = normal;
+  view.ApplySkin(pictures);
   EXPECT_EQ(RGB(255, 0, 0), drawRow(true));
   EXPECT_EQ(RGB(0, 0, 255), drawRow(false));
   // Without the skin's pictures the built-in colours stay.
-  view.ApplySkin("", "");
+  view.ApplySkin(MonitorSkinPictures{});
   EXPECT_EQ(builtIn, drawRow(false));
   DestroyWindow(frame.Handle());
   DeleteFileA(selected.c_str());

@@ -826,7 +826,7 @@ bool Monitor::Create() {
   view_ = std::make_unique<win::KestrinView>(texts_, colors_, events_, allowed_, reference_.vendors, *this);
   if (!view_->Create(window_)) view_.reset();
   if (view_) {
-    view_->ApplySkin(skin_.pictures.selectedRow, skin_.pictures.normalRow);
+    view_->ApplySkin(skin_.pictures);
     view_->SetSwitches(active_, guardState_.autoBlock);
   }
   RegisterHotKeys();

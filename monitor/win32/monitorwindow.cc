@@ -119,8 +119,9 @@ bool KestrinView::Create(HWND parent) {
 }
 
 KestrinView::~KestrinView() {
-  for (HBITMAP& tile : rowTiles_)
-    if (tile != nullptr) DeleteObject(tile);
+  for (HBITMAP* picture : {rowTiles_, rowTiles_ + 1, pageButton_, pageButton_ + 1, pageButton_ + 2, helpButton_,
+                           helpButton_ + 1})
+    if (*picture != nullptr) DeleteObject(*picture);
   if (listBack_ != nullptr) DeleteObject(listBack_);
 }
 
@@ -182,18 +183,85 @@ void KestrinView::ApplyTexts() {
   hint(list_, t.eventListHint);
 }
 
-void KestrinView::ApplySkin(const std::string& selectedRowTile, const std::string& normalRowTile) {
-  const std::string* names[2] = {&selectedRowTile, &normalRowTile};
-  for (int i = 0; i < 2; ++i) {
-    if (rowTiles_[i] != nullptr) DeleteObject(rowTiles_[i]);
-    rowTiles_[i] = names[i]->empty() ? nullptr
-                                     : static_cast<HBITMAP>(LoadImageA(nullptr, names[i]->c_str(), IMAGE_BITMAP, 0,
-                                                                       0, LR_LOADFROMFILE));
-  }
+namespace {
+
+HBITMAP LoadSkinBitmap(const std::string& path) {
+  return path.empty() ? nullptr
+                      : static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+// `picture` stretched over `r` of `dc`.
+void StretchPicture(HDC dc, HBITMAP picture, int left, int top, int width, int height) {
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, picture);
+  BITMAP info{};
+  GetObjectA(picture, sizeof info, &info);
+  StretchBlt(dc, left, top, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+// A push button becomes one its parent paints, or the system paints again.
+void SetOwnerDrawn(HWND button, bool ownerDrawn) {
+  if (button == nullptr) return;
+  const LONG style = GetWindowLongA(button, GWL_STYLE) & ~LONG(BS_TYPEMASK);
+  SetWindowLongA(button, GWL_STYLE, style | (ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON));
+  InvalidateRect(button, nullptr, TRUE);
+}
+
+}  // namespace
+
+void KestrinView::ApplySkin(const MonitorSkinPictures& pictures) {
+  for (HBITMAP* set : {rowTiles_, rowTiles_ + 1, pageButton_, pageButton_ + 1, pageButton_ + 2, helpButton_,
+                       helpButton_ + 1})
+    if (*set != nullptr) {
+      DeleteObject(*set);
+      *set = nullptr;
+    }
+  rowTiles_[0] = LoadSkinBitmap(pictures.selectedRow);
+  rowTiles_[1] = LoadSkinBitmap(pictures.normalRow);
+  for (size_t i = 0; i < 3; ++i) pageButton_[i] = LoadSkinBitmap(pictures.pageButton[i]);
+  for (size_t i = 0; i < 2; ++i) helpButton_[i] = LoadSkinBitmap(pictures.helpButton[i]);
+  const auto handle = [this](int id) {
+    Control* control = ControlById(id);
+    return control != nullptr ? control->Handle() : nullptr;
+  };
+  SetOwnerDrawn(handle(kEventsId), pageButton_[0] != nullptr);
+  SetOwnerDrawn(handle(kFilterId), pageButton_[0] != nullptr);
+  SetOwnerDrawn(handle(kHelpId), helpButton_[0] != nullptr);
   if (hints_ != nullptr)
     SendMessageA(hints_->Handle(), TTM_SETTIPBKCOLOR, WPARAM(Rgb(Colors()[ColorOf(MonitorElement::HintBackground)])),
                  0);
   if (list_ != nullptr) InvalidateRect(list_, nullptr, TRUE);
+}
+
+// The page buttons and the help button drawn from the skin's pictures: the
+// button of the page shown, or one held down, takes the pressed picture.
+bool KestrinView::DrawSkinButton(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_BUTTON) return false;
+  const int id = int(item.CtlID);
+  const RECT& r = item.rcItem;
+  const bool down = (item.itemState & ODS_SELECTED) != 0;
+  HBITMAP picture = nullptr;
+  if (id == kHelpId) {
+    picture = helpButton_[down && helpButton_[1] != nullptr ? 1 : 0];
+  } else if (id == kEventsId || id == kFilterId) {
+    const bool shown = (id == kEventsId) == (page_ == MonitorPage::Events);
+    picture = pageButton_[(down || shown) && pageButton_[2] != nullptr ? 2 : 0];
+  }
+  if (picture == nullptr) return false;
+  StretchPicture(item.hDC, picture, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (id != kHelpId) {
+    char caption[128] = "";
+    GetWindowTextA(item.hwndItem, caption, sizeof caption);
+    RECT text = r;
+    SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, Rgb(Colors()[SkinColor::FontButton]));
+    HGDIOBJ old = SelectObject(item.hDC, SharedFonts().bold);
+    DrawTextA(item.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, old);
+  }
+  return true;
 }
 
 // A checked switch's caption in the regular font colour, an unchecked one's
@@ -237,6 +305,8 @@ void KestrinView::ShowPage(MonitorPage page) {
   filter_->Show(!events);
   ControlById(kTitleId)->SetText(texts_.Get(events ? kTextEventLogTitle : kTextFilterTitle));
   InvalidateRect(hwnd_, nullptr, TRUE);
+  for (int id : {kEventsId, kFilterId})  // the pressed picture follows the page
+    if (Control* button = ControlById(id)) InvalidateRect(button->Handle(), nullptr, FALSE);
 }
 
 void KestrinView::EventAdded() {
@@ -425,6 +495,7 @@ LRESULT KestrinView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item.CtlType == ODT_MENU) return OwnerDrawnMenu::Draw(item, Colors());
+      if (DrawSkinButton(item)) return TRUE;
       if (item.CtlID != UINT(kListId)) break;
       DrawEvent(item);
       return TRUE;

@@ -71,10 +71,10 @@ class KestrinView : public Window {
   // table again (after a language file was read); the counters keep their
   // numbers.
   void ApplyTexts();
-  // The skin's pictures: the event rows' background tiles (selected and
-  // normal rows; an empty name keeps the built-in colours) and the hint
-  // colour.
-  void ApplySkin(const std::string& selectedRowTile, const std::string& normalRowTile);
+  // The skin's pictures (an empty name keeps the built-in look): the event
+  // rows' background tiles, the page buttons' and the help button's
+  // pictures; and the skin's hint colour.
+  void ApplySkin(const MonitorSkinPictures& pictures);
   ~KestrinView() override;
 
  protected:
@@ -83,6 +83,7 @@ class KestrinView : public Window {
 
  private:
   void ColourSwitches();
+  bool DrawSkinButton(const DRAWITEMSTRUCT& item);
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
   std::string FilterCell(int row, int column) const;
@@ -102,6 +103,8 @@ class KestrinView : public Window {
   int processCount_ = -1;
   std::unique_ptr<ToolTips> hints_;
   HBITMAP rowTiles_[2] = {nullptr, nullptr};  // selected, normal
+  HBITMAP pageButton_[3] = {nullptr, nullptr, nullptr};  // normal, mouse over, pressed
+  HBITMAP helpButton_[2] = {nullptr, nullptr};           // normal, pressed
   HBRUSH listBack_ = nullptr;
 };
 
