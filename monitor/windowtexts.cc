@@ -31,6 +31,13 @@ std::string ProcessCounterText(const TextTable& texts, int processCount) {
   return (processCount < 0 ? std::string("?") : std::to_string(processCount)) + " " + Kestrin(texts, 1007);
 }
 
+std::string ProcessCounterHint(std::string text) {
+  if (text.size() < 2) return text;
+  if (text.back() == '\n') text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
 std::string MonitoringStateText(const TextTable& texts, bool active) {
   return Kestrin(texts, active ? 1043 : 1065);
 }

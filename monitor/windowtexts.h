@@ -29,6 +29,11 @@ MonitorWindowTexts MonitorTexts(const TextTable& texts, bool filterPage, int pro
 // The status bar's process counter: the number (or "?"), a space, text 1007.
 std::string ProcessCounterText(const TextTable& texts, int processCount);
 
+// The process counter's hint from the process guard's running-process text:
+// one trailing line feed, then one trailing carriage return taken off, when
+// the text has at least two characters.
+std::string ProcessCounterHint(std::string runningText);
+
 // The monitoring state as the tray menu's first item and the tray icon's
 // hint show it: text 1043 "Monitoring active" or 1065 "Monitoring off",
 // the hint with "Kestrin " before it.

@@ -1,5 +1,7 @@
 // The monitor window's texts from the text table: a language file read at
 // start, read again on the scanner's reload command, the counters kept.
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "monitor/windowtexts.h"
@@ -72,6 +74,18 @@ TEST(MonitorWindowTextsTest, OnlyTheMonitoringKeyChangesTrayCaptionAndHint) {
   EXPECT_EQ(defaults.title, t.title);
   EXPECT_EQ(defaults.columns, t.columns);
   EXPECT_EQ(defaults.processCounter, t.processCounter);
+}
+
+TEST(MonitorWindowTextsTest, ProcessHintLosesOneTrailingLineEnd) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.exe\r\nb.exe\r\n", "a.exe\r\nb.exe"},
+      {"a.exe\r\n\r\n", "a.exe\r\n"},
+      {"a.exe\n", "a.exe"},
+      {"a.exe\r", "a.exe"},
+      {"\n", "\n"},  // shorter than two characters: kept
+      {"", ""},
+  };
+  for (const auto& [text, hint] : cases) EXPECT_EQ(hint, ProcessCounterHint(text)) << text;
 }
 
 }  // namespace

@@ -194,8 +194,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     SetTimer(window_, kAnimationStopTimer, 1500, nullptr);
   }
   void RestoreWindow() override { BringToFront(); }
-  void ProcessesChanged(int count, const std::string&) override {
-    if (view_) view_->SetProcessCount(count);
+  void ProcessesChanged(int count, const std::string& text) override {
+    if (!view_) return;
+    view_->SetProcessCount(count);
+    view_->SetProcessHint(text);
   }
 
   // The bottom bar's switches.

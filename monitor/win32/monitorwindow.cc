@@ -160,20 +160,15 @@ void KestrinView::ApplyTexts() {
     SendMessageA(hints_->Handle(), TTM_SETMAXTIPWIDTH, 0, 400);
   }
   SendMessageA(hints_->Handle(), TTM_SETTIPBKCOLOR, WPARAM(Rgb(Colors()[ColorOf(MonitorElement::HintBackground)])), 0);
-  const auto hint = [this](HWND control, const std::string& text) {
-    if (control == nullptr) return;
-    TOOLINFOA tool{};
-    tool.cbSize = TTTOOLINFOA_V2_SIZE;
-    tool.uFlags = TTF_IDISHWND;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(control);
-    SendMessageA(hints_->Handle(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
-    hints_->Add(control, text);
-  };
+  const auto hint = [this](HWND control, const std::string& text) { SetHint(control, text); };
   const auto handle = [this](int id) {
     Control* control = ControlById(id);
     return control != nullptr ? control->Handle() : nullptr;
   };
+  // The counters are labels: they answer the mouse only when asked to.
+  for (int id : {kProcessCounterId, kEventCounterId})
+    if (HWND label = handle(id)) SetWindowLongA(label, GWL_STYLE, GetWindowLongA(label, GWL_STYLE) | SS_NOTIFY);
+  hint(handle(kProcessCounterId), processHint_);
   hint(handle(kActiveId), t.activeHint);
   hint(handle(kAutomaticId), t.automaticHint);
   hint(handle(kEventsId), t.eventsHint);
@@ -210,6 +205,25 @@ void SetOwnerDrawn(HWND button, bool ownerDrawn) {
 }
 
 }  // namespace
+
+// Takes the control's hint out and adds it again with `text` (none when empty).
+void KestrinView::SetHint(HWND control, const std::string& text) {
+  if (control == nullptr || hints_ == nullptr) return;
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  SendMessageA(hints_->Handle(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  hints_->Add(control, text);
+}
+
+void KestrinView::SetProcessHint(const std::string& runningText) {
+  std::string hint = ProcessCounterHint(runningText);
+  if (hint == processHint_) return;
+  processHint_ = std::move(hint);
+  if (Control* counter = ControlById(kProcessCounterId)) SetHint(counter->Handle(), processHint_);
+}
 
 void KestrinView::ApplySkin(const MonitorSkinPictures& pictures) {
   for (HBITMAP* set : {rowTiles_, rowTiles_ + 1, pageButton_, pageButton_ + 1, pageButton_ + 2, helpButton_,

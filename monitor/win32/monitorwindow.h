@@ -75,6 +75,8 @@ class KestrinView : public Window {
   // rows' background tiles, the page buttons' and the help button's
   // pictures; and the skin's hint colour.
   void ApplySkin(const MonitorSkinPictures& pictures);
+  // The process counter's hint: the running processes the guard lists.
+  void SetProcessHint(const std::string& runningText);
   ~KestrinView() override;
 
  protected:
@@ -83,6 +85,7 @@ class KestrinView : public Window {
 
  private:
   void ColourSwitches();
+  void SetHint(HWND control, const std::string& text);
   bool DrawSkinButton(const DRAWITEMSTRUCT& item);
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
@@ -102,6 +105,7 @@ class KestrinView : public Window {
   CheckBox* automatic_ = nullptr;
   int processCount_ = -1;
   std::unique_ptr<ToolTips> hints_;
+  std::string processHint_;
   HBITMAP rowTiles_[2] = {nullptr, nullptr};  // selected, normal
   HBITMAP pageButton_[3] = {nullptr, nullptr, nullptr};  // normal, mouse over, pressed
   HBITMAP helpButton_[2] = {nullptr, nullptr};           // normal, pressed
