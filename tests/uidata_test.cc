@@ -50,6 +50,22 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
   }
 }
 
+// The monitor reads the same file: each of its texts has a German one.
+TEST(ShippedLanguageTest, GermanFileTranslatesEveryMonitorText) {
+  IniFile file;
+  file.Parse(ReadDataFile("lang/German.ini"));
+  for (size_t i = 0; i < kDefaultTextCount; ++i) {
+    const DefaultText& text = kDefaultTexts[i];
+    if (!ProgramReadsText(TextProgram::Monitor, text.section, text.id)) continue;
+    const std::string german = file.ReadString(TextSectionName(text.section), std::to_string(text.id), "");
+    EXPECT_FALSE(german.empty()) << TextSectionName(text.section) << " " << text.id;
+  }
+  TextTable texts;
+  ApplyLanguageFile(file, TextProgram::Monitor, texts);
+  EXPECT_EQ("\xDC" "berwachung aktiv", texts.Get(TextSection::Kestrin, 1043));
+  EXPECT_EQ("Gr\xF6\xDF" "e:", texts.Get(TextSection::Cookies, 1002));
+}
+
 // Every help topic the windows ask for: the pages of the main window and of
 // the preferences from their tables, the web update window's pages, and every
 // topic named where a help button is wired (the literals of "ShowHelp(...)").

@@ -1,11 +1,12 @@
 // orvksgallery: shows the monitor's windows fed from made-up events and
 // lists, for looking at them and for the screenshots of the documentation.
 // It is not the monitor: nothing is guarded.
-//   orvksgallery [events|filter|alarmreg|alarmproc|traymenu] [seconds] [rectfile]
+//   orvksgallery [events|filter|alarmreg|alarmproc|traymenu] [seconds] [rectfile] [skinfile]
 // Each scene opens the monitor window on its page (and the alarm window or
 // the tray menu it names) and closes after `seconds`. With `rectfile` it
 // writes there the screen rectangle of the scene's window, as "width height
-// left top", for cropping a screenshot.
+// left top", for cropping a screenshot. With `skinfile` the windows take
+// that skin's colours and pictures.
 #include <windows.h>
 
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include "monitor/texts.h"
 #include "monitor/win32/alarmwindow.h"
 #include "monitor/win32/monitorwindow.h"
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -74,7 +76,8 @@ int main(int argc, char** argv) {
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
   if (!InitControls()) return 2;
   TextTable texts;
-  ColorSet colors(TextProgram::Monitor);
+  const MonitorSkin skin = LoadMonitorSkin(MachineFileSystem(), argc > 4 ? argv[4] : "");
+  const ColorSet& colors = skin.colors;
   tkestrineventlist events;
   tbotlist allowed;
   const std::vector<std::string> vendors = {"Unknown", "Sample Dialers", "Sample Toolbars"};
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   KestrinView view(texts, colors, events, allowed, vendors, actions);
   if (!view.Create(frame.Handle())) return 2;
   frame.view = &view;
+  view.ApplySkin(skin.pictures);
   view.SetSwitches(true, false);
   view.SetProcessCount(23);
   const auto add = [&](int32_t kind, const EventText& text, const std::string& when) {

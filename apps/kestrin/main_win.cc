@@ -26,6 +26,7 @@
 #include "monitor/registryguard.h"
 #include "monitor/settings.h"
 #include "monitor/texts.h"
+#include "monitor/windowtexts.h"
 #include "monitor/win32/alarmwindow.h"
 #include "monitor/win32/monitorwindow.h"
 #include "platform/filesystem.h"
@@ -34,6 +35,8 @@
 #include "platform/shellfolders.h"
 #include "platform/system.h"
 #include "platform/threads.h"
+#include "ui/model/language.h"
+#include "ui/model/skin.h"
 #include "ui/win32/smallwindows.h"
 
 namespace orv {
@@ -44,6 +47,12 @@ constexpr UINT kInvoke = WM_APP + 1;         // lParam: std::function<void()>*
 constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be joined now
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
+// The global atoms whose numbers identify the two hot keys: restore from the
+// notification area, and minimize into it.
+constexpr const char* kRestoreHotKeyAtom = "_ORV1";
+constexpr const char* kMinimizeHotKeyAtom = "_ORV2";
+static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT && kModWin == MOD_WIN,
+              "the portable modifier bits are the system's");
 constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
 // The tray icon's animation: its pictures change every 250 ms until the
 // stop timer, 1500 ms after the last event that started it.
@@ -185,8 +194,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     SetTimer(window_, kAnimationStopTimer, 1500, nullptr);
   }
   void RestoreWindow() override { BringToFront(); }
-  void ProcessesChanged(int count, const std::string&) override {
-    if (view_) view_->SetProcessCount(count);
+  void ProcessesChanged(int count, const std::string& text) override {
+    if (!view_) return;
+    view_->SetProcessCount(count);
+    view_->SetProcessHint(text);
   }
 
   // The bottom bar's switches.
@@ -224,6 +235,9 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   bool OnCopyData(HWND sender, const COPYDATASTRUCT& data);
   void LoadSettings();
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void MinimizeToTray();
   void PrepareGuards();
   void StartGuards();
   void StopGuards();
@@ -266,7 +280,9 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   MonitorSwitches switches_;
   MonitorSettings settings_;
   TextTable texts_;
-  ColorSet colors_{TextProgram::Monitor};
+  ColorSet colors_{TextProgram::Monitor};  // the skin's, or the built-in colours
+  MonitorSkin skin_;
+  ATOM restoreHotKey_ = 0, minimizeHotKey_ = 0;
   MonitorReference reference_;
   bool referenceLoaded_ = false;
   bool active_ = true;
@@ -388,6 +404,8 @@ void Monitor::LoadSettings() {
       !switches_.prefs.empty() && fs_.FileExists(switches_.prefs) ? switches_.prefs : programFolder_ + "prefs.ini";
   if (fs_.ReadWholeFile(prefs, bytes)) ini.Parse(bytes);
   settings_ = ReadMonitorSettings(ini, programFolder_, switches_);
+  // A missing file, or a missing key, leaves the built-in English text.
+  (void)LoadLanguageFile(fs_, settings_.languageFile, TextProgram::Monitor, texts_);
   guardState_.autoBlock = settings_.autoBlock;
   guardState_.accessBlocks = settings_.accessBlocks;
   guardState_.guardGroup[0] = settings_.Pref(kMonitorGuardAutostart);
@@ -409,6 +427,31 @@ void Monitor::LoadSettings() {
   } catch (const std::exception&) {
     MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
   }
+}
+
+// Both keys take the same modifier. A key another program holds stays
+// unregistered; the monitor runs on without it.
+void Monitor::RegisterHotKeys() {
+  restoreHotKey_ = GlobalAddAtomA(kRestoreHotKeyAtom);
+  minimizeHotKey_ = GlobalAddAtomA(kMinimizeHotKeyAtom);
+  const UINT modifiers = HotKeyModifiers(settings_.hotKeyModifiers);
+  if (restoreHotKey_ != 0) (void)RegisterHotKey(window_, restoreHotKey_, modifiers, UINT(settings_.restoreKey));
+  if (minimizeHotKey_ != 0) (void)RegisterHotKey(window_, minimizeHotKey_, modifiers, UINT(settings_.minimizeKey));
+}
+
+void Monitor::UnregisterHotKeys() {
+  for (ATOM* id : {&restoreHotKey_, &minimizeHotKey_}) {
+    if (*id == 0) continue;
+    UnregisterHotKey(window_, *id);
+    GlobalDeleteAtom(*id);
+    *id = 0;
+  }
+}
+
+// Minimized and hidden: only the notification area icon is left.
+void Monitor::MinimizeToTray() {
+  ShowWindow(window_, SW_MINIMIZE);
+  ShowWindow(window_, SW_HIDE);
 }
 
 void Monitor::PrepareGuards() {
@@ -574,7 +617,7 @@ void Monitor::SetTray(bool add, DWORD change) {
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
   icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(animationPhase_ % 2 ? IDI_WARNING : IDI_APPLICATION));
-  const std::string tip = "Kestrin " + texts_.Get(TextSection::Kestrin, active_ ? 1043 : 1065);
+  const std::string tip = TrayHint(texts_, active_);
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
   Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
 }
@@ -640,6 +683,8 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     case MonitorCommand::kReload:
       StopGuards();
       LoadSettings();
+      if (view_) view_->ApplyTexts();
+      SetTray(true, NIM_MODIFY);
       StartGuards();
       break;
     case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
@@ -662,6 +707,7 @@ void Monitor::Close() {
   const std::string prefs = programFolder_ + "prefs.ini";
   if (fs_.ReadWholeFile(prefs, bytes)) ini.Parse(bytes);
   if (WriteMonitorMetrics(settings_, switches_, ini)) (void)fs_.ReplaceFile(prefs, ini.Serialize());
+  UnregisterHotKeys();
   DestroyWindow(window_);
 }
 
@@ -738,6 +784,16 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         default: break;
       }
       return 0;
+    case WM_HOTKEY:
+      // The restore key first, then the minimize key; others are not ours.
+      if (restoreHotKey_ != 0 && wParam == restoreHotKey_) {
+        BringToFront();
+      } else if (minimizeHotKey_ != 0 && wParam == minimizeHotKey_) {
+        MinimizeToTray();
+      } else {
+        return DefWindowProcA(window_, message, wParam, lParam);
+      }
+      return 0;
     case WM_CLOSE: Close(); return 0;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_DESTROY:
@@ -760,6 +816,9 @@ bool Monitor::Create() {
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   if (!RegisterClassA(&windowClass)) return false;
   LoadSettings();
+  // The skin's colours reach every window made from here on.
+  skin_ = LoadMonitorSkin(fs_, settings_.skinFile);
+  colors_ = skin_.colors;
   const WindowPlace place =
       MonitorWindowPlace(settings_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   CreateWindowExA(0, kMonitorWindowClass, "Brennic Kestrin", WS_OVERLAPPEDWINDOW, place.x, place.y,
@@ -768,7 +827,11 @@ bool Monitor::Create() {
   win::InitControls();
   view_ = std::make_unique<win::KestrinView>(texts_, colors_, events_, allowed_, reference_.vendors, *this);
   if (!view_->Create(window_)) view_.reset();
-  if (view_) view_->SetSwitches(active_, guardState_.autoBlock);
+  if (view_) {
+    view_->ApplySkin(skin_.pictures);
+    view_->SetSwitches(active_, guardState_.autoBlock);
+  }
+  RegisterHotKeys();
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
   PrepareGuards();
   SetTray(true);

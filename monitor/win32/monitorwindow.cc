@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "monitor/windowtexts.h"
 #include "ui/win32/smallwindows.h"
 
 namespace orv::win {
@@ -59,7 +60,7 @@ bool KestrinView::Create(HWND parent) {
                       PixelRect{0, 0, client.right, client.bottom}, parent))
     return false;
   const ColorSet& c = Colors();
-  SetBackground(Rgb(c[SkinColor::Windowback]));
+  SetBackground(Rgb(c[ColorOf(MonitorElement::WindowBackground)]));
   layout_ = LayOutMonitor(client.right, client.bottom);
   const Fonts& fonts = SharedFonts();
   Label& title = Add<Label>();
@@ -91,11 +92,18 @@ bool KestrinView::Create(HWND parent) {
   automatic_ = &Add<CheckBox>();
   automatic_->Create(*this, kAutomaticId, texts_.Get(kTextAutomatic), Pixels(layout_.automatic));
   for (CheckBox* box : {active_, automatic_})
-    SetControlColors(box->Handle(), Rgb(c[SkinColor::Fontregular]), Rgb(c[SkinColor::Framebottom]));
+    SetControlColors(box->Handle(), Rgb(c[ColorOf(MonitorElement::CheckBoxCaption)]),
+                     Rgb(c[ColorOf(MonitorElement::CheckBoxBackground)]));
   Add<Button>().Create(*this, kEventsId, texts_.Get(kTextEventsButton), Pixels(layout_.events));
   Add<Button>().Create(*this, kFilterId, texts_.Get(kTextFilterButton), Pixels(layout_.filter));
-  OnCommand(kActiveId, [this] { actions_.SetActive(active_->Checked()); });
-  OnCommand(kAutomaticId, [this] { actions_.SetAutoBlock(automatic_->Checked()); });
+  OnCommand(kActiveId, [this] {
+    ColourSwitches();
+    actions_.SetActive(active_->Checked());
+  });
+  OnCommand(kAutomaticId, [this] {
+    ColourSwitches();
+    actions_.SetAutoBlock(automatic_->Checked());
+  });
   OnCommand(kEventsId, [this] { ShowPage(MonitorPage::Events); });
   OnCommand(kFilterId, [this] { ShowPage(MonitorPage::Filter); });
   OnCommand(kCompactId, [this] { CompactAll(); });
@@ -106,7 +114,180 @@ bool KestrinView::Create(HWND parent) {
   OnCommand(kHelpId, [this] { actions_.ShowHelp(page_ == MonitorPage::Events ? "KestrinLogView" : "KestrinFilter"); });
   OnCommand(kOpenScannerId, [this] { actions_.OpenScanner(false); });
   FilterChanged();
+  ApplyTexts();
   return true;
+}
+
+KestrinView::~KestrinView() {
+  for (HBITMAP* picture : {rowTiles_, rowTiles_ + 1, pageButton_, pageButton_ + 1, pageButton_ + 2, helpButton_,
+                           helpButton_ + 1})
+    if (*picture != nullptr) DeleteObject(*picture);
+  if (listBack_ != nullptr) DeleteObject(listBack_);
+}
+
+void KestrinView::ApplyTexts() {
+  if (hwnd_ == nullptr) return;
+  const MonitorWindowTexts t =
+      MonitorTexts(texts_, page_ == MonitorPage::Filter, processCount_, view_.Rows());
+  const auto set = [this](int id, const std::string& text) {
+    if (Control* control = ControlById(id)) control->SetText(text);
+  };
+  set(kTitleId, t.title);
+  set(kActiveId, t.activeCaption);
+  set(kAutomaticId, t.automaticCaption);
+  set(kEventsId, t.eventsCaption);
+  set(kFilterId, t.filterCaption);
+  set(kProcessCounterId, t.processCounter);
+  set(kEventCounterId, t.eventCounter);
+  // The filter view's column headers.
+  if (HWND header = filter_ != nullptr ? reinterpret_cast<HWND>(SendMessageA(filter_->Handle(), LVM_GETHEADER, 0, 0))
+                                       : nullptr) {
+    for (int i = 0; i < int(t.columns.size()) && i < Header_GetItemCount(header); ++i) {
+      std::string caption = t.columns[size_t(i)];
+      LVCOLUMNA column{};
+      column.mask = LVCF_TEXT;
+      column.pszText = &caption[0];
+      SendMessageA(filter_->Handle(), LVM_SETCOLUMNA, WPARAM(i), reinterpret_cast<LPARAM>(&column));
+    }
+  }
+  // Hints: each control's hint is taken out and added again with its new text.
+  if (hints_ == nullptr) {
+    hints_ = std::make_unique<ToolTips>();
+    if (!hints_->Create(hwnd_)) {
+      hints_.reset();
+      return;
+    }
+    SendMessageA(hints_->Handle(), TTM_SETMAXTIPWIDTH, 0, 400);
+  }
+  SendMessageA(hints_->Handle(), TTM_SETTIPBKCOLOR, WPARAM(Rgb(Colors()[ColorOf(MonitorElement::HintBackground)])), 0);
+  const auto hint = [this](HWND control, const std::string& text) { SetHint(control, text); };
+  const auto handle = [this](int id) {
+    Control* control = ControlById(id);
+    return control != nullptr ? control->Handle() : nullptr;
+  };
+  // The counters are labels: they answer the mouse only when asked to.
+  for (int id : {kProcessCounterId, kEventCounterId})
+    if (HWND label = handle(id)) SetWindowLongA(label, GWL_STYLE, GetWindowLongA(label, GWL_STYLE) | SS_NOTIFY);
+  hint(handle(kProcessCounterId), processHint_);
+  hint(handle(kActiveId), t.activeHint);
+  hint(handle(kAutomaticId), t.automaticHint);
+  hint(handle(kEventsId), t.eventsHint);
+  hint(handle(kFilterId), t.filterHint);
+  hint(handle(kEventCounterId), t.eventCounterHint);
+  hint(handle(kFilterListId), t.filterViewHint);
+  hint(list_, t.eventListHint);
+}
+
+namespace {
+
+HBITMAP LoadSkinBitmap(const std::string& path) {
+  return path.empty() ? nullptr
+                      : static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
+}
+
+// `picture` stretched over `r` of `dc`.
+void StretchPicture(HDC dc, HBITMAP picture, int left, int top, int width, int height) {
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, picture);
+  BITMAP info{};
+  GetObjectA(picture, sizeof info, &info);
+  StretchBlt(dc, left, top, width, height, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+// A push button becomes one its parent paints, or the system paints again.
+void SetOwnerDrawn(HWND button, bool ownerDrawn) {
+  if (button == nullptr) return;
+  const LONG style = GetWindowLongA(button, GWL_STYLE) & ~LONG(BS_TYPEMASK);
+  SetWindowLongA(button, GWL_STYLE, style | (ownerDrawn ? BS_OWNERDRAW : BS_PUSHBUTTON));
+  InvalidateRect(button, nullptr, TRUE);
+}
+
+}  // namespace
+
+// Takes the control's hint out and adds it again with `text` (none when empty).
+void KestrinView::SetHint(HWND control, const std::string& text) {
+  if (control == nullptr || hints_ == nullptr) return;
+  TOOLINFOA tool{};
+  tool.cbSize = TTTOOLINFOA_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = hwnd_;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  SendMessageA(hints_->Handle(), TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  hints_->Add(control, text);
+}
+
+void KestrinView::SetProcessHint(const std::string& runningText) {
+  std::string hint = ProcessCounterHint(runningText);
+  if (hint == processHint_) return;
+  processHint_ = std::move(hint);
+  if (Control* counter = ControlById(kProcessCounterId)) SetHint(counter->Handle(), processHint_);
+}
+
+void KestrinView::ApplySkin(const MonitorSkinPictures& pictures) {
+  for (HBITMAP* set : {rowTiles_, rowTiles_ + 1, pageButton_, pageButton_ + 1, pageButton_ + 2, helpButton_,
+                       helpButton_ + 1})
+    if (*set != nullptr) {
+      DeleteObject(*set);
+      *set = nullptr;
+    }
+  rowTiles_[0] = LoadSkinBitmap(pictures.selectedRow);
+  rowTiles_[1] = LoadSkinBitmap(pictures.normalRow);
+  for (size_t i = 0; i < 3; ++i) pageButton_[i] = LoadSkinBitmap(pictures.pageButton[i]);
+  for (size_t i = 0; i < 2; ++i) helpButton_[i] = LoadSkinBitmap(pictures.helpButton[i]);
+  const auto handle = [this](int id) {
+    Control* control = ControlById(id);
+    return control != nullptr ? control->Handle() : nullptr;
+  };
+  SetOwnerDrawn(handle(kEventsId), pageButton_[0] != nullptr);
+  SetOwnerDrawn(handle(kFilterId), pageButton_[0] != nullptr);
+  SetOwnerDrawn(handle(kHelpId), helpButton_[0] != nullptr);
+  if (hints_ != nullptr)
+    SendMessageA(hints_->Handle(), TTM_SETTIPBKCOLOR, WPARAM(Rgb(Colors()[ColorOf(MonitorElement::HintBackground)])),
+                 0);
+  if (list_ != nullptr) InvalidateRect(list_, nullptr, TRUE);
+}
+
+// The page buttons and the help button drawn from the skin's pictures: the
+// button of the page shown, or one held down, takes the pressed picture.
+bool KestrinView::DrawSkinButton(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType != ODT_BUTTON) return false;
+  const int id = int(item.CtlID);
+  const RECT& r = item.rcItem;
+  const bool down = (item.itemState & ODS_SELECTED) != 0;
+  HBITMAP picture = nullptr;
+  if (id == kHelpId) {
+    picture = helpButton_[down && helpButton_[1] != nullptr ? 1 : 0];
+  } else if (id == kEventsId || id == kFilterId) {
+    const bool shown = (id == kEventsId) == (page_ == MonitorPage::Events);
+    picture = pageButton_[(down || shown) && pageButton_[2] != nullptr ? 2 : 0];
+  }
+  if (picture == nullptr) return false;
+  StretchPicture(item.hDC, picture, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  if (id != kHelpId) {
+    char caption[128] = "";
+    GetWindowTextA(item.hwndItem, caption, sizeof caption);
+    RECT text = r;
+    SetBkMode(item.hDC, TRANSPARENT);
+    ::SetTextColor(item.hDC, Rgb(Colors()[SkinColor::FontButton]));
+    HGDIOBJ old = SelectObject(item.hDC, SharedFonts().bold);
+    DrawTextA(item.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(item.hDC, old);
+  }
+  return true;
+}
+
+// A checked switch's caption in the regular font colour, an unchecked one's
+// in the deactivated colour.
+void KestrinView::ColourSwitches() {
+  const ColorSet& c = Colors();
+  for (CheckBox* box : {active_, automatic_}) {
+    if (box == nullptr) continue;
+    SetControlColors(box->Handle(), Rgb(c[box->Checked() ? SkinColor::Fontregular : SkinColor::Fontdeactivated]),
+                     Rgb(c[ColorOf(MonitorElement::CheckBoxBackground)]));
+    InvalidateRect(box->Handle(), nullptr, TRUE);
+  }
 }
 
 void KestrinView::Resize(int width, int height) {
@@ -138,6 +319,8 @@ void KestrinView::ShowPage(MonitorPage page) {
   filter_->Show(!events);
   ControlById(kTitleId)->SetText(texts_.Get(events ? kTextEventLogTitle : kTextFilterTitle));
   InvalidateRect(hwnd_, nullptr, TRUE);
+  for (int id : {kEventsId, kFilterId})  // the pressed picture follows the page
+    if (Control* button = ControlById(id)) InvalidateRect(button->Handle(), nullptr, FALSE);
 }
 
 void KestrinView::EventAdded() {
@@ -180,12 +363,13 @@ void KestrinView::FilterChanged() { filter_->SetRowCount(allowed_.Count()); }
 void KestrinView::SetSwitches(bool active, bool autoBlock) {
   active_->SetChecked(active);
   automatic_->SetChecked(autoBlock);
+  ColourSwitches();
 }
 
 void KestrinView::SetProcessCount(int count) {
   if (count == processCount_) return;
   processCount_ = count;
-  ControlById(kProcessCounterId)->SetText(std::to_string(count) + " " + texts_.Get(kTextRunningProcesses));
+  ControlById(kProcessCounterId)->SetText(ProcessCounterText(texts_, count));
 }
 
 std::string KestrinView::FilterCell(int row, int column) const {
@@ -230,17 +414,41 @@ void KestrinView::DrawEvent(const DRAWITEMSTRUCT& item) {
   const ColorSet& c = Colors();
   const RECT& r = item.rcItem;
   const bool selected = (item.itemState & ODS_SELECTED) != 0;
-  HBRUSH back = CreateSolidBrush(Rgb(c[selected ? SkinColor::ListItemselected : SkinColor::KestrinEventback]));
-  FillRect(item.hDC, &r, back);
-  DeleteObject(back);
   const EventRowLayout layout = LayoutEventRow(r.left, r.top, r.right, r.bottom - r.top, event.expanded);
+  if (HBITMAP tile = rowTiles_[selected ? 0 : 1]) {
+    // The skin's tile, 64 pixels wide, stretched to the row's tile height.
+    HDC source = CreateCompatibleDC(item.hDC);
+    HGDIOBJ old = SelectObject(source, tile);
+    BITMAP info{};
+    GetObjectA(tile, sizeof info, &info);
+    const int saved = SaveDC(item.hDC);
+    IntersectClipRect(item.hDC, r.left, r.top, r.right, r.bottom);
+    for (int left : layout.tileLefts)
+      StretchBlt(item.hDC, left, r.top, 64, layout.tileHeight, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+    RestoreDC(item.hDC, saved);
+    SelectObject(source, old);
+    DeleteDC(source);
+    if (layout.tileHeight < r.bottom - r.top) {
+      RECT rest{r.left, r.top + layout.tileHeight, r.right, r.bottom};
+      HBRUSH back = CreateSolidBrush(Rgb(c[ColorOf(MonitorElement::EventList)]));
+      FillRect(item.hDC, &rest, back);
+      DeleteObject(back);
+    }
+  } else {
+    HBRUSH back = CreateSolidBrush(Rgb(c[selected ? SkinColor::ListItemselected : SkinColor::KestrinEventback]));
+    FillRect(item.hDC, &r, back);
+    DeleteObject(back);
+  }
   RECT mark{layout.icon.x, layout.icon.y, layout.icon.x + 16, layout.icon.y + 16};
   HBRUSH kind = CreateSolidBrush(KindColor(event.kind));
   FillRect(item.hDC, &mark, kind);
   DeleteObject(kind);
   SetBkMode(item.hDC, TRANSPARENT);
   HGDIOBJ oldFont = SelectObject(item.hDC, SharedFonts().bold);
-  SetTextColor(item.hDC, Rgb(c[selected ? SkinColor::ListItemselectedFont : SkinColor::ListItemFont]));
+  // Over the skin's tiles the text takes the regular font colour.
+  SetTextColor(item.hDC, Rgb(c[rowTiles_[selected ? 0 : 1] != nullptr ? SkinColor::Fontregular
+                               : selected                          ? SkinColor::ListItemselectedFont
+                                                                   : SkinColor::ListItemFont]));
   TextOutA(item.hDC, layout.title.x, layout.title.y, event.title.c_str(), int(event.title.size()));
   SelectObject(item.hDC, SharedFonts().normal);
   for (size_t i = 0; i < layout.lines.size(); ++i) {
@@ -273,12 +481,18 @@ void KestrinView::PaintBackground(HDC dc, const RECT& client) {
   if (page_ == MonitorPage::Events)
     FillShade(dc, RECT{0, layout_.status.top, client.right, layout_.status.bottom},
               Rgb(c[SkinColor::KestrinStatusbar2]), Rgb(c[SkinColor::KestrinStatusbar1]));
-  FillShade(dc, RECT{0, layout_.bar.top, client.right, client.bottom}, Rgb(c[SkinColor::Framebottom]),
-            Rgb(c[SkinColor::Frameback]));
+  FillShade(dc, RECT{0, layout_.bar.top, client.right, client.bottom},
+            Rgb(c[ColorOf(MonitorElement::BottomShadeStart)]), Rgb(c[ColorOf(MonitorElement::BottomShadeEnd)]));
 }
 
 LRESULT KestrinView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_CTLCOLORLISTBOX:
+      if (reinterpret_cast<HWND>(lParam) == list_) {
+        if (listBack_ == nullptr) listBack_ = CreateSolidBrush(Rgb(Colors()[ColorOf(MonitorElement::EventList)]));
+        return reinterpret_cast<LRESULT>(listBack_);
+      }
+      break;
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == list_) {
         EventMenu(ScreenX(lParam), ScreenY(lParam));
@@ -295,6 +509,7 @@ LRESULT KestrinView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (item.CtlType == ODT_MENU) return OwnerDrawnMenu::Draw(item, Colors());
+      if (DrawSkinButton(item)) return TRUE;
       if (item.CtlID != UINT(kListId)) break;
       DrawEvent(item);
       return TRUE;

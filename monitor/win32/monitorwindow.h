@@ -7,6 +7,7 @@
 // MonitorActions.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/objectlists.h"
@@ -66,11 +67,26 @@ class KestrinView : public Window {
   void SetProcessCount(int count);
   EventLogView& View() { return view_; }
 
+  // Sets every caption, hint, column header and counter from the text
+  // table again (after a language file was read); the counters keep their
+  // numbers.
+  void ApplyTexts();
+  // The skin's pictures (an empty name keeps the built-in look): the event
+  // rows' background tiles, the page buttons' and the help button's
+  // pictures; and the skin's hint colour.
+  void ApplySkin(const MonitorSkinPictures& pictures);
+  // The process counter's hint: the running processes the guard lists.
+  void SetProcessHint(const std::string& runningText);
+  ~KestrinView() override;
+
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PaintBackground(HDC dc, const RECT& client) override;
 
  private:
+  void ColourSwitches();
+  void SetHint(HWND control, const std::string& text);
+  bool DrawSkinButton(const DRAWITEMSTRUCT& item);
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
   std::string FilterCell(int row, int column) const;
@@ -88,6 +104,12 @@ class KestrinView : public Window {
   CheckBox* active_ = nullptr;
   CheckBox* automatic_ = nullptr;
   int processCount_ = -1;
+  std::unique_ptr<ToolTips> hints_;
+  std::string processHint_;
+  HBITMAP rowTiles_[2] = {nullptr, nullptr};  // selected, normal
+  HBITMAP pageButton_[3] = {nullptr, nullptr, nullptr};  // normal, mouse over, pressed
+  HBITMAP helpButton_[2] = {nullptr, nullptr};           // normal, pressed
+  HBRUSH listBack_ = nullptr;
 };
 
 }  // namespace orv::win

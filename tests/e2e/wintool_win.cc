@@ -62,6 +62,11 @@
 //   orv_wintool visible CLASS                exit 0 when the window of CLASS is
 //                                           shown and not minimised
 //   orv_wintool minimise CLASS               minimises the window of CLASS
+//   orv_wintool hotkey CLASS ATOM            posts WM_HOTKEY to window CLASS with the
+//                                           number of the global atom ATOM as the
+//                                           hot key's id; exit 1 when either is missing
+//   orv_wintool hotkey-taken VKEY MODIFIERS  exit 0 when another program holds the
+//                                           system-wide hot key (RegisterHotKey fails)
 //   orv_wintool send CLASS ID TEXT           sends a copy-data message ID with TEXT
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
@@ -139,9 +144,27 @@ int OpenPreferences(int seconds) {
   return 0;
 }
 
+// EnumChildWindows' callback: the first descendant with the id asked for.
+struct ChildSearch {
+  int id;
+  HWND found;
+};
+BOOL CALLBACK FindChild(HWND child, LPARAM search) {
+  auto* s = reinterpret_cast<ChildSearch*>(search);
+  if (GetDlgCtrlID(child) != s->id) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+// Control ID of the window of CLASS: a child of it, else the first deeper
+// descendant with that id (for content held in an inner window).
 HWND ControlOf(const char* windowClass, int id) {
   HWND window = FindWindowA(windowClass, nullptr);
-  return window != nullptr ? GetDlgItem(window, id) : nullptr;
+  if (window == nullptr) return nullptr;
+  if (HWND child = GetDlgItem(window, id)) return child;
+  ChildSearch search{id, nullptr};
+  EnumChildWindows(window, &FindChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 int Wizard(int choice, int seconds) {
@@ -345,6 +368,18 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "minimise") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
     return window && ShowWindow(window, SW_MINIMIZE) >= 0 ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "hotkey") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    const ATOM id = GlobalFindAtomA(argv[3]);
+    return window && id != 0 && PostMessageA(window, WM_HOTKEY, WPARAM(id), 0) ? 0 : 1;
+  }
+  if (argc >= 4 && std::strcmp(argv[1], "hotkey-taken") == 0) {
+    if (RegisterHotKey(nullptr, 1, UINT(std::atoi(argv[3])), UINT(std::atoi(argv[2])))) {
+      UnregisterHotKey(nullptr, 1);
+      return 1;
+    }
+    return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
     HWND target = FindWindowA(argv[2], nullptr);
