@@ -58,11 +58,21 @@ stop_monitor() {
 }
 snapshot_has() { orvtool xor "$prog/mp" "$work/mp.txt" >/dev/null && grep -aq "$1" "$work/mp.txt"; }
 start_monitor
+# shows_text ID TEXT: the alarm window's line ID reads TEXT within 5 s (the
+# window is found before all of its lines are made).
+shows_text() {
+  local i
+  for i in $(seq 25); do
+    [ "$(wintool text Tksevwin "$1" | tr -d '\r')" = "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 
 # 1. Block: the new value is deleted.
 run reg add "$run_key" /v BlockMe /d 'C:\block.exe' /f >/dev/null 2>&1
 wintool wait-window Tksevwin 15 || fail "no alarm window for a new Run value"
-[ "$(wintool text Tksevwin 32 | tr -d '\r')" = BlockMe ] || fail "the alarm does not name the value BlockMe"
+shows_text 32 BlockMe || fail "the alarm does not name the value BlockMe"
 wintool press Tksevwin 1066 15 || fail "cannot press Block"
 sleep 1
 value_present BlockMe && fail "the blocked value is still there"
@@ -70,7 +80,7 @@ snapshot_has BlockMe && fail "the blocked value reached the snapshot"
 # 2. Accept: the value stays and the snapshot takes it.
 run reg add "$run_key" /v AcceptMe /d 'C:\accept.exe' /f >/dev/null 2>&1
 wintool wait-window Tksevwin 15 || fail "no alarm window for the second Run value"
-[ "$(wintool text Tksevwin 34 | tr -d '\r')" = 'C:\accept.exe' ] || fail "the alarm does not show the new data"
+shows_text 34 'C:\accept.exe' || fail "the alarm does not show the new data"
 wintool press Tksevwin 1067 15 || fail "cannot press Accept"
 sleep 1
 value_present AcceptMe || fail "the accepted value was removed"
