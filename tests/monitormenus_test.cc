@@ -125,7 +125,9 @@ TEST(MonitorQuestionsTest, ClearingAndClosingAskOnlyWithConfirmation) {
     messages.answer = c.answer;
     EXPECT_EQ(c.granted, MayCloseMonitor(c.sessionEnding, c.confirm, messages, texts));
     ASSERT_EQ(c.questions, messages.shown.size());
-    if (c.questions) EXPECT_EQ("Do you want to terminate Kestrin ?", messages.shown[0].second);
+    if (c.questions) {
+      EXPECT_EQ("Do you want to terminate Kestrin ?", messages.shown[0].second);
+    }
   }
   Answers messages;
   messages.answer = false;
