@@ -212,8 +212,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
   // "Clear event-log": with the confirmation setting only after OK.
   void ClearEvents() override {
-    if (ConfirmClearEvents(settings_.Pref(kMonitorConfirm), *this, texts_)) events_.Clear();
-    if (view_) view_->EventsCleared();
+    if (ConfirmClearEvents(settings_.Pref(kMonitorConfirm), *this, texts_)) EmptyEvents();
   }
   void ExportEvents() override {
     const ExportDialogTexts dialog = EventLogExportDialog(texts_);
@@ -445,6 +444,7 @@ void Monitor::PrepareGuards() {
                               ObjectListRead::Damaged)
     (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
   processGuard_.SetAllowed(allowed_);
+  if (view_) view_->FilterChanged();
   LoadIeDefaults(fs_, settings_.ieDefaultsFile, snapshot_);
   std::string sites;
   if (fs_.ReadWholeFile(settings_.bannedSitesFile, sites)) bannedSites_ = ParseBannedSites(sites);
