@@ -212,7 +212,7 @@ take_screenshots() {
       orvgallery:{plugins,webupdate,webupdateconfig,processwatch} \
       orvksgallery:events:kestrin-events orvksgallery:filter:kestrin-filter \
       orvksgallery:alarmreg:kestrin-alarm-registry orvksgallery:alarmproc:kestrin-alarm-process \
-      orvksgallery:traymenu:kestrin-traymenu; do
+      orvksgallery:traymenu:kestrin-traymenu orvksgallery:message:kestrin-message; do
     IFS=: read -r gallery name scene <<<"$entry"
     scene=${scene:-$name}
     log "picturing $scene"

@@ -1,14 +1,17 @@
 // The monitor window's content driven with window messages.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "monitor/events.h"
 #include "monitor/win32/monitorwindow.h"
+#include "ui/win32/smallwindows.h"
 
 namespace orv::win {
 namespace {
@@ -18,8 +21,20 @@ class HelpActions : public MonitorActions {
   void SetActive(bool) override {}
   void SetAutoBlock(bool) override {}
   void ShowHelp(const std::string& topic) override { topics.push_back(topic); }
+  void ExportEvents() override { ++exports; }
+  void RemoveAllowed(const std::vector<bool>& checked) override { removals.push_back(checked); }
   std::vector<std::string> topics;
+  int exports = 0;
+  std::vector<std::vector<bool>> removals;
 };
+
+std::string WindowText(HWND window) {
+  char text[512] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+void Command(HWND window, int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
 TEST(KestrinViewTest, HelpButtonAsksForThePageShown) {
   ASSERT_TRUE(InitControls());
@@ -167,6 +182,111 @@ TEST(KestrinViewTest, SkinTilesFillTheEventRows) {
   DestroyWindow(frame.Handle());
   DeleteFileA(selected.c_str());
   DeleteFileA(normal.c_str());
+}
+
+TEST(KestrinViewTest, TheFilterPageShowsTheAllowedProgramsWithMarksAndIcons) {
+  ASSERT_TRUE(InitControls());
+  TextTable texts;
+  ColorSet colors(TextProgram::Monitor);
+  tkestrineventlist events;
+  tbotlist allowed;
+  char windows[MAX_PATH] = "";
+  GetWindowsDirectoryA(windows, MAX_PATH);
+  for (const auto& [folder, name, family] : {std::tuple{std::string(windows) + "\\", "notepad.exe", 1},
+                                              std::tuple{std::string("C:\\gone\\"), "nothing.exe", 5}}) {
+    tbot* entry = allowed.New();
+    entry->Location = folder;
+    entry->Match = name;
+    entry->Family = family;
+    entry->Comment = "allowed";
+  }
+  HelpActions actions;
+  Window frame;
+  ASSERT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
+  const std::vector<std::string> vendors = {"Sample Vendor", "Unknown"};
+  KestrinView view(texts, colors, events, allowed, vendors, actions);
+  ASSERT_TRUE(view.Create(frame.Handle()));
+  ListView& list = view.FilterView();
+  ASSERT_EQ(list.RowCount(), 2);
+  EXPECT_EQ(list.CellTextShown(0, 1), std::string(windows) + "\\notepad.exe");
+  EXPECT_EQ(list.CellTextShown(0, 2), "Unknown");
+  EXPECT_EQ(list.CellTextShown(1, 2), "Unknown");
+  EXPECT_EQ(list.CellTextShown(1, 3), "allowed");
+  // Each row has a picture: the file's own, or the default for a file that is gone.
+  EXPECT_EQ(list.RowImageShown(0), 0);
+  EXPECT_EQ(list.RowImageShown(1), 1);
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(list.Handle(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 2);
+
+  EXPECT_EQ(view.FilterChecks(), (std::vector<bool>{false, false}));
+  Command(view.Handle(), KestrinView::kSelectAllId);
+  EXPECT_EQ(view.FilterChecks(), (std::vector<bool>{true, true}));
+  EXPECT_EQ(ListView_GetCheckState(list.Handle(), 1), TRUE);
+  view.SetFilterCheck(0, false);
+  Command(view.Handle(), KestrinView::kInvertId);
+  EXPECT_EQ(view.FilterChecks(), (std::vector<bool>{true, false}));
+  Command(view.Handle(), KestrinView::kRemoveId);
+  ASSERT_EQ(actions.removals.size(), 1u);
+  EXPECT_EQ(actions.removals[0], (std::vector<bool>{true, false}));
+  Command(view.Handle(), KestrinView::kDeselectAllId);
+  EXPECT_EQ(view.FilterChecks(), (std::vector<bool>{false, false}));
+
+  // Page switching from the menus; the event menu's export.
+  view.ShowPage(MonitorPage::Filter);
+  Command(view.Handle(), KestrinView::kEventLogId);
+  EXPECT_EQ(view.Page(), MonitorPage::Events);
+  Command(view.Handle(), KestrinView::kAllowedId);
+  EXPECT_EQ(view.Page(), MonitorPage::Filter);
+  Command(view.Handle(), KestrinView::kExportId);
+  EXPECT_EQ(actions.exports, 1);
+
+  // The list shrank: refilled unchecked.
+  allowed.Clear();
+  view.FilterChanged();
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_TRUE(view.FilterChecks().empty());
+  DestroyWindow(frame.Handle());
+}
+
+TEST(KestrinMessageTest, AQuestionBreaksItsLinesAndAnErrorHasOneButton) {
+  ASSERT_TRUE(InitControls());
+  TextTable texts;
+  texts.Set(TextSection::Kestrin, 1009, "Yes, go");
+  ColorSet colors(TextProgram::Monitor);
+  {
+    MessageWindow question(texts, colors, TextProgram::Monitor);
+    question.CentreOnScreen(true);
+    ASSERT_TRUE(question.Open(nullptr, MessageKind::Question, "first<br>second"));
+    EXPECT_EQ(FindWindowA("Tksmessage", nullptr), question.Handle());
+    EXPECT_EQ(WindowText(question.Handle()), "Kestrin");
+    EXPECT_EQ(WindowText(question.MessageText().Handle()), "first\r\nsecond");
+    EXPECT_TRUE(IsWindowVisible(question.Cancel().Handle()));
+    EXPECT_EQ(WindowText(question.Ok().Handle()), "Yes, go");
+    EXPECT_EQ(WindowText(question.Cancel().Handle()), "Cancel");
+    // OK 144 pixels left of the centre, Cancel 16 right of it.
+    const SIZE client = question.ClientSize();
+    RECT ok{}, cancel{};
+    GetWindowRect(question.Ok().Handle(), &ok);
+    GetWindowRect(question.Cancel().Handle(), &cancel);
+    MapWindowPoints(nullptr, question.Handle(), reinterpret_cast<POINT*>(&ok), 2);
+    MapWindowPoints(nullptr, question.Handle(), reinterpret_cast<POINT*>(&cancel), 2);
+    EXPECT_EQ(ok.left, client.cx / 2 - 144);
+    EXPECT_EQ(cancel.left, client.cx / 2 + 16);
+    question.Ok().Click();
+    EXPECT_EQ(question.Result(), MessageResult::Ok);
+  }
+  {
+    MessageWindow error(texts, colors, TextProgram::Monitor);
+    ASSERT_TRUE(error.Open(nullptr, MessageKind::Error, "Error opening Kestrin reference-file."));
+    EXPECT_FALSE(IsWindowVisible(error.Cancel().Handle()));
+    RECT ok{};
+    GetWindowRect(error.Ok().Handle(), &ok);
+    MapWindowPoints(nullptr, error.Handle(), reinterpret_cast<POINT*>(&ok), 2);
+    EXPECT_EQ(ok.left, error.ClientSize().cx / 2 - 72);
+    SendMessageA(error.Handle(), WM_CLOSE, 0, 0);  // the title bar: Cancel
+    EXPECT_EQ(error.Result(), MessageResult::Cancel);
+  }
 }
 
 }  // namespace

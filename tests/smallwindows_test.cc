@@ -115,6 +115,51 @@ TEST(MessageWindowTest, ButtonsAroundTheCentre) {
   }
 }
 
+TEST(MessageWindowTest, ALongTextGrowsTheWindowAndMovesTheButtons) {
+  const MessageLayout shortText = LayoutMessageWindow(MessageKind::Question, 424, 0, 0, 14);
+  EXPECT_EQ(115, shortText.clientHeight);
+  EXPECT_EQ((PixelRect{72, 16, 72 + 338, 48}), shortText.text);  // never lower than the picture
+  EXPECT_EQ((PixelRect{24, 16, 56, 48}), shortText.picture);
+  const MessageLayout longText = LayoutMessageWindow(MessageKind::Error, 424, 0, 0, 100);
+  EXPECT_EQ(16 + 100 + 12 + 25 + 10, longText.clientHeight);
+  EXPECT_EQ(longText.clientHeight - 10, longText.ok.bottom);
+  EXPECT_EQ(116, longText.text.bottom);
+  EXPECT_GE(longText.ok.top, longText.text.bottom);
+}
+
+TEST(MessageWindowTest, EachProgramHasItsOwnFace) {
+  TextTable texts;
+  struct Case {
+    TextProgram program;
+    MessageKind kind;
+    const char* title;
+    MessagePicture picture;
+    bool ownClass;
+  };
+  const Case cases[] = {
+      {TextProgram::Scanner, MessageKind::Question, "Orvane 6", MessagePicture::Question, false},
+      {TextProgram::Scanner, MessageKind::Error, "Orvane 6", MessagePicture::Warning, false},
+      {TextProgram::Scanner, MessageKind::ListQuestion, "Orvane 6", MessagePicture::Information, false},
+      {TextProgram::Monitor, MessageKind::Question, "Kestrin", MessagePicture::Question, true},
+      {TextProgram::Monitor, MessageKind::Information, "Kestrin", MessagePicture::Information, true},
+      {TextProgram::Monitor, MessageKind::Error, "Kestrin", MessagePicture::Error, true},
+  };
+  for (const Case& c : cases) {
+    const MessageFace face = MessageFaceOf(c.program, c.kind, texts);
+    EXPECT_EQ(c.title, face.title);
+    EXPECT_EQ(c.picture, face.picture) << c.title << int(c.kind);
+    EXPECT_EQ(c.ownClass, face.className != nullptr);
+  }
+  // The buttons' captions come from each program's section of the text table.
+  texts.Set(TextSection::Kestrin, 1009, "Ja");
+  texts.Set(TextSection::Kestrin, 1010, "Abbrechen");
+  const MessageFace monitor = MessageFaceOf(TextProgram::Monitor, MessageKind::Question, texts);
+  EXPECT_EQ("Ja", monitor.ok);
+  EXPECT_EQ("Abbrechen", monitor.cancel);
+  EXPECT_STREQ("Tksmessage", monitor.className);
+  EXPECT_EQ("OK", MessageFaceOf(TextProgram::Scanner, MessageKind::Question, texts).ok);
+}
+
 TEST(SplashTest, OpacityRoundsHalvesToEven) {
   const std::pair<int, int> cases[] = {{0, 0},    {2, 5},     {10, 26},  {30, 76},  {50, 128},
                                        {70, 178}, {90, 230},  {98, 250}, {100, 255}, {-4, 0},

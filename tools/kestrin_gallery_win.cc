@@ -1,9 +1,9 @@
 // orvksgallery: shows the monitor's windows fed from made-up events and
 // lists, for looking at them and for the screenshots of the documentation.
 // It is not the monitor: nothing is guarded.
-//   orvksgallery [events|filter|alarmreg|alarmproc|traymenu] [seconds] [rectfile] [skinfile]
-// Each scene opens the monitor window on its page (and the alarm window or
-// the tray menu it names) and closes after `seconds`. With `rectfile` it
+//   orvksgallery [events|filter|alarmreg|alarmproc|traymenu|message] [seconds] [rectfile] [skinfile]
+// Each scene opens the monitor window on its page (and the alarm window, the
+// tray menu or the message window it names) and closes after `seconds`. With `rectfile` it
 // writes there the screen rectangle of the scene's window, as "width height
 // left top", for cropping a screenshot. With `skinfile` the windows take
 // that skin's colours and pictures.
@@ -21,6 +21,7 @@
 #include "monitor/win32/alarmwindow.h"
 #include "monitor/win32/monitorwindow.h"
 #include "platform/filesystem.h"
+#include "ui/win32/smallwindows.h"
 
 namespace {
 
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> vendors = {"Unknown", "Sample Dialers", "Sample Toolbars"};
   for (const auto& [family, folder, name, comment] :
        {std::tuple{1, "C:\\Program Files\\Dialmate\\", "dialmate.exe", "Dial-up helper"},
-        std::tuple{2, "C:\\Program Files\\Barsearch\\", "bsupdate.exe", "Toolbar updater"}}) {
+        std::tuple{2, "C:\\Program Files\\Barsearch\\", "bsupdate.exe", "Toolbar updater"},
+        std::tuple{7, "C:\\WINDOWS\\", "notepad.exe", "Allowed by the user"}}) {
     tbot* entry = allowed.New();
     entry->Family = family;
     entry->Location = folder;
@@ -124,8 +126,15 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<Tksevwin> alarm;
   HWND shown = frame.Handle();
+  std::unique_ptr<MessageWindow> message;
   if (scene == "filter") {
     view.ShowPage(MonitorPage::Filter);
+    view.SetFilterCheck(1, true);
+    ListView_SetItemState(view.FilterView().Handle(), 2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  } else if (scene == "message") {
+    message = std::make_unique<MessageWindow>(texts, colors, TextProgram::Monitor);
+    message->Open(frame.Handle(), MessageKind::Question,
+                  "2 " + texts.Get(kTextRemoveSelectedQuestion) + "<br>" + texts.Get(TextSection::Kestrin, 1071));
   } else if (scene == "alarmreg") {
     ChangeDescription change;
     change.found = true;
@@ -146,6 +155,7 @@ int main(int argc, char** argv) {
     alarm->Open();
     shown = alarm->Handle();
   }
+  if (message) shown = message->Handle();
   if (scene == "traymenu") {
     // The menu waits for a choice; the timer below ends the wait.
     if (argc > 3) WriteRect(argv[3], nullptr, 160, 150, 400, 300);

@@ -21,6 +21,7 @@
 #include "monitor/alarm.h"
 #include "monitor/browserguard.h"
 #include "monitor/events.h"
+#include "monitor/menus.h"
 #include "monitor/processguard.h"
 #include "monitor/reference.h"
 #include "monitor/registryguard.h"
@@ -37,6 +38,7 @@
 #include "platform/threads.h"
 #include "ui/model/language.h"
 #include "ui/model/skin.h"
+#include "ui/win32/listpages.h"
 #include "ui/win32/smallwindows.h"
 
 namespace orv {
@@ -140,7 +142,7 @@ class CookieWatcher {
   WorkerThread thread_;
 };
 
-class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::MonitorActions {
+class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::MonitorActions, public MessageSink {
  public:
   Monitor(HINSTANCE instance, const std::vector<std::string>& params)
       : instance_(instance),
@@ -159,6 +161,13 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   // Runs `work` on the user-interface thread and waits for it.
   void Invoke(const std::function<void()>& work) {
     SendMessageA(window_, kInvoke, 0, reinterpret_cast<LPARAM>(&work));
+  }
+  // The allowed process list changed: the page is refilled and, while the
+  // guard runs, every running process is looked at again.
+  void AllowedChanged() {
+    if (view_) view_->FilterChanged();
+    processGuard_.SetAllowed(allowed_);
+    if (guard_) RefreshProcesses([] { return false; });
   }
   void CheckGuardedKey(int index) {
     if (KeyGuarded(guardState_, index)) CheckKey(RegistryEnv(), guardState_, snapshot_, index);
@@ -212,9 +221,25 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     SetTray(true, NIM_MODIFY);
   }
   void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
+  // "Clear event-log": with the confirmation setting only after OK.
   void ClearEvents() override {
-    events_.Clear();
-    if (view_) view_->EventsCleared();
+    if (ConfirmClearEvents(settings_.Pref(kMonitorConfirm), *this, texts_)) EmptyEvents();
+  }
+  void ExportEvents() override {
+    const ExportDialogTexts dialog = EventLogExportDialog(texts_);
+    const std::string path =
+        win::AskSaveFile(window_, dialog.title.c_str(), dialog.filter.c_str(), dialog.extension.c_str());
+    if (!path.empty()) (void)ExportEventLog(fs_, system_, texts_, events_, path);  // failures go unreported
+  }
+  void RemoveAllowed(const std::vector<bool>& checked) override {
+    if (RemoveCheckedAllowed(allowed_, checked, settings_.Pref(kMonitorConfirm), *this, texts_) == 0) return;
+    AllowedChanged();
+  }
+  // MessageSink: the monitor's message window; true for OK.
+  bool ShowMessage(MessageKind kind, const std::string& text) override {
+    const bool visible = window_ != nullptr && IsWindowVisible(window_) && !IsIconic(window_);
+    return win::ShowMonitorMessage(visible ? window_ : nullptr, kind, text, texts_, colors_, !visible) ==
+           win::MessageResult::Ok;
   }
   void OpenScanner(bool settings) override {
     NotifyScanner(settings ? ScannerCommand::kOpenMonitorSettings : ScannerCommand::kOpen, true);
@@ -250,6 +275,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void JoinStoppedGuard();
   std::string AlarmTime() { return system_.LongTimeText(system_.LocalNow()); }
   void Close();
+  void EmptyEvents();
   void NotifyScanner(ScannerCommand command, bool start);
   void SetTray(bool add, DWORD change = 0);
   void TrayMenu();
@@ -303,6 +329,8 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   int invokeDepth_ = 0;
   bool shownOnce_ = false;  // no snapping before the first showing
   int animationPhase_ = 0;  // odd: the tray icon shows its second picture
+  bool sessionEnding_ = false;  // Windows asked whether the session may end
+  bool askingToClose_ = false;
 };
 
 bool GuardThread::Start() {
@@ -420,12 +448,12 @@ void Monitor::LoadSettings() {
     referenceLoaded_ = LoadMonitorReference(fs_, refPath, reference_) ||
                        LoadMonitorReference(fs_, programFolder_ + "reflist.ref", reference_);
     if (!referenceLoaded_) {
-      MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
+      (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
       settings_.prefChain[kMonitorGuardProcesses] = 0;
       active_ = false;
     }
   } catch (const std::exception&) {
-    MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
+    (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
   }
 }
 
@@ -457,8 +485,9 @@ void Monitor::MinimizeToTray() {
 void Monitor::PrepareGuards() {
   if (referenceLoaded_ && LoadFilterList(fs_, programFolder_ + "filters", reference_.vendors, allowed_) ==
                               ObjectListRead::Damaged)
-    MessageBoxA(nullptr, texts_.Get(kTextReferenceError).c_str(), "Kestrin", MB_OK | MB_ICONERROR);
+    (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
   processGuard_.SetAllowed(allowed_);
+  if (view_) view_->FilterChanged();
   LoadIeDefaults(fs_, settings_.ieDefaultsFile, snapshot_);
   std::string sites;
   if (fs_.ReadWholeFile(settings_.bannedSitesFile, sites)) bannedSites_ = ParseBannedSites(sites);
@@ -690,13 +719,27 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
     case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
     case MonitorCommand::kResetCounterAndEvents:
       guardState_.accessBlocks = 0;
-      ClearEvents();
+      EmptyEvents();
       break;
   }
   return true;
 }
 
+void Monitor::EmptyEvents() {
+  events_.Clear();
+  if (view_) view_->EventsCleared();
+}
+
+// A close request: while Windows ends the session it is granted at once
+// (the tray icon goes first); otherwise, with the confirmation setting, only
+// after OK.
 void Monitor::Close() {
+  if (askingToClose_) return;  // a second request while the question is open
+  askingToClose_ = true;
+  const bool granted = MayCloseMonitor(sessionEnding_, settings_.Pref(kMonitorConfirm), *this, texts_);
+  askingToClose_ = false;
+  if (!granted) return;
+  if (sessionEnding_) SetTray(false);
   KillTimer(window_, kWatcherTimer);
   StopGuards();
   settings_.accessBlocks = guardState_.accessBlocks;
@@ -781,7 +824,10 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case win::kTraySettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
         case win::kTrayOpenScanner: NotifyScanner(ScannerCommand::kOpen, true); break;
         case win::kTrayTerminate: Close(); break;
-        default: break;
+        default:
+          // The view's menu commands, as its menus send them.
+          if (view_ && lParam == 0) SendMessageA(view_->Handle(), WM_COMMAND, wParam, 0);
+          break;
       }
       return 0;
     case WM_HOTKEY:
@@ -795,7 +841,16 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_CLOSE: Close(); return 0;
-    case WM_QUERYENDSESSION: return TRUE;
+    case WM_QUERYENDSESSION:
+      sessionEnding_ = true;
+      return TRUE;
+    case WM_ENDSESSION:
+      if (wParam) {
+        Close();
+      } else {
+        sessionEnding_ = false;  // the session goes on: closing asks again
+      }
+      return 0;
     case WM_DESTROY:
       SetTray(false);
       (void)SaveFilterList(fs_, programFolder_ + "filters", reference_.vendors, allowed_);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <shellapi.h>
+
 #include "base/text.h"
 #include "monitor/windowtexts.h"
+#include "monitor/menus.h"
 #include "ui/win32/smallwindows.h"
 
 namespace orv::win {
@@ -82,9 +85,20 @@ bool KestrinView::Create(HWND parent) {
   SetControlColors(counter.Handle(), Rgb(c[SkinColor::Fontregular]), Rgb(c[SkinColor::KestrinStatusbar1]));
 
   filter_ = &Add<ListView>();
-  filter_->Create(*this, kFilterListId, Pixels(layout_.page), [this](int row, int column) { return FilterCell(row, column); });
+  filter_->Create(*this, kFilterListId, Pixels(layout_.page), [this](int row, int column) {
+    return row >= 0 && row < allowed_.Count() ? FilterCellText(*allowed_.Items(row), vendors_, column) : std::string();
+  });
   const int widths[] = {47, 220, 150, 200};
   for (int i = 0; i < 4; ++i) filter_->AddColumn(texts_.Get(kTextColumns[i]), widths[i]);
+  ListView::Handlers handlers;
+  handlers.checked = [this](int row) { return row >= 0 && size_t(row) < checks_.size() && checks_[size_t(row)]; };
+  handlers.toggle = [this](int row) {
+    if (row >= 0 && size_t(row) < checks_.size()) checks_[size_t(row)] = !checks_[size_t(row)];
+  };
+  handlers.image = [this](int row) { return row >= 0 && row < allowed_.Count() ? row : -1; };
+  // No row is bold; the handler draws a selected row in the skin's selection colours.
+  handlers.bold = [](int) { return false; };
+  filter_->SetHandlers(std::move(handlers));
   filter_->Show(false);
 
   active_ = &Add<CheckBox>();
@@ -113,8 +127,18 @@ bool KestrinView::Create(HWND parent) {
   OnCommand(kSettingsId, [this] { actions_.OpenScanner(true); });
   OnCommand(kHelpId, [this] { actions_.ShowHelp(page_ == MonitorPage::Events ? "KestrinLogView" : "KestrinFilter"); });
   OnCommand(kOpenScannerId, [this] { actions_.OpenScanner(false); });
+  OnCommand(kExportId, [this] { actions_.ExportEvents(); });
+  OnCommand(kSelectAllId, [this] { ChangeFilterChecks(int(CheckChange::All)); });
+  OnCommand(kDeselectAllId, [this] { ChangeFilterChecks(int(CheckChange::None)); });
+  OnCommand(kInvertId, [this] { ChangeFilterChecks(int(CheckChange::Invert)); });
+  OnCommand(kRemoveId, [this] {
+    const std::vector<bool> checked = checks_;  // the actions refill the page
+    actions_.RemoveAllowed(checked);
+  });
+  OnCommand(kEventLogId, [this] { ShowPage(MonitorPage::Events); });
   FilterChanged();
   ApplyTexts();
+  ShowPage(page_);
   return true;
 }
 
@@ -318,6 +342,9 @@ void KestrinView::ShowPage(MonitorPage page) {
     if (Control* control = ControlById(id)) control->Show(events);
   filter_->Show(!events);
   ControlById(kTitleId)->SetText(texts_.Get(events ? kTextEventLogTitle : kTextFilterTitle));
+  // The button of the page shown stays pressed.
+  if (Control* button = ControlById(kEventsId)) SendMessageA(button->Handle(), BM_SETSTATE, events, 0);
+  if (Control* button = ControlById(kFilterId)) SendMessageA(button->Handle(), BM_SETSTATE, !events, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
   for (int id : {kEventsId, kFilterId})  // the pressed picture follows the page
     if (Control* button = ControlById(id)) InvalidateRect(button->Handle(), nullptr, FALSE);
@@ -358,7 +385,49 @@ void KestrinView::ToggleRow(int row) {
   InvalidateRect(list_, nullptr, TRUE);
 }
 
-void KestrinView::FilterChanged() { filter_->SetRowCount(allowed_.Count()); }
+KestrinView::~KestrinView() {
+  if (icons_ != nullptr) ImageList_Destroy(icons_);
+}
+
+void KestrinView::FilterChanged() {
+  checks_.assign(size_t(allowed_.Count()), false);
+  LoadFilterIcons();
+  filter_->SetRowCount(allowed_.Count());
+}
+
+void KestrinView::SetFilterCheck(int row, bool checked) {
+  if (row < 0 || size_t(row) >= checks_.size()) return;
+  checks_[size_t(row)] = checked;
+  SendMessageA(filter_->Handle(), LVM_REDRAWITEMS, WPARAM(row), LPARAM(row));
+}
+
+void KestrinView::ChangeFilterChecks(int change) {
+  ChangeChecks(checks_, CheckChange(change));
+  InvalidateRect(filter_->Handle(), nullptr, TRUE);
+}
+
+// Row i shows picture i: the program file's small shell icon, or the
+// default program icon when the shell has none for it.
+void KestrinView::LoadFilterIcons() {
+  HIMAGELIST icons = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, allowed_.Count() + 1, 4);
+  if (icons == nullptr) return;
+  HICON fallback = static_cast<HICON>(
+      LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION), IMAGE_ICON, 16, 16, LR_SHARED));
+  for (const auto& entry : allowed_) {
+    const std::string path = std::string(entry->Location) + std::string(entry->Match);
+    SHFILEINFOA info{};
+    if (SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON) != 0 &&
+        info.hIcon != nullptr) {
+      ImageList_ReplaceIcon(icons, -1, info.hIcon);
+      DestroyIcon(info.hIcon);
+    } else {
+      ImageList_ReplaceIcon(icons, -1, fallback);
+    }
+  }
+  filter_->SetImages(icons);
+  if (icons_ != nullptr) ImageList_Destroy(icons_);
+  icons_ = icons;
+}
 
 void KestrinView::SetSwitches(bool active, bool autoBlock) {
   active_->SetChecked(active);
@@ -372,26 +441,13 @@ void KestrinView::SetProcessCount(int count) {
   ControlById(kProcessCounterId)->SetText(ProcessCounterText(texts_, count));
 }
 
-std::string KestrinView::FilterCell(int row, int column) const {
-  if (row < 0 || row >= allowed_.Count()) return std::string();
-  const tbot& entry = *allowed_.Items(row);
-  switch (column) {
-    case 1: return (std::string(entry.Location) + std::string(entry.Match)).substr(0, 128);
-    case 2:
-      return entry.Family >= 0 && size_t(entry.Family) < vendors_.size()
-                 ? vendors_[size_t(entry.Family)].substr(0, 128)
-                 : std::string("Unknown");
-    case 3: return std::string(entry.Comment).substr(0, 255);
-    default: return std::string();
-  }
-}
-
 void KestrinView::EventMenu(int x, int y) {
   OwnerDrawnMenu menu;
   menu.Add(kCompactId, texts_.Get(TextSection::Kestrin, 1052));
   menu.Add(kDetailedId, texts_.Get(TextSection::Kestrin, 1053));
   menu.AddSeparator();
   menu.Add(kClearId, texts_.Get(TextSection::Kestrin, 1054));
+  menu.Add(kExportId, texts_.Get(TextSection::Kestrin, 1055));
   menu.AddSeparator();
   menu.Add(kAllowedId, texts_.Get(TextSection::Kestrin, 1056));
   menu.AddSeparator();
@@ -401,6 +457,28 @@ void KestrinView::EventMenu(int x, int y) {
   if (x == -1 && y == -1) {  // from the keyboard: at the list's corner
     RECT r{};
     GetWindowRect(list_, &r);
+    x = r.left + 8;
+    y = r.top + 8;
+  }
+  menu.Popup(hwnd_, x, y);
+}
+
+void KestrinView::FilterMenu(int x, int y) {
+  OwnerDrawnMenu menu;
+  menu.Add(kSelectAllId, texts_.Get(TextSection::Kestrin, 1047));
+  menu.Add(kDeselectAllId, texts_.Get(TextSection::Kestrin, 1048));
+  menu.Add(kInvertId, texts_.Get(TextSection::Kestrin, 1049));
+  menu.AddSeparator();
+  menu.Add(kRemoveId, texts_.Get(TextSection::Kestrin, 1050));
+  menu.AddSeparator();
+  menu.Add(kEventLogId, texts_.Get(TextSection::Kestrin, 1051));
+  menu.AddSeparator();
+  menu.Add(kSettingsId, texts_.Get(TextSection::Kestrin, 1044));
+  menu.AddSeparator();
+  menu.Add(kOpenScannerId, texts_.Get(TextSection::Kestrin, 1045));
+  if (x == -1 && y == -1) {  // from the keyboard: at the list's corner
+    RECT r{};
+    GetWindowRect(filter_->Handle(), &r);
     x = r.left + 8;
     y = r.top + 8;
   }
@@ -496,6 +574,10 @@ LRESULT KestrinView::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == list_) {
         EventMenu(ScreenX(lParam), ScreenY(lParam));
+        return 0;
+      }
+      if (reinterpret_cast<HWND>(wParam) == filter_->Handle()) {
+        FilterMenu(ScreenX(lParam), ScreenY(lParam));
         return 0;
       }
       break;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/objectlists.h"
 #include "core/texttable.h"
@@ -24,8 +25,13 @@ class MonitorActions {
   virtual ~MonitorActions() = default;
   virtual void SetActive(bool active) = 0;
   virtual void SetAutoBlock(bool autoBlock) = 0;
-  // The event list menu's "Clear event-log".
+  // The event list menu's "Clear event-log" and "Export event-log".
   virtual void ClearEvents() {}
+  virtual void ExportEvents() {}
+  // The filter menu's "Remove selected from list": `checked[i]` is the
+  // check mark of allowed entry i. The list is the actions'; they refill
+  // the page (FilterChanged) when it changed.
+  virtual void RemoveAllowed(const std::vector<bool>& checked) {}
   // The menus' "Open Orvane" and "Kestrin Settings".
   virtual void OpenScanner(bool settings) {}
   // The help button: the topic of the page shown, from the language's
@@ -45,11 +51,15 @@ class KestrinView : public Window {
  public:
   enum : int { kTitleId = 10, kHelpId, kListId, kProcessCounterId, kEventCounterId, kFilterListId,
                kActiveId, kAutomaticId, kEventsId, kFilterId,
-               // The event list menu's commands.
-               kCompactId = 950, kDetailedId, kClearId, kAllowedId, kSettingsId, kOpenScannerId };
+               // The event list menu's commands (kSettingsId and kOpenScannerId
+               // serve the filter menu too).
+               kCompactId = 950, kDetailedId, kClearId, kAllowedId, kSettingsId, kOpenScannerId, kExportId,
+               // The filter menu's commands.
+               kSelectAllId = 960, kDeselectAllId, kInvertId, kRemoveId, kEventLogId };
 
   KestrinView(const TextTable& texts, const ColorSet& colors, tkestrineventlist& events,
               const tbotlist& allowed, const std::vector<std::string>& vendors, MonitorActions& actions);
+  ~KestrinView() override;
   bool Create(HWND parent);
   void Resize(int width, int height);
 
@@ -61,8 +71,13 @@ class KestrinView : public Window {
   void CompactAll();
   void DetailAll();
   void ToggleRow(int row);
-  // The allowed process list changed.
+  // The allowed process list changed: every row unchecked, the icons read
+  // again.
   void FilterChanged();
+  // The check marks of the filter page's rows, one per allowed entry.
+  const std::vector<bool>& FilterChecks() const { return checks_; }
+  void SetFilterCheck(int row, bool checked);
+  ListView& FilterView() { return *filter_; }
   void SetSwitches(bool active, bool autoBlock);
   void SetProcessCount(int count);
   EventLogView& View() { return view_; }
@@ -89,7 +104,9 @@ class KestrinView : public Window {
   bool DrawSkinButton(const DRAWITEMSTRUCT& item);
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
-  std::string FilterCell(int row, int column) const;
+  void FilterMenu(int x, int y);
+  void ChangeFilterChecks(int change);
+  void LoadFilterIcons();
 
   const TextTable& texts_;
   tkestrineventlist& events_;
@@ -101,6 +118,8 @@ class KestrinView : public Window {
   MonitorLayout layout_{};
   HWND list_ = nullptr;
   ListView* filter_ = nullptr;
+  std::vector<bool> checks_;
+  HIMAGELIST icons_ = nullptr;  // the programs' small icons, rebuilt with the page
   CheckBox* active_ = nullptr;
   CheckBox* automatic_ = nullptr;
   int processCount_ = -1;

@@ -32,6 +32,11 @@
 //                                           window CLASS, and "visible" or "hidden"
 //   orv_wintool select-first CLASS ID SECONDS  selects the first row of list ID as
 //                                           the Home key does; exit 0 once selected
+//   orv_wintool key CLASS ID VKEY            presses and releases key VKEY (a
+//                                           virtual-key code) on control ID
+//   orv_wintool save-as TITLE PATH SECONDS   waits for the save dialog titled
+//                                           TITLE, enters PATH as the file name
+//                                           and presses OK; exit 0 once it is gone
 //   orv_wintool listen CLASS SECONDS         shows a window of class CLASS for SECONDS
 //                                           and prints the identifier of each
 //                                           copy-data message it receives, with
@@ -48,7 +53,8 @@
 //                                           is visible and enabled
 //   orv_wintool set-text CLASS ID TEXT       sets the text of control ID
 //   orv_wintool slide CLASS ID POSITION      moves track bar ID as a user does
-//   orv_wintool text CLASS ID                prints the text of control ID
+//   orv_wintool text CLASS ID                prints the text of control ID (controls
+//                                           of the window's children are found too)
 //   orv_wintool reg-value KEY NAME           prints [data] of the string value
 //                                           NAME of HKEY_LOCAL_MACHINE\KEY
 //                                           ("" for the default value); exit 1
@@ -418,15 +424,13 @@ int main(int argc, char** argv) {
                : 1;
   }
   if (argc >= 4 && std::strcmp(argv[1], "rows") == 0) {
-    HWND window = FindWindowA(argv[2], nullptr);
-    HWND list = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
+    HWND list = ControlOf(argv[2], std::atoi(argv[3]));
     if (!list) return 1;
     std::printf("%d %s\n", int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)), IsWindowVisible(list) ? "visible" : "hidden");
     return 0;
   }
   if (argc >= 5 && std::strcmp(argv[1], "select-first") == 0) {
-    HWND window = FindWindowA(argv[2], nullptr);
-    HWND list = window ? GetDlgItem(window, std::atoi(argv[3])) : nullptr;
+    HWND list = ControlOf(argv[2], std::atoi(argv[3]));
     if (!list) return 1;
     return WaitFor(std::atoi(argv[4]), [&] {
              // The list view answers the key without having the focus.
@@ -436,6 +440,35 @@ int main(int argc, char** argv) {
            })
                ? 0
                : 1;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "key") == 0) {
+    HWND control = ControlOf(argv[2], std::atoi(argv[3]));
+    if (!control) return 1;
+    const WPARAM key = WPARAM(std::atoi(argv[4]));
+    PostMessageA(control, WM_KEYDOWN, key, 0);
+    PostMessageA(control, WM_KEYUP, key, LPARAM(0xC0000001));
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(control, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);  // handled by now
+    return 0;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "save-as") == 0) {
+    // The common save dialog titled TITLE: the file name goes in its name
+    // field (an edit, or the combo box that holds one), then OK.
+    const int seconds = std::atoi(argv[4]);
+    HWND dialog = nullptr;
+    if (!WaitFor(seconds, [&] { return (dialog = FindWindowA("#32770", argv[2])) != nullptr; })) return 1;
+    Sleep(300);  // its controls are made after the window
+    HWND name = nullptr;
+    for (int id : {1148, 1152}) {  // cmb13, edt1
+      name = GetDlgItem(dialog, id);
+      if (name != nullptr && IsWindowVisible(name)) break;
+      name = nullptr;
+    }
+    if (name == nullptr) return 1;
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]), SMTO_NORMAL, 30000, &ignored);
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return WaitFor(seconds, [&] { return !IsWindow(dialog); }) ? 0 : 1;
   }
   if (argc >= 3 && std::strcmp(argv[1], "cpu-time") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

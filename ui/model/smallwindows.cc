@@ -15,10 +15,16 @@ int SplashOpacity(int percent) {
 }
 
 MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHeight,
-                                  int questionHeight) {
+                                  int questionHeight, int messageHeight) {
   MessageLayout l;
   l.cancelShown = kind == MessageKind::Question || kind == MessageKind::ListQuestion;
   l.clientHeight = kind == MessageKind::ListQuestion ? listHeight + questionHeight + 125 : 115;
+  constexpr int kTop = 16, kTextLeft = 72;
+  const int textHeight = messageHeight > 32 ? messageHeight : 32;
+  l.picture = PixelRect{24, kTop, 24 + 32, kTop + 32};
+  l.text = PixelRect{kTextLeft, kTop, kTextLeft + kMessageTextWidth, kTop + textHeight};
+  const int needed = kTop + textHeight + 12 + kMessageButtonHeight + 10;
+  if (kind != MessageKind::ListQuestion && l.clientHeight < needed) l.clientHeight = needed;
   const int centre = clientWidth / 2;
   const int top = l.clientHeight - 10 - kMessageButtonHeight;
   auto at = [top](int left) {
@@ -31,6 +37,31 @@ MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHei
     l.ok = at(centre - 72);
   }
   return l;
+}
+
+MessageFace MessageFaceOf(TextProgram program, MessageKind kind, const TextTable& texts) {
+  MessageFace face;
+  switch (kind) {
+    case MessageKind::Question: face.picture = MessagePicture::Question; break;
+    case MessageKind::Information:
+    case MessageKind::ListQuestion: face.picture = MessagePicture::Information; break;
+    case MessageKind::Warning: face.picture = MessagePicture::Warning; break;
+    case MessageKind::Error:
+      face.picture = program == TextProgram::Monitor ? MessagePicture::Error : MessagePicture::Warning;
+      break;
+  }
+  if (program == TextProgram::Monitor) {
+    face.title = "Kestrin";
+    face.ok = texts.Get(TextSection::Kestrin, 1009);
+    face.cancel = texts.Get(TextSection::Kestrin, 1010);
+    face.className = "Tksmessage";
+  } else {
+    face.title = "Orvane 6";
+    face.ok = texts.Get(TextSection::Core, 1114);
+    face.cancel = texts.Get(TextSection::Core, 1115);
+    face.className = nullptr;
+  }
+  return face;
 }
 
 RiskText RiskLevelText(int risk) {

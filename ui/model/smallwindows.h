@@ -32,14 +32,31 @@ struct MessageLayout {
   bool cancelShown;
   PixelRect ok, cancel;  // cancel empty when not shown
   int clientHeight;
+  PixelRect picture, text;  // the 32 x 32 picture and the message text beside it
 };
 
 // Buttons around the centre of a client area `clientWidth` wide: with two,
 // "OK" 144 pixels left of the centre and "Cancel" 16 pixels right of it;
 // with one, "OK" 72 pixels left of it. 115 pixels high, the list question
 // its list and question heights plus 125; buttons 10 pixels above the bottom.
+// The text (`messageHeight` high, at least the picture's 32) stands right of
+// the picture; a text too long for 115 pixels grows the window rather than
+// being cut.
 MessageLayout LayoutMessageWindow(MessageKind kind, int clientWidth, int listHeight = 0,
-                                  int questionHeight = 0);
+                                  int questionHeight = 0, int messageHeight = 0);
+
+// The message window as each program shows it.
+enum class MessagePicture { Question, Information, Warning, Error };
+struct MessageFace {
+  std::string title, ok, cancel;
+  MessagePicture picture;
+  const char* className;  // null: the window layer's own class
+};
+// The scanner's is titled "Orvane 6", has "OK" and "Cancel" (texts 1114 and
+// 1115 of its own section) and draws errors as warnings. The monitor's is
+// the window `Tksmessage` titled "Kestrin", with "OK" (1009) and "Cancel"
+// (1010) of the monitor's section and a picture of its own for errors.
+MessageFace MessageFaceOf(TextProgram program, MessageKind kind, const TextTable& texts);
 
 // Risk level row: its text number ("Orvane Core") and colour.
 struct RiskText {

@@ -69,7 +69,8 @@ void PaintHeaderBand(HDC dc, const RECT& client, int height, const ColorSet& col
 
 // ---- Message window ----------------------------------------------------------
 
-MessageWindow::MessageWindow(const TextTable& texts, const ColorSet& colors) : texts_(texts) {
+MessageWindow::MessageWindow(const TextTable& texts, const ColorSet& colors, TextProgram program)
+    : texts_(texts), program_(program) {
   SetColors(colors);
   SetBackground(Rgb(colors[ColorOf(MonitorElement::MessageBackground)]));
 }
@@ -79,6 +80,7 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   const DWORD exStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
   const HFONT font = SharedFonts().normal;
+  const MessageFace face = MessageFaceOf(program_, kind, texts_);
   // The window is kMessageWidth wide outside; the frame takes its share.
   const int frame = OuterFor(kMessageWidth, 100, style, exStyle).Width() - kMessageWidth;
   const int clientWidth = kMessageWidth - frame;
@@ -86,39 +88,30 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
   const std::string list = ExpandLineBreaks(listText);
   const std::string question = texts_.Get(TextSection::Additional, 105);
   const bool listKind = kind == MessageKind::ListQuestion;
-  const int messageHeight = std::max(32, WrappedHeight(message, kMessageTextWidth, font));
   const int listHeight = listKind ? WrappedHeight(list, kMessageTextWidth, font) : 0;
   const int questionHeight = listKind ? WrappedHeight(question, kMessageTextWidth, font) : 0;
-  MessageLayout layout = LayoutMessageWindow(kind, clientWidth, listHeight, questionHeight);
-  // A long message grows the window rather than being cut.
-  const int textTop = 16;
-  const int minimum = textTop + messageHeight + 12 + kMessageButtonHeight + 10;
-  if (!listKind && layout.clientHeight < minimum) {
-    const int grow = minimum - layout.clientHeight;
-    layout.clientHeight = minimum;
-    layout.ok.top += grow, layout.ok.bottom += grow;
-    layout.cancel.top += grow, layout.cancel.bottom += grow;
-  }
+  const MessageLayout layout = LayoutMessageWindow(kind, clientWidth, listHeight, questionHeight,
+                                                   WrappedHeight(message, kMessageTextWidth, font));
   const PixelRect size = OuterFor(clientWidth, layout.clientHeight, style, exStyle);
-  const PixelRect outer = CentredOn(listKind ? nullptr : owner, size.Width(), size.Height());
-  if (!CreateWindowAt(kProductTitle, style, exStyle, outer, owner)) return false;
+  const PixelRect outer = CentredOn(listKind || onScreen_ ? nullptr : owner, size.Width(), size.Height());
+  if (!CreateWindowAt(face.title, style, exStyle, outer, owner, face.className)) return false;
 
-  const char* icon = kind == MessageKind::Question ? IDI_QUESTION
-                     : kind == MessageKind::Warning || kind == MessageKind::Error ? IDI_WARNING
-                                                    : IDI_INFORMATION;
-  HWND picture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, 24, textTop,
-                                 32, 32, hwnd_, reinterpret_cast<HMENU>(INT_PTR(kIconId)),
+  const char* icon = face.picture == MessagePicture::Question      ? IDI_QUESTION
+                     : face.picture == MessagePicture::Warning     ? IDI_WARNING
+                     : face.picture == MessagePicture::Error       ? IDI_ERROR
+                                                                   : IDI_INFORMATION;
+  const PixelRect& p = layout.picture;
+  HWND picture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, p.left, p.top,
+                                 p.Width(), p.Height(), hwnd_, reinterpret_cast<HMENU>(INT_PTR(kIconId)),
                                  Instance(), nullptr);
   SendMessageA(picture, STM_SETICON, WPARAM(LoadIconA(nullptr, icon)), 0);
 
-  const int textLeft = 72;
   text_ = &Add<Label>();
-  text_->Create(*this, kTextId, message,
-                PixelRect{textLeft, textTop, textLeft + kMessageTextWidth, textTop + messageHeight},
-                Label::Left, true);
+  text_->Create(*this, kTextId, message, layout.text, Label::Left, true);
   text_->SetTextColor(Rgb(Colors()[ColorOf(MonitorElement::MessageText)]));
   if (listKind) {
-    const int listTop = textTop + messageHeight + 8;
+    const int textLeft = layout.text.left;
+    const int listTop = layout.text.bottom + 8;
     auto& listLabel = Add<Label>();
     listLabel.Create(*this, kListId, list,
                      PixelRect{textLeft, listTop, textLeft + kMessageTextWidth, listTop + listHeight},
@@ -131,9 +124,9 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
                          Label::Left, true);
   }
   ok_ = &Add<Button>();
-  ok_->Create(*this, kOkId, texts_.Get(TextSection::Core, 1114), layout.ok, true);
+  ok_->Create(*this, kOkId, face.ok, layout.ok, true);
   cancel_ = &Add<Button>();
-  cancel_->Create(*this, kCancelId, texts_.Get(TextSection::Core, 1115), layout.cancel);
+  cancel_->Create(*this, kCancelId, face.cancel, layout.cancel);
   cancel_->Show(layout.cancelShown);
   OnCommand(kOkId, [this] { Answer(MessageResult::Ok); });
   OnCommand(kCancelId, [this] { Answer(MessageResult::Cancel); });
@@ -163,6 +156,15 @@ MessageResult ShowMessageWindow(HWND owner, MessageKind kind, const std::string&
                                 const std::string& listText) {
   MessageWindow window(texts, colors);
   if (!window.Open(owner, kind, text, listText)) return MessageResult::Cancel;
+  RunModal(window, owner, [&window] { return window.Answered(); });
+  return window.Result();
+}
+
+MessageResult ShowMonitorMessage(HWND owner, MessageKind kind, const std::string& text,
+                                 const TextTable& texts, const ColorSet& colors, bool onScreen) {
+  MessageWindow window(texts, colors, TextProgram::Monitor);
+  window.CentreOnScreen(onScreen);
+  if (!window.Open(owner, kind, text)) return MessageResult::Cancel;
   RunModal(window, owner, [&window] { return window.Answered(); });
   return window.Result();
 }

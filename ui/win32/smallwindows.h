@@ -25,12 +25,17 @@ class MessageWindow : public Window {
  public:
   enum : int { kOkId = 1, kCancelId = 2, kTextId = 10, kListId = 11, kQuestionId = 12, kIconId = 13 };
 
-  MessageWindow(const TextTable& texts, const ColorSet& colors);
+  // `program` gives the window its face: the scanner's, or the monitor's
+  // `Tksmessage` (MessageFaceOf).
+  MessageWindow(const TextTable& texts, const ColorSet& colors,
+                TextProgram program = TextProgram::Scanner);
   // Every "<br>" of `text` (any letter case) becomes a line break. The list
   // question also shows `listText` and the question line, and is centred on
-  // the screen; the others are centred on `owner`.
+  // the screen; the others are centred on `owner` (on the screen after
+  // CentreOnScreen(true)).
   bool Open(HWND owner, MessageKind kind, const std::string& text,
             const std::string& listText = std::string());
+  void CentreOnScreen(bool onScreen) { onScreen_ = onScreen; }
   bool Answered() const { return answered_; }
   MessageResult Result() const { return result_; }
 
@@ -45,6 +50,8 @@ class MessageWindow : public Window {
   void Answer(MessageResult result);
 
   const TextTable& texts_;
+  TextProgram program_;
+  bool onScreen_ = false;
   Button* ok_ = nullptr;
   Button* cancel_ = nullptr;
   Label* text_ = nullptr;
@@ -56,6 +63,12 @@ class MessageWindow : public Window {
 MessageResult ShowMessageWindow(HWND owner, MessageKind kind, const std::string& text,
                                 const TextTable& texts, const ColorSet& colors,
                                 const std::string& listText = std::string());
+
+// The monitor's message window `Tksmessage`, shown modally: centred on
+// `owner`, or on the screen with `onScreen`; closing it by its title bar is
+// Cancel.
+MessageResult ShowMonitorMessage(HWND owner, MessageKind kind, const std::string& text,
+                                 const TextTable& texts, const ColorSet& colors, bool onScreen = false);
 
 // The hint window: created once, hidden, reused for every topic.
 class HintWindow : public Window {
