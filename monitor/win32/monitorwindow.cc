@@ -147,6 +147,7 @@ KestrinView::~KestrinView() {
                            helpButton_ + 1})
     if (*picture != nullptr) DeleteObject(*picture);
   if (listBack_ != nullptr) DeleteObject(listBack_);
+  if (icons_ != nullptr) ImageList_Destroy(icons_);
 }
 
 void KestrinView::ApplyTexts() {
@@ -383,10 +384,6 @@ void KestrinView::ToggleRow(int row) {
   view_.Toggle(row);
   SendMessageA(list_, LB_SETITEMHEIGHT, WPARAM(row), LPARAM(view_.RowHeight(row)));
   InvalidateRect(list_, nullptr, TRUE);
-}
-
-KestrinView::~KestrinView() {
-  if (icons_ != nullptr) ImageList_Destroy(icons_);
 }
 
 void KestrinView::FilterChanged() {

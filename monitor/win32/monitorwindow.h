@@ -92,7 +92,6 @@ class KestrinView : public Window {
   void ApplySkin(const MonitorSkinPictures& pictures);
   // The process counter's hint: the running processes the guard lists.
   void SetProcessHint(const std::string& runningText);
-  ~KestrinView() override;
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
