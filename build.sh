@@ -20,7 +20,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev libcurl4-openssl-dev googletest
-          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis
+          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis libhivex-dev
           fp-utils-3.2.2)
 # What the screenshots need besides: a virtual X server, xwd and xwininfo, ImageMagick
 # and Wine's own fonts (Tahoma for the dialogs, Marlett for caption buttons).
