@@ -66,9 +66,6 @@ class Scanner::Sections : public ScanSections {
   void Disk(ScanSession& session) override {
     session.recorder.section = "disk";
     DiskChecks(session).DiskScan();
-    if (!s_.offlineScan_) return;
-    if (!session.Stopped()) Cookies(session);
-    if (!session.Stopped() && s_.settings_.options.Pref(kPrefScanFavorites)) Favorites(session);
   }
   void Cookies(ScanSession& session) override {
     session.recorder.section = "cookies";

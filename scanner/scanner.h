@@ -75,11 +75,6 @@ class Scanner {
   // Whether the automatic ends of unattended scans remove what was found
   // (they do unless told otherwise; orvtool only looks).
   void SetRemoveAfterScan(bool remove) { removeAfterScan_ = remove; }
-  // A scan of a Windows installation from outside (orvtool scan --offline):
-  // the disk scan of the custom mode is followed by the cookie check and, as
-  // the settings say, the favorites check, which that mode otherwise leaves
-  // to the smart modes.
-  void SetOfflineScan(bool offline) { offlineScan_ = offline; }
   // A first instance: reads the settings, applies +b1 and +c, and runs the
   // loading sequence. False when a failed reference load must close the
   // program (a run without windows that does not scan by itself).
@@ -230,7 +225,6 @@ class Scanner {
   ScanDriverState driverState_;
   bool scanPending_ = false;
   bool removeAfterScan_ = true;
-  bool offlineScan_ = false;
   bool scanning_ = false;
   StatusSink* statusSink_ = nullptr;
 

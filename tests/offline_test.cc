@@ -164,7 +164,12 @@ const char* kSignatures =
     "object type=3 category=0 vendor=\"Quillbar Search Assistant\" match=\"qbarcore.dll\" comment=\"toolbar library\"\n"
     "object type=3 category=1 vendor=\"Drovecast Dialer\" match=\"drovedial.exe\" comment=\"dialer\"\n"
     "object type=4 category=0 vendor=\"Quillbar Search Assistant\" location=\"Quillbar\" "
-    "comment=\"install folder\"\n";
+    "comment=\"install folder\"\n"
+    "object type=3 category=2 vendor=\"Tallowmark Ads\" match=\"owner@tallowmark[1].txt\" comment=\"cookie\"\n"
+    "object type=5 category=1 vendor=\"Tallowmark Ads\" root=2 location=\"Software\\\\Classes\\\\TallowmarkShell\" "
+    "comment=\"conditional key\"\n"
+    "object type=12 category=1 vendor=\"Tallowmark Ads\" match=\"*\" value=\"ads.tallowmark.test\" expected=\"hosts\" "
+    "comment=\"hosts entry\"\n";
 
 class OfflineScan : public Scratch {
  protected:
@@ -191,6 +196,7 @@ class OfflineScan : public Scratch {
              "\"SystemRoot\"=\"C:\\\\WINDOWS\"\r\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-1-2-3-1003]\r\n"
              "\"ProfileImagePath\"=\"C:\\\\Documents and Settings\\\\Owner\"\r\n"
+             "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\TallowmarkShell]\r\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\txtfile]\r\n"
              "@=\"Text Document\"\r\n",
              {RegRoot::LocalMachine, "SOFTWARE"});
@@ -207,13 +213,19 @@ class OfflineScan : public Scratch {
              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main]\r\n"
              "\"Start Page\"=\"http://search.quillbar.test/start\"\r\n"
              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders]\r\n"
-             "\"Favorites\"=hex(2):25,55,53,45,52,50,52,4f,46,49,4c,45,25,5c,46,61,76,73,00\r\n",
+             "\"Favorites\"=hex(2):25,55,53,45,52,50,52,4f,46,49,4c,45,25,5c,46,61,76,73,00\r\n"
+             "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders]\r\n"
+             "\"Cookies\"=\"C:\\\\Documents and Settings\\\\Owner\\\\Cookies\"\r\n",
              {RegRoot::CurrentUser, ""});
     MakeHive(profile / "Local Settings" / "Application Data" / "Microsoft" / "Windows" / "UsrClass.dat",
              std::string("[HKEY_CLASSES_ROOT\\CLSID\\") + kClsid + "\\InprocServer32]\r\n"
                  "@=\"C:\\\\Program Files\\\\Quillbar\\\\qbarcore.dll\"\r\n",
              {RegRoot::ClassesRoot, ""});
-    WriteFile(profile / "Favs" / "Links" / "readme.url", "[InternetShortcut]\r\nURL=http://example.test/\r\n");
+    WriteFile(profile / "Favs" / "readme.url", "[InternetShortcut]\r\nURL=http://example.test/\r\n");
+    WriteFile(profile / "Favs" / "Search.url", "[InternetShortcut]\r\nURL=http://search.quillbar.test/go\r\n");
+    WriteFile(profile / "cookies" / "owner@tallowmark[1].txt", "id\n1\n");
+    WriteFile(root_ / "Windows" / "System32" / "drivers" / "etc" / "hosts",
+              "127.0.0.1       localhost\r\n127.0.0.1       ads.tallowmark.test\r\n");
     MakeHive(root_ / "Documents and Settings" / "Default User" / "NTUSER.DAT", "", {RegRoot::CurrentUser, ""});
     WriteFile(root_ / "program files" / "QUILLBAR" / "QBarCore.DLL", "toolbar");
     WriteFile(root_ / "Windows" / "DroveDial.exe", "dialer");
@@ -274,11 +286,18 @@ TEST_F(OfflineScan, FindsWhatIsPlantedInHivesAndFiles) {
   EXPECT_FALSE(Has(found, "| QBarCore.DLL").empty()) << out;
   EXPECT_FALSE(Has(found, "drovedial.exe").empty()) << out;
   EXPECT_FALSE(Has(found, "program files\\quillbar |  | ").empty()) << out;  // the folder
+  // The user's favorites (from User Shell Folders, %USERPROFILE% expanded)
+  // and cookies (Shell Folders), the hosts file, the conditional key.
+  EXPECT_FALSE(Has(found, "\\favs\\ | x | Search.url").empty()) << out;
+  EXPECT_FALSE(Has(found, "\\cookies\\ |  | owner@tallowmark[1].txt").empty()) << out;
+  EXPECT_FALSE(Has(found, "hosts |").empty()) << out;
+  EXPECT_FALSE(Has(found, "conditional | HKEY_LOCAL_MACHINE | Software\\Classes\\TallowmarkShell").empty()) << out;
   // Nothing of what is clean.
   EXPECT_TRUE(Has(found, "keep").empty()) << out;
   EXPECT_TRUE(Has(found, "txtfile").empty()) << out;
+  EXPECT_TRUE(Has(found, "readme").empty()) << out;
 
-  // The log, as a scan prints it, names the user's favorites folder from the hive.
+  // Without --json, the scan log.
   ASSERT_EQ(Orvtool(Scan(""), out), 1) << err_;
   EXPECT_NE(out.find("Software\\Tallowmark"), std::string::npos) << out;
 }
@@ -328,6 +347,12 @@ TEST_F(OfflineScan, RemovalCleansHivesAndFilesAfterQuarantine) {
   EXPECT_FALSE(fs::exists(root_ / "program files" / "QUILLBAR"));
   EXPECT_FALSE(fs::exists(root_ / "Windows" / "DroveDial.exe"));
   EXPECT_TRUE(fs::exists(root_ / "Windows" / "System32" / "keep.exe"));
+  EXPECT_FALSE(fs::exists(root_ / "Documents and Settings" / "owner" / "cookies" / "owner@tallowmark[1].txt"));
+  EXPECT_FALSE(fs::exists(root_ / "Documents and Settings" / "owner" / "Favs" / "Search.url"));
+  EXPECT_TRUE(fs::exists(root_ / "Documents and Settings" / "owner" / "Favs" / "readme.url"));
+  const std::string hosts = ReadFile(root_ / "Windows" / "System32" / "drivers" / "etc" / "hosts");
+  EXPECT_EQ(hosts.find("tallowmark"), std::string::npos) << hosts;
+  EXPECT_NE(hosts.find("localhost"), std::string::npos) << hosts;
 
   // A second scan finds nothing.
   EXPECT_EQ(Orvtool(Scan("--json"), out), 0) << err_ << out;

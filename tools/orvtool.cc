@@ -642,7 +642,6 @@ int ScanOffline(const ScanArgs& a) {
   ToolHost host(ShowsProgress(a.quiet), "Scanning");
   Scanner scanner(machine, facts, host, host);
   scanner.SetRemoveAfterScan(false);
-  scanner.SetOfflineScan(true);
   std::vector<std::string> params = {"C:\\", "+s"};
   if (!a.prefs.empty()) params.push_back("+p:" + a.prefs);
   if (!a.ref.empty()) params.push_back("+r:" + a.ref);
@@ -653,7 +652,8 @@ int ScanOffline(const ScanArgs& a) {
     if (!scanner.StartUp() || scanner.lists().referenceFailed) {
       failure = "the reference file could not be loaded";
     } else {
-      // Nothing of the installation runs; the whole drive is scanned, with archives.
+      // Nothing of the installation runs. The whole drive is scanned, with
+      // archives, and with it the cookies; the custom disk scan checks the favorites.
       Settings settings = scanner.settings();
       Options& o = settings.options;
       o.pref[kPrefScanProcesses] = false;
