@@ -508,21 +508,17 @@ Action DeclareScan(CLI::App& app) {
   app.add_option("--log", a->log, "also save the scan log there, in the system's code page with CR LF, as the scanner does")
       ->type_name("FILE");
   app.add_flag("--json", a->json, "print the findings and the summary as JSON instead of the log");
-  CLI::Option* offline =
-      app.add_option("--offline", a->offline, "(Linux) scan the Windows installation in this folder from outside")
-          ->type_name("DIR");
+  app.add_option("--offline", a->offline, "(Linux) scan the Windows installation in this folder from outside")
+      ->type_name("DIR");
   app.add_option("--user", a->user, "with --offline: the user profile that is HKCU (default: the first by name)")
-      ->type_name("NAME")
-      ->needs(offline);
-  CLI::Option* remove =
-      app.add_flag("--remove", a->remove, "with --offline: remove what was found, quarantined first")->needs(offline);
+      ->type_name("NAME");
+  app.add_flag("--remove", a->remove, "with --offline: remove what was found, quarantined first");
   app.add_option("--program-folder", a->program, "with --remove: the program folder whose Quarantine gets the archive")
-      ->type_name("DIR")
-      ->needs(remove);
+      ->type_name("DIR");
   AddRawFlag(app);
   AddQuietFlag(app, a->quiet);
   app.footer(ScanModeHelp() +
-             "\nThe scan runs in a scratch program folder and removes nothing. On a terminal a\n"
+             "\nThe scan runs in a scratch program folder and, without --remove, removes nothing. On a\nterminal a "
              "progress line shows the section, the objects scanned and found and the folder.\n"
              "Exit 0 without findings, 1 with findings, 2 on an error.\n\n"
              "--offline DIR scans a Windows installation mounted at DIR (C: is DIR): the registry\n"
@@ -531,10 +527,13 @@ Action DeclareScan(CLI::App& app) {
              "(no memory scan: nothing of it runs). With --remove, what was found is stored in a\n"
              "quarantine archive in PROGRAM\\Quarantine, then removed: files from DIR, registry\n"
              "objects from the hive files, each hive first copied beside it as NAME.orvbak.\n\n"
-             "Examples:\n  orvtool scan --ref reflist.ref ~/Downloads\n"
+             "Example:\n  orvtool scan --ref reflist.ref ~/Downloads\n"
              "  orvtool scan --offline /mnt/windows --remove --program-folder ~/orvane");
   return [a] {
     if (!a->offline.empty()) return ScanOffline(*a);
+    if (!a->user.empty() || a->remove)
+      return Error(kUsage, "--user and --remove go with --offline (see 'orvtool scan --help')");
+    if (!a->program.empty()) return Error(kUsage, "--program-folder goes with --remove (see 'orvtool scan --help')");
     if (a->mode.empty() && a->path.empty())
       return Error(kUsage, "scan needs a PATH or --mode (see 'orvtool scan --help')");
     if (!a->path.empty() && !a->target.empty())
@@ -611,6 +610,7 @@ int ScanOffline(const ScanArgs& a) {
     return Error(kUsage, "--offline scans the installation: no PATH, --target, --mode or --registry with it");
   if (a.remove && a.program.empty())
     return Error(kUsage, "--remove needs --program-folder, where the quarantine archive goes");
+  if (!a.remove && !a.program.empty()) return Error(kUsage, "--program-folder goes with --remove (see 'orvtool scan --help')");
   PosixFileSystem& fs = static_cast<PosixFileSystem&>(MachineFileSystem());
   if (!fs.DirectoryExists(a.offline)) return Error(kUsage, "cannot read " + a.offline);
   PosixSystem system(fs);
