@@ -278,6 +278,8 @@ case "$cmd" in
     build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
     log "result view: building and sorting 100000 rows against copying their texts"
     build/bench/bench/bench_views 100000
+    log "offline scan: a ${BENCH_HIVE_MB:-50} MB SOFTWARE-like hive read into the registry, against hivex's own walk of it"
+    (cd build/bench && bench/bench_offline "${BENCH_HIVE_MB:-50}")
     build bench-win64
     with_wine_prefix build/bench-win64/wineprefix
     log "registry scan under Wine"
