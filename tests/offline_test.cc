@@ -4,6 +4,7 @@
 #include "platform/hive/offline_windows.h"
 
 #include <gtest/gtest.h>
+#include <hivex.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -128,6 +129,63 @@ TEST_F(HiveTest, RoundTripAndExactRewrite) {
   MemoryRegistry again;
   ASSERT_TRUE(LoadHive(file.string(), again, {RegRoot::LocalMachine, "X"}, error)) << error;
   EXPECT_EQ(Listing(read, {RegRoot::LocalMachine, "Loaded"}), Listing(again, {RegRoot::LocalMachine, "X"}));
+}
+
+// Names the code page cannot hold (here Japanese, as a Japanese system
+// writes them) are neither read nor changed: saving a changed tree keeps
+// such keys and values, data and all.
+TEST_F(HiveTest, LeavesWhatTheCodePageCannotNameAsItIs) {
+  const std::string file = (dir_ / "NTUSER.DAT").string();
+  WriteFile(file, EmptyHiveBytes("ROOT"));
+  const std::string japanese = "\xE5\x90\x8D\xE5\x89\x8D";  // UTF-8, as hivex takes names
+  {
+    hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
+    ASSERT_NE(h, nullptr);
+    const hive_node_h root = hivex_root(h);
+    const hive_node_h kept = hivex_node_add_child(h, root, "Kept");
+    ASSERT_NE(hivex_node_add_child(h, root, japanese.c_str()), 0u);
+    ASSERT_NE(hivex_node_add_child(h, root, "Gone"), 0u);
+    char a[] = "1\0\0", n[] = "\x2A\0\0\0";
+    hive_set_value values[] = {{const_cast<char*>("A"), hive_t_REG_SZ, 4, a},
+                               {const_cast<char*>(japanese.c_str()), hive_t_REG_DWORD, 4, n}};
+    ASSERT_EQ(hivex_node_set_values(h, kept, 2, values, 0), 0);
+    ASSERT_EQ(hivex_commit(h, nullptr, 0), 0);
+    hivex_close(h);
+  }
+  MemoryRegistry registry;
+  std::string error;
+  ASSERT_TRUE(LoadHive(file, registry, {RegRoot::CurrentUser, ""}, error)) << error;
+  EXPECT_EQ(Listing(registry, {RegRoot::CurrentUser, ""}),
+            (std::set<std::string>{"", "KEPT", "KEPT | A | 1 | 1" + std::string(1, '\0'), "GONE"}));
+  ASSERT_EQ(registry.DeleteKeyTree(RegRoot::CurrentUser, "Gone"), kRegOk);
+  ASSERT_EQ(registry.OpenKey(RegRoot::CurrentUser, "Kept", kKeyAllAccess, false)
+                ->SetValue("A", kRegSz, RegStringData("2")),
+            kRegOk);
+  bool changed = false;
+  ASSERT_TRUE(SaveHive(file, registry, {RegRoot::CurrentUser, ""}, "", changed, error)) << error;
+  EXPECT_TRUE(changed);
+
+  hive_h* h = hivex_open(file.c_str(), 0);
+  ASSERT_NE(h, nullptr);
+  std::set<std::string> names;
+  hive_node_h* children = hivex_node_children(h, hivex_root(h));
+  for (hive_node_h* c = children; *c != 0; ++c) {
+    char* name = hivex_node_name(h, *c);
+    names.insert(name);
+    std::free(name);
+  }
+  std::free(children);
+  EXPECT_EQ(names, (std::set<std::string>{"Kept", japanese}));
+  const hive_node_h kept = hivex_node_get_child(h, hivex_root(h), "Kept");
+  ASSERT_NE(kept, 0u);
+  const hive_value_h number = hivex_node_get_value(h, kept, japanese.c_str());
+  ASSERT_NE(number, 0u);
+  EXPECT_EQ(hivex_value_dword(h, number), 42);
+  char* text = hivex_value_string(h, hivex_node_get_value(h, kept, "A"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "2");
+  std::free(text);
+  hivex_close(h);
 }
 
 TEST_F(HiveTest, RefusesWhatIsNotAHive) {

@@ -65,9 +65,16 @@ std::string HiveData(uint32_t kind, const std::string& data) {
   return IsText(kind) ? Utf16FromCp1252(data) : data;
 }
 
-std::string NodeName(hive_h* h, hive_node_h node) {
-  Owned<char> name(hivex_node_name(h, node));
-  return name ? Cp1252FromUtf8(name.get()) : std::string();
+// Windows allows no deeper nesting; a hive that claims more is damaged.
+constexpr size_t kMaxDepth = 512;
+
+// Whether the engine can name a key or value of the hive: its name survives
+// the trip through the code page unchanged (and a key's holds no backslash
+// and is not empty). Keys and values it cannot name are neither read nor
+// ever written: they stay in the hive as they are.
+bool Nameable(const std::string& utf8, bool key) {
+  if (key && (utf8.empty() || utf8.find('\\') != std::string::npos)) return false;
+  return Utf8FromCp1252(Cp1252FromUtf8(utf8)) == utf8;
 }
 
 std::vector<hive_node_h> Children(hive_h* h, hive_node_h node) {
@@ -78,11 +85,44 @@ std::vector<hive_node_h> Children(hive_h* h, hive_node_h node) {
   return out;
 }
 
+struct NamedChild {
+  hive_node_h node;
+  std::string name;  // code page
+};
+
+// The sub-keys the engine can name, in the hive's order; a name that two
+// sub-keys share without regard to case is left out with both (the hive is
+// damaged there). `leftOut` gets the upper-case names left out.
+std::vector<NamedChild> NameableChildren(hive_h* h, hive_node_h node, std::set<std::string>* leftOut = nullptr) {
+  std::vector<NamedChild> out;
+  std::map<std::string, int> seen;
+  for (hive_node_h child : Children(h, node)) {
+    Owned<char> raw(hivex_node_name(h, child));
+    const std::string utf8 = raw ? raw.get() : std::string();
+    const std::string name = Cp1252FromUtf8(utf8);
+    if (!Nameable(utf8, true)) {
+      if (leftOut != nullptr) leftOut->insert(UpperCase(name));
+      continue;
+    }
+    ++seen[UpperCase(name)];
+    out.push_back({child, name});
+  }
+  std::vector<NamedChild> unique;
+  for (NamedChild& c : out) {
+    if (seen[UpperCase(c.name)] == 1) unique.push_back(std::move(c));
+    else if (leftOut != nullptr) leftOut->insert(UpperCase(c.name));
+  }
+  return unique;
+}
+
 struct HiveValue {
   std::string name;  // code page
   uint32_t kind = 0;
   std::string raw;   // as stored
+  std::string stored;  // the name as hivex gives it (UTF-8)
+  bool nameable = true;
 };
+
 
 std::vector<HiveValue> Values(hive_h* h, hive_node_h node) {
   std::vector<HiveValue> out;
@@ -92,7 +132,9 @@ std::vector<HiveValue> Values(hive_h* h, hive_node_h node) {
     HiveValue value;
     Owned<char> key(hivex_value_key(h, *v));
     if (!key) continue;
-    value.name = Cp1252FromUtf8(key.get());
+    value.stored = key.get();
+    value.name = Cp1252FromUtf8(value.stored);
+    value.nameable = Nameable(value.stored, false);
     hive_type type = hive_t_none;
     size_t length = 0;
     Owned<char> bytes(hivex_value_value(h, *v, &type, &length));
@@ -143,27 +185,32 @@ class HiveWriter {
     const KeyContent want = ReadKey(registry_, root_, path);
     if (!SyncValues(node, want.values)) return false;
 
+    if (depth_ >= kMaxDepth) return true;
     std::set<std::string> wanted;
     for (const std::string& c : want.children) wanted.insert(UpperCase(c));
     std::map<std::string, hive_node_h> present;
-    for (hive_node_h child : Children(h_, node)) {
-      const std::string name = NodeName(h_, child);
-      if (wanted.count(UpperCase(name)) == 0) {
-        if (hivex_node_delete_child(h_, child) != 0) return Fail("cannot delete key " + Join(path, name));
+    std::set<std::string> unnamed;  // sub-keys the engine cannot name: never touched
+    for (const NamedChild& child : NameableChildren(h_, node, &unnamed)) {
+      if (wanted.count(UpperCase(child.name)) == 0) {
+        if (hivex_node_delete_child(h_, child.node) != 0) return Fail("cannot delete key " + Join(path, child.name));
         changed = true;
       } else {
-        present[UpperCase(name)] = child;
+        present[UpperCase(child.name)] = child.node;
       }
     }
     for (const std::string& name : want.children) {
       auto it = present.find(UpperCase(name));
       hive_node_h child = it != present.end() ? it->second : 0;
+      if (child == 0 && unnamed.count(UpperCase(name)) != 0) continue;
       if (child == 0) {
         child = hivex_node_add_child(h_, node, Utf8FromCp1252(name).c_str());
         if (child == 0) return Fail("cannot add key " + Join(path, name));
         changed = true;
       }
-      if (!Sync(child, Join(path, name))) return false;
+      ++depth_;
+      const bool ok = Sync(child, Join(path, name));
+      --depth_;
+      if (!ok) return false;
     }
     return true;
   }
@@ -175,10 +222,11 @@ class HiveWriter {
   }
 
   bool SyncValues(hive_node_h node, const std::vector<HiveValue>& want) {
-    const std::vector<HiveValue> have = Values(h_, node);
+    std::vector<HiveValue> have, unnamed;
+    for (HiveValue& v : Values(h_, node)) (v.nameable ? have : unnamed).push_back(std::move(v));
     std::map<std::string, const HiveValue*> byName;
     for (const HiveValue& v : have) byName[UpperCase(v.name)] = &v;
-    bool same = have.size() == want.size();
+    bool same = byName.size() == want.size();
     // The stored bytes of a value that did not change are written as they
     // were, so text the code page cannot hold survives the rewrite.
     std::vector<std::string> names, datas;
@@ -196,6 +244,9 @@ class HiveWriter {
     if (same) return true;
     for (size_t i = 0; i < want.size(); ++i)
       set.push_back({names[i].data(), static_cast<hive_type>(want[i].kind), datas[i].size(), datas[i].data()});
+    // Values the engine cannot name stay as they are.
+    for (HiveValue& v : unnamed)
+      set.push_back({v.stored.data(), static_cast<hive_type>(v.kind), v.raw.size(), v.raw.data()});
     if (hivex_node_set_values(h_, node, set.size(), set.data(), 0) != 0)
       return Fail("cannot write the values of a key");
     changed = true;
@@ -205,6 +256,7 @@ class HiveWriter {
   hive_h* h_;
   Registry& registry_;
   RegRoot root_;
+  size_t depth_ = 0;
 };
 
 void SyncKey(Registry& registry, const HivePlace& from, const HivePlace& to, TreeSync mode) {
@@ -312,23 +364,28 @@ bool LoadHive(const std::string& file, Registry& registry, const HivePlace& plac
   struct Pending {
     hive_node_h node;
     std::string path;
+    size_t depth;
   };
-  std::vector<Pending> pending{{hivex_root(h), place.path}};
+  std::vector<Pending> pending{{hivex_root(h), place.path, 0}};
+  std::set<hive_node_h> visited;  // a damaged hive may link a key below itself
   bool ok = true;
   while (!pending.empty()) {
     Pending at = std::move(pending.back());
     pending.pop_back();
+    if (!visited.insert(at.node).second) continue;
     std::unique_ptr<RegistryKey> key = registry.OpenKey(place.root, at.path, kKeyAllAccess, true);
     if (!key) {
       error = file + ": cannot create the key " + at.path;
       ok = false;
       break;
     }
-    for (const HiveValue& v : Values(h, at.node)) (void)key->SetValue(v.name, v.kind, EngineData(v.kind, v.raw));
-    const std::vector<hive_node_h> children = Children(h, at.node);
+    for (const HiveValue& v : Values(h, at.node))
+      if (v.nameable) (void)key->SetValue(v.name, v.kind, EngineData(v.kind, v.raw));
+    if (at.depth >= kMaxDepth) continue;
+    const std::vector<NamedChild> children = NameableChildren(h, at.node);
     // Taken from the back: pushed in reverse, they are visited in the hive's order.
     for (auto it = children.rbegin(); it != children.rend(); ++it)
-      pending.push_back({*it, Join(at.path, NodeName(h, *it))});
+      pending.push_back({it->node, Join(at.path, it->name), at.depth + 1});
   }
   hivex_close(h);
   return ok;
