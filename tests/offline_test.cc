@@ -250,6 +250,7 @@ class OfflineScan : public Scratch {
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n"
              "\"DroveDial\"=\"C:\\\\WINDOWS\\\\drovedial.exe\"\r\n"
              "\"Keep\"=\"C:\\\\WINDOWS\\\\system32\\\\keep.exe\"\r\n"
+             "\"Kestrin\"=\"C:\\\\Program Files\\\\Orvane\\\\Kestrin.exe\"\r\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion]\r\n"
              "\"SystemRoot\"=\"C:\\\\WINDOWS\"\r\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\S-1-5-21-1-2-3-1003]\r\n"
@@ -402,6 +403,10 @@ TEST_F(OfflineScan, RemovalCleansHivesAndFilesAfterQuarantine) {
   std::string data;
   EXPECT_EQ(run->QueryValue("DroveDial", kind, data), kRegNotFound);
   EXPECT_EQ(run->QueryValue("Keep", kind, data), kRegOk);
+  // The scanner's own settings (explorer verb, the monitor's autostart
+  // value) stay out of the installation.
+  EXPECT_EQ(run->QueryValue("Kestrin", kind, data), kRegOk);
+  EXPECT_FALSE(after.KeyExists(RegRoot::LocalMachine, "S\\Classes\\Directory"));
   EXPECT_FALSE(fs::exists(root_ / "program files" / "QUILLBAR"));
   EXPECT_FALSE(fs::exists(root_ / "Windows" / "DroveDial.exe"));
   EXPECT_TRUE(fs::exists(root_ / "Windows" / "System32" / "keep.exe"));

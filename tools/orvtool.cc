@@ -676,6 +676,10 @@ int ScanOffline(const ScanArgs& a) {
   const int status = ScanOutput(a, scanner, fs);
   if (!a.remove || scanner.lists().result.Empty()) return status;
   std::vector<std::string> written;
+  // The scanner keeps its own settings in the registry it is given (the
+  // explorer verb, the monitor's autostart value); none of that may reach
+  // the installation: the removal starts from the hives as they are.
+  if (!windows.Reload(error)) return Error(kUsage, error);
   try {
     for (int i = 0; i < scanner.lists().result.Count(); ++i) scanner.SetResultChecked(i, true);
     (void)scanner.RunListOperation(ListOperation::kRemove);

@@ -33,6 +33,7 @@ std::string ReadText(Registry& registry, RegRoot root, const std::string& path, 
 
 bool OfflineWindows::Open(const std::string& root, const std::string& user, PosixFileSystem& fs,
                           PosixSystem& system, MemoryRegistry& registry, std::string& error) {
+  root_ = root;
   fs_ = &fs;
   system_ = &system;
   registry_ = &registry;
@@ -47,12 +48,39 @@ bool OfflineWindows::Open(const std::string& root, const std::string& user, Posi
     error = root + ": no Windows installation there (no Windows\\System32\\config\\SOFTWARE)";
     return false;
   }
+  if (!Load(user, error)) return false;
+  SetFolders();
+  return true;
+}
+
+bool OfflineWindows::Reload(std::string& error) {
+  const std::string user = current_ < 0 ? std::string() : users_[current_].name;
+  for (RegRoot root : {RegRoot::ClassesRoot, RegRoot::CurrentUser, RegRoot::LocalMachine, RegRoot::Users}) {
+    std::unique_ptr<RegistryKey> key = registry_->OpenKey(root, "", kKeyAllAccess, false);
+    if (!key) continue;
+    std::vector<std::string> names, values;
+    std::string name;
+    uint32_t kind = 0;
+    for (uint32_t i = 0; key->EnumKey(i, name) == kRegOk; ++i) names.push_back(name);
+    for (uint32_t i = 0; key->EnumValue(i, name, kind, nullptr) == kRegOk; ++i) values.push_back(name);
+    for (const std::string& n : names) (void)registry_->DeleteKeyTree(root, n);
+    for (const std::string& v : values) (void)key->DeleteValue(v);
+  }
+  hives_.clear();
+  users_.clear();
+  current_ = -1;
+  controlSet_.clear();
+  return Load(user, error);
+}
+
+bool OfflineWindows::Load(const std::string& user, std::string& error) {
+  Registry& registry = *registry_;
   if (!LoadHives(error)) return false;
   if (!user.empty()) {
     for (size_t i = 0; i < users_.size(); ++i)
       if (SameText(users_[i].name, user)) current_ = static_cast<int>(i);
     if (current_ < 0) {
-      error = root + ": no user profile " + user + " with an NTUSER.DAT";
+      error = root_ + ": no user profile " + user + " with an NTUSER.DAT";
       return false;
     }
   } else {
@@ -64,7 +92,6 @@ bool OfflineWindows::Open(const std::string& root, const std::string& user, Posi
     SyncTree(registry, {RegRoot::Users, u->sid}, {RegRoot::CurrentUser, ""}, TreeSync::kMirror);
     SyncTree(registry, {RegRoot::Users, u->sid + "_Classes"}, {RegRoot::ClassesRoot, ""}, TreeSync::kMerge);
   }
-  SetFolders();
   return true;
 }
 

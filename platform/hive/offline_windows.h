@@ -51,6 +51,11 @@ class OfflineWindows {
   bool Open(const std::string& root, const std::string& user, PosixFileSystem& fs, PosixSystem& system,
             MemoryRegistry& registry, std::string& error);
 
+  // Reads the registry from the hive files again, the same user as HKCU:
+  // what was written to it since is gone. False, with the reason in
+  // `error`, when a hive cannot be read any more.
+  bool Reload(std::string& error);
+
   // Carries the registry as it is now into the hive files: HKCU into its
   // user's hive, deletions below HKCR into the classes of SOFTWARE and of
   // the user (other changes made through HKCR are not written), the current
@@ -67,10 +72,12 @@ class OfflineWindows {
   const std::string& windowsFolder() const { return windows_; }
 
  private:
+  bool Load(const std::string& user, std::string& error);
   bool LoadHives(std::string& error);
   void FindUsers();
   void SetFolders();
 
+  std::string root_;  // the native folder of C:
   PosixFileSystem* fs_ = nullptr;
   PosixSystem* system_ = nullptr;
   MemoryRegistry* registry_ = nullptr;
