@@ -419,6 +419,19 @@ TEST_F(OfflineScan, RemovalCleansHivesAndFilesAfterQuarantine) {
 
   // A second scan finds nothing.
   EXPECT_EQ(Orvtool(Scan("--json"), out), 0) << err_ << out;
+
+  // Planted again and removed again: the first backup stays, the next one is beside it.
+  MemoryRegistry again;
+  ASSERT_TRUE(LoadHive((config / "SOFTWARE").string(), again, {RegRoot::LocalMachine, "SOFTWARE"}, error)) << error;
+  ASSERT_TRUE(again.OpenKey(RegRoot::LocalMachine, "SOFTWARE\\Quillbar", kKeyAllAccess, true));
+  bool changed = false;
+  ASSERT_TRUE(SaveHive((config / "SOFTWARE").string(), again, {RegRoot::LocalMachine, "SOFTWARE"}, "", changed, error));
+  const std::string secondBefore = ReadFile(config / "SOFTWARE");
+  ASSERT_EQ(Orvtool(Scan("--remove --program-folder '" + program.string() + "'"), out), 1) << err_;
+  EXPECT_EQ(ReadFile(config / "SOFTWARE.orvbak"), softwareBefore);
+  EXPECT_EQ(ReadFile(config / "SOFTWARE.orvbak2"), secondBefore);
+  EXPECT_NE(err_.find("SOFTWARE.orvbak2"), std::string::npos) << err_;
+  EXPECT_EQ(Orvtool(Scan("--json"), out), 0) << err_ << out;
 }
 
 TEST_F(OfflineScan, RefusesFoldersWithoutAnInstallationAndUnknownUsers) {

@@ -526,7 +526,8 @@ Action DeclareScan(CLI::App& app) {
              "the whole drive with archives, cookies, favorites, hosts file and conditional scans\n"
              "(no memory scan: nothing of it runs). With --remove, what was found is stored in a\n"
              "quarantine archive in PROGRAM\\Quarantine, then removed: files from DIR, registry\n"
-             "objects from the hive files, each hive first copied beside it as NAME.orvbak.\n\n"
+             "objects from the hive files, each hive first copied beside it as NAME.orvbak (an\n"
+             "earlier one is kept: then NAME.orvbak2 ...).\n\n"
              "Example:\n  orvtool scan --ref reflist.ref ~/Downloads\n"
              "  orvtool scan --offline /mnt/windows --remove --program-folder ~/orvane");
   return [a] {
@@ -675,7 +676,7 @@ int ScanOffline(const ScanArgs& a) {
   // What the scan found is told before the removal takes it out of the list.
   const int status = ScanOutput(a, scanner, fs);
   if (!a.remove || scanner.lists().result.Empty()) return status;
-  std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> written;  // hive, its backup
   // The scanner keeps its own settings in the registry it is given (the
   // explorer verb, the monitor's autostart value); none of that may reach
   // the installation: the removal starts from the hives as they are.
@@ -687,8 +688,8 @@ int ScanOffline(const ScanArgs& a) {
     return Error(kUsage, std::string("removal: ") + e.what());
   }
   if (!windows.WriteBack(written, error)) return Error(kUsage, error);
-  for (const std::string& file : written)
-    std::cerr << "hive written: " << file << " (as it was before: " << file << OfflineWindows::kBackupSuffix << ")\n";
+  for (const auto& [file, backup] : written)
+    std::cerr << "hive written: " << file << " (as it was before: " << backup << ")\n";
   return status;
 }
 #endif

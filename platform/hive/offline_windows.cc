@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "base/text.h"
 
@@ -231,7 +232,7 @@ void OfflineWindows::SetFolders() {
   system.SetEnvironment("TMP", temp);
 }
 
-bool OfflineWindows::WriteBack(std::vector<std::string>& written, std::string& error) {
+bool OfflineWindows::WriteBack(std::vector<std::pair<std::string, std::string>>& written, std::string& error) {
   Registry& registry = *registry_;
   if (const OfflineUser* u = currentUser()) {
     SyncTree(registry, {RegRoot::CurrentUser, ""}, {RegRoot::Users, u->sid}, TreeSync::kMirror);
@@ -248,11 +249,15 @@ bool OfflineWindows::WriteBack(std::vector<std::string>& written, std::string& e
   bool ok = true;
   for (const OfflineHive& hive : hives_) {
     bool changed = false;
-    if (!SaveHive(hive.file, registry, hive.place, hive.file + kBackupSuffix, changed, error)) {
+    // An earlier run's backup is kept: the next free name takes this one.
+    std::string backup = hive.file + kBackupSuffix;
+    for (int n = 2; n < 1000 && std::filesystem::exists(backup); ++n)
+      backup = hive.file + kBackupSuffix + std::to_string(n);
+    if (!SaveHive(hive.file, registry, hive.place, backup, changed, error)) {
       ok = false;
       break;
     }
-    if (changed) written.push_back(hive.file);
+    if (changed) written.emplace_back(hive.file, backup);
   }
   // The view stays usable: the current control set is there again.
   if (!controlSet_.empty())

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/hive/hive_registry.h"
@@ -60,10 +61,11 @@ class OfflineWindows {
   // user's hive, deletions below HKCR into the classes of SOFTWARE and of
   // the user (other changes made through HKCR are not written), the current
   // control set into the one it stands for; then writes each hive that
-  // changed, after copying it to its name plus kBackupSuffix. `written`
-  // lists the hive files written. False, with the reason in `error`, at the
+  // changed, after copying it to its name plus kBackupSuffix (plus 2, 3 ...
+  // when an earlier run's backup is there). `written`
+  // lists the hive files written, each with its backup. False, with the reason in `error`, at the
   // first hive that cannot be written (those before it are written).
-  bool WriteBack(std::vector<std::string>& written, std::string& error);
+  bool WriteBack(std::vector<std::pair<std::string, std::string>>& written, std::string& error);
 
   const std::vector<OfflineUser>& users() const { return users_; }
   // The user of HKCU; null when the installation has no user profile.
