@@ -427,7 +427,8 @@ TEST_F(OfflineScan, RemovalCleansHivesAndFilesAfterQuarantine) {
   bool changed = false;
   ASSERT_TRUE(SaveHive((config / "SOFTWARE").string(), again, {RegRoot::LocalMachine, "SOFTWARE"}, "", changed, error));
   const std::string secondBefore = ReadFile(config / "SOFTWARE");
-  ASSERT_EQ(Orvtool(Scan("--remove --program-folder '" + program.string() + "'"), out), 1) << err_;
+  // (Another program folder: archive names tell the second, and this one may come in the same.)
+  ASSERT_EQ(Orvtool(Scan("--remove --program-folder '" + (dir_ / "program2").string() + "'"), out), 1) << err_;
   EXPECT_EQ(ReadFile(config / "SOFTWARE.orvbak"), softwareBefore);
   EXPECT_EQ(ReadFile(config / "SOFTWARE.orvbak2"), secondBefore);
   EXPECT_NE(err_.find("SOFTWARE.orvbak2"), std::string::npos) << err_;

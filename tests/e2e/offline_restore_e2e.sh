@@ -30,7 +30,7 @@ if ! TMPDIR="$work/native" ORV_KEEP_TEST_FILES=1 "$offline_tests" \
   echo "FAIL: the offline removal"
   exit 1
 fi
-archive=$(ls -S "$work"/native/orvoffline*/program/Quarantine/*.bckp 2>/dev/null | head -1)  # the first, with everything
+archive=$(ls "$work"/native/orvoffline*/program/Quarantine/*.bckp 2>/dev/null | head -1)
 [ -n "$archive" ] || { echo "FAIL: the offline removal wrote no archive"; exit 1; }
 
 private_prefix || exit 1
