@@ -265,6 +265,10 @@ class OfflineScan : public Scratch {
              "[HKEY_LOCAL_MACHINE\\SYSTEM\\ControlSet002\\Control\\ComputerName\\ComputerName]\r\n"
              "\"ComputerName\"=\"OLDBOX\"\r\n",
              {RegRoot::LocalMachine, "SYSTEM"});
+    MakeHive(config / "DEFAULT",
+             "[HKEY_USERS\\.DEFAULT\\Software\\Microsoft\\Internet Explorer\\Main]\r\n"
+             "\"Start Page\"=\"http://search.quillbar.test/logon\"\r\n",
+             {RegRoot::Users, ".DEFAULT"});
     const fs::path profile = root_ / "Documents and Settings" / "owner";
     MakeHive(profile / "NTUSER.DAT",
              "[HKEY_CURRENT_USER\\Software\\Tallowmark\\Options]\r\n"
@@ -338,6 +342,9 @@ TEST_F(OfflineScan, FindsWhatIsPlantedInHivesAndFiles) {
   EXPECT_FALSE(Has(found, "registry | HKEY_CURRENT_USER | Software\\Tallowmark").empty()) << out;
   EXPECT_FALSE(Has(found, "| DroveDial |").empty()) << out;
   EXPECT_FALSE(Has(found, "| Start Page | search.quillbar.test").empty()) << out;
+  // The logon screen's start page, from config\DEFAULT.
+  EXPECT_FALSE(Has(found, "HKEY_USERS | .Default\\Software\\Microsoft\\Internet Explorer\\Main | Start Page").empty())
+      << out;
   // The class server in the user's classes, by the name of its file.
   EXPECT_FALSE(Has(found, std::string("deep-registry | HKEY_CLASSES_ROOT | CLSID\\") + kClsid).empty()) << out;
   // Files and folders, on a drive whose names differ in case.

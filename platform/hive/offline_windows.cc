@@ -104,6 +104,12 @@ bool OfflineWindows::LoadHives(std::string& error) {
     if (!LoadHive(hive.file, registry, hive.place, error)) return false;
     hives_.push_back(hive);
   }
+  // The settings of the logon screen and new profiles, where there are any.
+  if (fs_->FileExists(config + "DEFAULT")) {
+    OfflineHive hive{fs_->NativePath(config + "DEFAULT"), {RegRoot::Users, ".DEFAULT"}};
+    if (!LoadHive(hive.file, registry, hive.place, error)) return false;
+    hives_.push_back(hive);
+  }
   const std::string current = ReadText(registry, RegRoot::LocalMachine, "SYSTEM\\Select", "Current");
   int32_t number = 0;
   if (TryStrToInt(current, number) && number > 0 && number < 1000) {

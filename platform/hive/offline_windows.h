@@ -4,11 +4,12 @@
 //
 // The registry is built in memory: HKLM\SOFTWARE and HKLM\SYSTEM from
 // System32\config (CurrentControlSet is the control set that Select\Current
-// names); every user profile with an NTUSER.DAT (in "Documents and Settings"
-// or "Users") under HKU\<SID> and its UsrClass.dat under HKU\<SID>_Classes,
-// the SID taken from the profile list (the folder name when it is not
-// listed); HKCU is one of those users; HKCR is SOFTWARE\Classes overlaid by
-// that user's classes. WriteBack carries changes back into the hive files.
+// names), HKU\.DEFAULT from config\DEFAULT where there is one; every user
+// profile with an NTUSER.DAT (in "Documents and Settings" or "Users") under
+// HKU\<SID> and its UsrClass.dat under HKU\<SID>_Classes, the SID taken from
+// the profile list (the folder name when it is not listed); HKCU is one of
+// those users; HKCR is SOFTWARE\Classes overlaid by that user's classes.
+// WriteBack carries changes back into the hive files.
 #pragma once
 
 #include <string>
