@@ -20,7 +20,7 @@ cd "$(dirname "$0")"
 root=$PWD
 
 PACKAGES=(cmake ninja-build g++ mingw-w64 libz-mingw-w64-dev zlib1g-dev libcurl4-openssl-dev googletest
-          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis
+          wine64 clang libclang-rt-14-dev python3 zip unzip libcli11-dev nlohmann-json3-dev nsis libhivex-dev
           fp-utils-3.2.2)
 # What the screenshots need besides: a virtual X server, xwd and xwininfo, ImageMagick
 # and Wine's own fonts (Tahoma for the dialogs, Marlett for caption buttons).
@@ -278,6 +278,8 @@ case "$cmd" in
     build/bench/bench/bench_diskscan "${BENCH_FILES:-200000}"
     log "result view: building and sorting 100000 rows against copying their texts"
     build/bench/bench/bench_views 100000
+    log "offline scan: a ${BENCH_HIVE_MB:-50} MB SOFTWARE-like hive read into the registry, against hivex's own walk of it"
+    (cd build/bench && bench/bench_offline "${BENCH_HIVE_MB:-50}")
     build bench-win64
     with_wine_prefix build/bench-win64/wineprefix
     log "registry scan under Wine"

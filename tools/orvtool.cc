@@ -48,6 +48,12 @@
 #ifndef _WIN32
 #include "platform/posix/posix_filesystem.h"
 #endif
+#ifdef ORV_OFFLINE
+#include "core/settings.h"
+#include "platform/hive/offline_windows.h"
+#include "platform/posix/posix_system.h"
+#include "remedy/removal.h"
+#endif
 #include "tools/codepage.h"
 #include "tools/objlistsource.h"
 #include "tools/progressline.h"
@@ -452,14 +458,34 @@ std::string ScanModeHelp() {
   return text;
 }
 
+struct ScanArgs {
+  std::string mode, path, target, ref, prefs, ignore, log, offline, user, program;
+  std::vector<std::string> registryFiles;
+  bool quiet = false, json = false, remove = false;
+};
+
+// Prints the scan's log, or its JSON; the exit code of a scan that ran.
+int ScanOutput(const ScanArgs& a, const Scanner& scanner, FileSystem& fs) {
+  int status = scanner.lists().result.Empty() ? kOk : kRejected;
+  if (!a.log.empty() && !fs.ReplaceFile(a.log, JoinLinesCrLf(scanner.log())))
+    status = Error(kUsage, "cannot write the log to " + a.log);
+  if (a.json) {
+    const std::vector<std::string> typeNames = scanner.texts().TypeNames();
+    std::cout << ScanJson({scanner.lists().result, scanner.lists().families, typeNames, scanner.counters(),
+                           scanner.lists().referenceNumber, scanner.run().StopFlag != 0,
+                           [&scanner](const tbot* record) { return scanner.FoundIn(record); }});
+    return status;
+  }
+  for (const std::string& line : scanner.log()) PrintSystemText(line + '\n');
+  return status;
+}
+
+int ScanOffline(const ScanArgs& a);
+
 // One unattended scan of this machine in a scratch program folder; prints the
 // scan log. Exit 0 without findings, 1 with findings, 2 on an error.
 Action DeclareScan(CLI::App& app) {
-  struct Args {
-    std::string mode, path, target, ref, prefs, ignore, log;
-    std::vector<std::string> registryFiles;
-    bool quiet = false, json = false;
-  };
+  using Args = ScanArgs;
   auto a = std::make_shared<Args>();
   app.add_option("PATH", a->path, "the folder to scan: the short form of --mode path --target PATH")->type_name("");
   app.add_option("--mode", a->mode, "the scan mode, by name or number (below)")
@@ -482,14 +508,33 @@ Action DeclareScan(CLI::App& app) {
   app.add_option("--log", a->log, "also save the scan log there, in the system's code page with CR LF, as the scanner does")
       ->type_name("FILE");
   app.add_flag("--json", a->json, "print the findings and the summary as JSON instead of the log");
+  app.add_option("--offline", a->offline, "(Linux) scan the Windows installation in this folder from outside")
+      ->type_name("DIR");
+  app.add_option("--user", a->user, "with --offline: the user profile that is HKCU (default: the first by name)")
+      ->type_name("NAME");
+  app.add_flag("--remove", a->remove, "with --offline: remove what was found, quarantined first");
+  app.add_option("--program-folder", a->program, "with --remove: the program folder whose Quarantine gets the archive")
+      ->type_name("DIR");
   AddRawFlag(app);
   AddQuietFlag(app, a->quiet);
   app.footer(ScanModeHelp() +
-             "\nThe scan runs in a scratch program folder and removes nothing. On a terminal a\n"
+             "\nThe scan runs in a scratch program folder and, without --remove, removes nothing. On a\nterminal a "
              "progress line shows the section, the objects scanned and found and the folder.\n"
              "Exit 0 without findings, 1 with findings, 2 on an error.\n\n"
-             "Example:\n  orvtool scan --ref reflist.ref ~/Downloads");
+             "--offline DIR scans a Windows installation mounted at DIR (C: is DIR): the registry\n"
+             "from its hive files, the special folders from its registry; registry, deep registry,\n"
+             "the whole drive with archives, cookies, favorites, hosts file and conditional scans\n"
+             "(no memory scan: nothing of it runs). With --remove, what was found is stored in a\n"
+             "quarantine archive in PROGRAM\\Quarantine, then removed: files from DIR, registry\n"
+             "objects from the hive files, each hive first copied beside it as NAME.orvbak (an\n"
+             "earlier one is kept: then NAME.orvbak2 ...).\n\n"
+             "Example:\n  orvtool scan --ref reflist.ref ~/Downloads\n"
+             "  orvtool scan --offline /mnt/windows --remove --program-folder ~/orvane");
   return [a] {
+    if (!a->offline.empty()) return ScanOffline(*a);
+    if (!a->user.empty() || a->remove)
+      return Error(kUsage, "--user and --remove go with --offline (see 'orvtool scan --help')");
+    if (!a->program.empty()) return Error(kUsage, "--program-folder goes with --remove (see 'orvtool scan --help')");
     if (a->mode.empty() && a->path.empty())
       return Error(kUsage, "scan needs a PATH or --mode (see 'orvtool scan --help')");
     if (!a->path.empty() && !a->target.empty())
@@ -547,20 +592,107 @@ Action DeclareScan(CLI::App& app) {
     }
     host.Finish();
     if (failure) return Error(kUsage, *failure);
-    int status = scanner.lists().result.Empty() ? kOk : kRejected;
-    if (!a->log.empty() && !fs.ReplaceFile(a->log, JoinLinesCrLf(scanner.log())))
-      status = Error(kUsage, "cannot write the log to " + a->log);
-    if (a->json) {
-      const std::vector<std::string> typeNames = scanner.texts().TypeNames();
-      std::cout << ScanJson({scanner.lists().result, scanner.lists().families, typeNames, scanner.counters(),
-                             scanner.lists().referenceNumber, scanner.run().StopFlag != 0,
-                             [&scanner](const tbot* record) { return scanner.FoundIn(record); }});
-      return status;
-    }
-    for (const std::string& line : scanner.log()) PrintSystemText(line + '\n');
-    return status;
+    return ScanOutput(*a, scanner, fs);
   };
 }
+
+#ifndef ORV_OFFLINE
+int ScanOffline(const ScanArgs&) {
+  return Error(kUsage, "--offline is not available in this build: it reads registry hives through hivex, on Linux");
+}
+#else
+// The scan of a Windows installation mounted at a.offline: its registry read
+// from the hive files into memory, C: mapped onto the folder, and the custom
+// scan with every section that needs no running system. --remove then
+// removes every result as an unattended removal does (quarantined first) and
+// writes the registry back into the hive files.
+int ScanOffline(const ScanArgs& a) {
+  if (!a.path.empty() || !a.target.empty() || !a.registryFiles.empty() || !a.mode.empty())
+    return Error(kUsage, "--offline scans the installation: no PATH, --target, --mode or --registry with it");
+  if (a.remove && a.program.empty())
+    return Error(kUsage, "--remove needs --program-folder, where the quarantine archive goes");
+  if (!a.remove && !a.program.empty()) return Error(kUsage, "--program-folder goes with --remove (see 'orvtool scan --help')");
+  PosixFileSystem& fs = static_cast<PosixFileSystem&>(MachineFileSystem());
+  if (!fs.DirectoryExists(a.offline)) return Error(kUsage, "cannot read " + a.offline);
+  PosixSystem system(fs);
+  MemoryRegistry registry;
+  OfflineWindows windows;
+  std::string error;
+  if (!windows.Open(a.offline, a.user, fs, system, registry, error)) return Error(kUsage, error);
+
+  ScratchFolder scratch;
+  std::string program = scratch.path;
+  if (a.remove) {
+    std::error_code ec;
+    std::filesystem::create_directories(a.program, ec);
+    program = std::filesystem::absolute(a.program, ec).string();
+    if (program.empty() || !fs.DirectoryExists(program)) return Error(kUsage, "cannot create " + a.program);
+    if (program.back() != '/') program += '/';
+  }
+  if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
+  StartupFacts facts{program, program + "Orvane.exe", system.WindowsFolder()};
+  if (!a.ignore.empty()) {
+    std::string bytes;
+    if (!ReadInput(a.ignore, bytes) || !fs.ReplaceFile(program + "Ignorelst", bytes))
+      return Error(kUsage, "cannot read " + a.ignore);
+  }
+  if (!a.ref.empty() && !fs.FileExists(a.ref)) return Error(kUsage, "cannot read " + a.ref);
+
+  InProcessHelper helper(system, fs, registry);
+  ScannerMachine machine{fs, registry, system, MachineProcesses(), helper, nullptr};
+  ToolHost host(ShowsProgress(a.quiet), "Scanning");
+  Scanner scanner(machine, facts, host, host);
+  scanner.SetRemoveAfterScan(false);
+  std::vector<std::string> params = {"C:\\", "+s"};
+  if (!a.prefs.empty()) params.push_back("+p:" + a.prefs);
+  if (!a.ref.empty()) params.push_back("+r:" + a.ref);
+  scanner.ApplyCommandLine(params);
+  scanner.PrepareUnattendedScan(ScanMode::kCustom, std::string());
+  std::optional<std::string> failure;
+  try {
+    if (!scanner.StartUp() || scanner.lists().referenceFailed) {
+      failure = "the reference file could not be loaded";
+    } else {
+      // Nothing of the installation runs. The whole drive is scanned, with
+      // archives, and with it the cookies; the custom disk scan checks the favorites.
+      Settings settings = scanner.settings();
+      Options& o = settings.options;
+      o.pref[kPrefScanProcesses] = false;
+      o.pref[kPrefScanRegistry] = o.pref[kPrefDeepScanRegistry] = true;
+      o.pref[kPrefScanArchives] = o.pref[kPrefScanFavorites] = o.pref[kPrefScanHosts] = true;
+      o.pref[kPrefAutoQuarantine] = true;   // the archive is written before anything is touched
+      o.pref[kPrefRecycleBin] = false;      // there is no recycle bin to reach
+      o.pref[kPrefSafeMode] = false;
+      settings.scanPaths = {"C:\\"};
+      settings.singleScanPaths.clear();
+      scanner.ApplySettings(settings);
+      scanner.StartScan();
+    }
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  host.Finish();
+  if (failure) return Error(kUsage, *failure);
+  // What the scan found is told before the removal takes it out of the list.
+  const int status = ScanOutput(a, scanner, fs);
+  if (!a.remove || scanner.lists().result.Empty()) return status;
+  std::vector<std::pair<std::string, std::string>> written;  // hive, its backup
+  // The scanner keeps its own settings in the registry it is given (the
+  // explorer verb, the monitor's autostart value); none of that may reach
+  // the installation: the removal starts from the hives as they are.
+  if (!windows.Reload(error)) return Error(kUsage, error);
+  try {
+    for (int i = 0; i < scanner.lists().result.Count(); ++i) scanner.SetResultChecked(i, true);
+    (void)scanner.RunListOperation(ListOperation::kRemove);
+  } catch (const std::exception& e) {
+    return Error(kUsage, std::string("removal: ") + e.what());
+  }
+  if (!windows.WriteBack(written, error)) return Error(kUsage, error);
+  for (const auto& [file, backup] : written)
+    std::cerr << "hive written: " << file << " (as it was before: " << backup << ")\n";
+  return status;
+}
+#endif
 
 // What `zip extract` writes at most: each member, all members together, and
 // the bytes a member may inflate to for each byte it takes in the archive.

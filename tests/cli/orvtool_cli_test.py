@@ -121,6 +121,11 @@ table = [
     (["scan", "tree", "other"], USAGE, "err", r"^error: unexpected argument other \(see 'orvtool scan --help'\)$"),
     (["scan", "tree", "--target", "tree"], USAGE, "err", r"^error: the folder is PATH or --target, not both"),
     (["scan", "--mode", "5", "--ref", "missing.ref"], USAGE, "err", r"^error: cannot read missing.ref$"),
+    (["scan", "tree", "--remove"], USAGE, "err", r"^error: --user and --remove go with --offline"),
+    (["scan", "tree", "--program-folder", "p"], USAGE, "err", r"^error: --program-folder goes with --remove"),
+    # Natively: what goes with --offline; on Windows: not in this build.
+    (["scan", "--offline", "tree", "--mode", "5"], USAGE, "err",
+     r"^error: (--offline scans the installation: no PATH|--offline is not available in this build)"),
     (["xor", "a.ref"], USAGE, "err", r"^error: OUT is required \(see 'orvtool xor --help'\)$"),
     (["xor", "a", "b", "c"], USAGE, "err", r"^error: unexpected argument c \(see 'orvtool xor --help'\)$"),
     (["ref", "dump", "a.ref", "--raw"], USAGE, "err", r"^error: unknown option --raw \(see 'orvtool ref dump --help'\)$"),
