@@ -350,6 +350,15 @@ std::string MakeAutoQuarantineName(const DateTime& now) {
   return "auto-quarantine- " + FileNameDate(now);
 }
 
+std::string UnusedAutoQuarantineName(const DateTime& now, const FileSystem& fs, const std::string& programFolder) {
+  const std::string base = MakeAutoQuarantineName(now);
+  const std::string folder = WithBackslash(programFolder) + "Quarantine\\";
+  std::string name = base;
+  for (int n = 2; fs.FileExists(folder + name + kArchiveExtension); ++n)
+    name = base + " (" + std::to_string(n) + ")";
+  return name;
+}
+
 std::string ArchiveHistoryText(const tbotlist& objects, const std::vector<std::string>& families,
                                const std::vector<std::string>& typeNames, const std::string& created) {
   return HistoryText(HistoryOf(objects, families, typeNames, created));

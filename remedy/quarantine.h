@@ -97,6 +97,11 @@ std::vector<std::string> WriteQuarantineArchive(QuarantineContext& ctx, const st
 
 // "auto-quarantine- dd-mm-yyyy hh-mm-ss".
 std::string MakeAutoQuarantineName(const DateTime& now);
+// The automatic name the program folder's quarantine does not hold yet: the
+// name of MakeAutoQuarantineName, or it followed by " (2)", " (3)" and so on.
+// Two removals within one second would otherwise replace the first one's
+// archive and lose what it kept.
+std::string UnusedAutoQuarantineName(const DateTime& now, const FileSystem& fs, const std::string& programFolder);
 
 // The history text of an archive of `objects`, as the writer stores it.
 std::string ArchiveHistoryText(const tbotlist& objects, const std::vector<std::string>& families,

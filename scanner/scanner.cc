@@ -154,7 +154,9 @@ Scanner::Scanner(const ScannerMachine& machine, const StartupFacts& facts, Progr
   quarantine_.writeArchive = [this](const std::string& name, const tbotlist& objects) {
     return WriteArchive(name, objects);
   };
-  quarantine_.autoArchiveName = [this] { return MakeAutoQuarantineName(machine_.system.LocalNow()); };
+  quarantine_.autoArchiveName = [this] {
+    return UnusedAutoQuarantineName(machine_.system.LocalNow(), machine_.fs, facts_.programFolder);
+  };
 }
 
 Scanner::~Scanner() = default;

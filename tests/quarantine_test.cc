@@ -318,6 +318,23 @@ TEST(QuarantineNameTest, TheAutomaticNameCarriesDateAndTimeWithHyphens) {
   EXPECT_EQ("auto-quarantine- 09-02-2003 08-07-06", MakeAutoQuarantineName(t));
 }
 
+TEST(QuarantineNameTest, AnAutomaticNameNeverReplacesAnArchiveOfTheSameSecond) {
+  DateTime t;
+  t.year = 2003;
+  t.month = 2;
+  t.day = 9;
+  t.hour = 8;
+  t.minute = 7;
+  t.second = 6;
+  test::MemoryFileSystem fs;
+  const std::string base = "auto-quarantine- 09-02-2003 08-07-06";
+  EXPECT_EQ(base, UnusedAutoQuarantineName(t, fs, "C:\\Orv"));
+  fs.Put("C:\\Orv\\Quarantine\\" + base + ".bckp", "x");
+  EXPECT_EQ(base + " (2)", UnusedAutoQuarantineName(t, fs, "C:\\Orv\\"));
+  fs.Put("C:\\Orv\\Quarantine\\" + base + " (2).bckp", "x");
+  EXPECT_EQ(base + " (3)", UnusedAutoQuarantineName(t, fs, "C:\\Orv"));
+}
+
 TEST(QuarantineListTest, SizeTexts) {
   const std::pair<uint64_t, const char*> cases[] = {
       {0, "0 bytes"}, {1023, "1023 bytes"}, {1024, "1 kb"}, {5000, "4 kb"}, {1048576, "1024 kb"}};
