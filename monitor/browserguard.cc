@@ -68,6 +68,31 @@ WindowVerdict JudgeWindow(const WatchedWindow& w, const WindowWatchOptions& opti
   return WindowVerdict::Leave;
 }
 
+WindowFactsCache::Facts& WindowFactsCache::Get(uint64_t handle, bool& fresh) {
+  // The window order changes little between ticks: the search starts
+  // behind the window found last.
+  const size_t n = last_.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (from_ + k) % n;
+    if (last_[i].first == handle) {
+      from_ = i + 1;
+      fresh = false;
+      now_.push_back(std::move(last_[i]));
+      last_[i].first = 0;  // taken
+      return now_.back().second;
+    }
+  }
+  fresh = true;
+  now_.emplace_back(handle, Facts());
+  return now_.back().second;
+}
+
+void WindowFactsCache::EndTick() {
+  last_.swap(now_);
+  now_.clear();
+  from_ = 0;
+}
+
 std::vector<std::string> ParseBannedSites(const std::string& text) {
   std::vector<std::string> sites;
   for (const std::string& line : SplitLines(text))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/texttable.h"
@@ -54,6 +55,31 @@ bool IsPopupFrameStyle(uint32_t style);
 
 WindowVerdict JudgeWindow(const WatchedWindow& window, const WindowWatchOptions& options,
                           const std::vector<std::string>& bannedSites);
+
+// What the watcher keeps of the windows it saw at its last tick. A window's
+// class and owning program stay what they were for as long as it exists, so
+// they are asked only of windows new since then; its title and styles can
+// change and are read at every tick. Handles are the system's, as numbers:
+// the system counts the reuses of a handle slot in the handle, so a handle
+// names another window only long after its own is gone.
+class WindowFactsCache {
+ public:
+  struct Facts {
+    std::string className;
+    bool ownerKnown = false;
+    std::string ownerFile;  // lower-case file name of the owning process, once known
+  };
+  // The facts kept of a window of this tick (each window looked up once a
+  // tick); `fresh` tells that it was not seen at the last tick and its
+  // facts are empty. The reference holds until the next lookup.
+  Facts& Get(uint64_t handle, bool& fresh);
+  // Ends a tick: windows not looked up during it are forgotten.
+  void EndTick();
+
+ private:
+  std::vector<std::pair<uint64_t, Facts>> last_, now_;
+  size_t from_ = 0;
+};
 
 // The banned sites of the file's text: lines longer than 4 characters, sorted
 // and without duplicates, letter case ignored for both.

@@ -48,30 +48,67 @@ std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
   return paths;
 }
 
-std::vector<std::string> ProcessPathCache::Running(Processes& processes, bool ntFamily,
-                                                   const std::function<bool()>& stop) {
-  if (!ntFamily) return RunningProcesses(processes, false, stop);
+const std::vector<std::string>& ProcessPathCache::Running(Processes& processes, bool ntFamily,
+                                                          const std::function<bool()>& stop) {
+  if (!ntFamily) {
+    std::vector<std::string> paths = RunningProcesses(processes, false, stop);
+    changed_ = paths != paths_;
+    paths_ = std::move(paths);
+    return paths_;
+  }
+  if (!processes.ProcessStamps(stamps_)) stamps_.clear();
+  if (SameProcesses()) {
+    changed_ = false;
+    return paths_;
+  }
   std::vector<Entry> now;
-  std::vector<std::string> paths;
-  for (uint32_t id : processes.ProcessIds()) {
-    const Entry* known = nullptr;
-    for (const Entry& e : entries_)
-      if (e.id == id) known = &e;
+  now.reserve(stamps_.size());
+  size_t from = 0;
+  for (const ProcessStamp& stamp : stamps_) {
+    const size_t at = Find(stamp, from);
+    Entry* known = at < entries_.size() ? &entries_[at] : nullptr;
+    // Each stamp of a listing is another process, so an entry is taken once.
     if (known != nullptr && (!known->path.empty() || known->failures >= kReadAttempts)) {
-      now.push_back(*known);
-      if (!known->path.empty()) paths.push_back(known->path);
+      now.push_back(std::move(*known));
       continue;
     }
     ProcessDetails details;
-    if (processes.Details(id, details)) {
-      now.push_back(Entry{id, LowerCase(details.exePath), 0});
-      paths.push_back(now.back().path);
-    } else {
-      now.push_back(Entry{id, std::string(), known != nullptr ? known->failures + 1 : 1});
-    }
+    if (processes.Details(stamp.processId, details))
+      now.push_back(Entry{stamp, LowerCase(details.exePath), 0});
+    else
+      now.push_back(Entry{stamp, std::string(), known != nullptr ? known->failures + 1 : 1});
   }
   entries_ = std::move(now);
-  return paths;
+  std::vector<std::string> paths;
+  paths.reserve(entries_.size());
+  for (const Entry& e : entries_)
+    if (!e.path.empty()) paths.push_back(e.path);
+  changed_ = paths != paths_;
+  paths_ = std::move(paths);
+  return paths_;
+}
+
+bool ProcessPathCache::SameProcesses() const {
+  if (stamps_.size() != entries_.size()) return false;
+  for (size_t i = 0; i < stamps_.size(); ++i) {
+    const Entry& e = entries_[i];
+    if (e.stamp != stamps_[i] || (e.path.empty() && e.failures < kReadAttempts)) return false;
+  }
+  return true;
+}
+
+// The listing keeps its order from call to call, so the search starts where
+// the last one ended.
+size_t ProcessPathCache::Find(const ProcessStamp& stamp, size_t& from) const {
+  const size_t n = entries_.size();
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (from + k) % n;
+    if (entries_[i].stamp == stamp) {
+      from = i + 1;
+      return i;
+    }
+  }
+  return n;
 }
 
 int KillProcessByPath(Processes& processes, bool ntFamily, const std::string& path) {
@@ -162,9 +199,15 @@ std::string ProcessGuard::RunningText() const { return JoinCrLf(current_); }
 
 void ProcessGuard::RefreshProcessList(const ProcessGuardEnv& env, ProcessGuardState& state,
                                       const std::function<bool()>& stop) {
-  current_ = cache_.Running(env.processes, env.ntFamily, stop);
-  env.host.ProcessesChanged(int(current_.size()), RunningText());
-  if (JoinCrLf(current_) != JoinCrLf(previous_)) CheckNewProcesses(env, state, stop);
+  // An unchanged system copies and joins nothing.
+  const std::vector<std::string>& running = cache_.Running(env.processes, env.ntFamily, stop);
+  if (cache_.Changed() || !reported_) {
+    current_ = running;
+    reported_ = true;
+    env.host.ProcessesChanged(int(current_.size()), RunningText());
+  }
+  // The same paths in the same order are the same text.
+  if (current_ != previous_) CheckNewProcesses(env, state, stop);
 }
 
 void ProcessGuard::CheckNewProcesses(const ProcessGuardEnv& env, ProcessGuardState& state,

@@ -26,26 +26,38 @@ namespace orv {
 std::vector<std::string> RunningProcesses(Processes& processes, bool ntFamily,
                                           const std::function<bool()>& stop = nullptr);
 
-// RunningProcesses that reads the program file only of the processes it has
-// not read before (NT family, by process id): an unchanged system costs one
-// list of ids. A process that could not be read is tried again at the next
-// calls (a program just starting may not list its modules yet), up to
-// kReadAttempts times; after that it counts as unreadable (a system process,
-// another user's) and costs nothing more. A process id the system hands to
-// a new program between two calls is taken for the old one.
+// The running programs (as RunningProcesses) as the process guard reads
+// them at every check. On the NT family it asks for the list of process ids
+// with their creation times and opens only the processes it has not read
+// before: an unchanged system costs that one list, and the paths are handed
+// back as they were. An id the system hands to a new program counts as new
+// by its creation time (where the system gives no creation times, such an
+// id is taken for the old process). A process that could not be read is
+// tried again at the next calls (a program just starting may not list its
+// modules yet), up to kReadAttempts times; after that it counts as
+// unreadable (a system process, another user's) and costs nothing more.
 class ProcessPathCache {
  public:
   static constexpr int kReadAttempts = 5;
-  std::vector<std::string> Running(Processes& processes, bool ntFamily,
-                                   const std::function<bool()>& stop = nullptr);
+  // The paths stay valid until the next call.
+  const std::vector<std::string>& Running(Processes& processes, bool ntFamily,
+                                          const std::function<bool()>& stop = nullptr);
+  // Whether the last call gave other paths than the call before it.
+  bool Changed() const { return changed_; }
 
  private:
   struct Entry {
-    uint32_t id;
+    ProcessStamp stamp;
     std::string path;  // empty: not read
     int failures;
   };
-  std::vector<Entry> entries_;  // by id, in the last listing's order
+  bool SameProcesses() const;
+  size_t Find(const ProcessStamp& stamp, size_t& from) const;
+
+  std::vector<Entry> entries_;        // in the last listing's order
+  std::vector<ProcessStamp> stamps_;  // the listing being read
+  std::vector<std::string> paths_;
+  bool changed_ = false;
 };
 
 // Terminates every running process whose program file, in lower case, is
@@ -145,6 +157,7 @@ class ProcessGuard {
 
   std::vector<std::string> current_, previous_, allowed_;
   ProcessPathCache cache_;
+  bool reported_ = false;  // the host has been told the running processes
   bool alarmOpen_ = false;
 };
 

@@ -33,12 +33,34 @@ struct ProcessDetails {
   uint64_t creationTime = 0;  // file time, as stored (not converted to local time)
 };
 
+// One running process as the NT family's process list names it. An id is
+// handed to a new process once the old one has ended; the creation time
+// tells the two apart.
+struct ProcessStamp {
+  uint32_t processId = 0;
+  uint64_t creationTime = 0;  // file time; 0 when the list does not give it
+  bool operator==(const ProcessStamp& o) const {
+    return processId == o.processId && creationTime == o.creationTime;
+  }
+  bool operator!=(const ProcessStamp& o) const { return !(*this == o); }
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
 
   // NT family: the ids of the running processes, at most 1024.
   virtual std::vector<uint32_t> ProcessIds() = 0;
+  // NT family: the same processes, in the same order, each with its
+  // creation time, read in one call without opening any process. `out` is
+  // replaced (its storage is reused). The default takes ProcessIds and
+  // knows no creation times. False when the list cannot be read; `out` is
+  // then empty.
+  virtual bool ProcessStamps(std::vector<ProcessStamp>& out) {
+    out.clear();
+    for (uint32_t id : ProcessIds()) out.push_back(ProcessStamp{id, 0});
+    return true;
+  }
   // NT family: opens the process for query and memory reading and reads its
   // first module. False when it cannot be opened or read.
   [[nodiscard]] virtual bool Details(uint32_t processId, ProcessDetails& out) = 0;

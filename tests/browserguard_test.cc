@@ -53,6 +53,41 @@ TEST(WindowWatcherTest, EachWindowIsJudgedByItsOptions) {
     EXPECT_EQ(c.verdict, JudgeWindow(c.window, c.options, banned)) << c.window.title << " " << c.window.className;
 }
 
+TEST(WindowWatcherTest, OnlyWindowsNewSinceTheLastTickAreAskedTheirClass) {
+  WindowFactsCache cache;
+  int reads = 0;
+  // One tick: each window once, in the order given; a fresh one is read.
+  auto tick = [&](std::vector<uint64_t> windows) {
+    std::vector<std::string> classes;
+    for (uint64_t w : windows) {
+      bool fresh = false;
+      WindowFactsCache::Facts& facts = cache.Get(w, fresh);
+      if (fresh) {
+        ++reads;
+        facts.className = "class" + std::to_string(w);
+      }
+      classes.push_back(facts.className);
+    }
+    cache.EndTick();
+    return classes;
+  };
+  EXPECT_EQ((std::vector<std::string>{"class1", "class2", "class3"}), tick({1, 2, 3}));
+  EXPECT_EQ(3, reads);
+  // Another order and a new window: only that one is read.
+  EXPECT_EQ((std::vector<std::string>{"class3", "class4", "class1", "class2"}), tick({3, 4, 1, 2}));
+  EXPECT_EQ(4, reads);
+  // A window missing at one tick is forgotten: seen again, it is read again.
+  (void)tick({1, 3, 4});
+  EXPECT_EQ(4, reads);
+  (void)tick({1, 2});
+  EXPECT_EQ(5, reads);
+  bool fresh = false;
+  cache.Get(1, fresh).ownerFile = "iexplore.exe";
+  cache.EndTick();
+  EXPECT_EQ("iexplore.exe", cache.Get(1, fresh).ownerFile);
+  EXPECT_FALSE(fresh);
+}
+
 TEST(WindowWatcherTest, BannedSitesAreLongerThanFourCharactersSortedOnce) {
   EXPECT_EQ((std::vector<std::string>{"ads.test", "Zeta.test"}),
             ParseBannedSites("Zeta.test\r\nabcd\r\nads.test\r\nADS.TEST\r\n\r\nxyz\n"));

@@ -13,21 +13,35 @@
 namespace orv {
 namespace {
 
-// Running processes by id; termination ends them unless refused.
+// Running processes by id; termination ends them unless refused. Each
+// start is a tick later than the one before, as a creation time.
 class FakeProcesses : public Processes {
  public:
-  void Start(uint32_t id, const std::string& path) { running.push_back({id, path}); }
+  struct Running {
+    uint32_t id;
+    std::string path;
+    uint64_t created;
+  };
+  void Start(uint32_t id, const std::string& path) { running.push_back({id, path, ++clock}); }
   std::vector<uint32_t> ProcessIds() override {
+    ++lists;
     std::vector<uint32_t> ids;
-    for (const auto& p : running) ids.push_back(p.first);
+    for (const auto& p : running) ids.push_back(p.id);
     return ids;
+  }
+  bool ProcessStamps(std::vector<ProcessStamp>& out) override {
+    if (!withTimes) return Processes::ProcessStamps(out);
+    ++lists;
+    out.clear();
+    for (const auto& p : running) out.push_back({p.id, p.created});
+    return true;
   }
   bool Details(uint32_t id, ProcessDetails& out) override {
     ++details;
     if (id == unreadable) return false;
     for (const auto& p : running)
-      if (p.first == id) {
-        out.exePath = p.second;
+      if (p.id == id) {
+        out.exePath = p.path;
         return true;
       }
     return false;
@@ -37,8 +51,8 @@ class FakeProcesses : public Processes {
     std::vector<ProcessEntry> entries;
     for (const auto& p : running) {
       ProcessEntry e;
-      e.processId = p.first;
-      e.exePath = p.second;
+      e.processId = p.id;
+      e.exePath = p.path;
       entries.push_back(e);
     }
     return entries;
@@ -47,7 +61,7 @@ class FakeProcesses : public Processes {
     terminated.push_back(id);
     if (refuse) return false;
     for (auto it = running.begin(); it != running.end(); ++it)
-      if (it->first == id) {
+      if (it->id == id) {
         running.erase(it);
         return true;
       }
@@ -59,9 +73,12 @@ class FakeProcesses : public Processes {
   }
   bool Run(const std::string&) override { return false; }
 
-  std::vector<std::pair<uint32_t, std::string>> running;
+  std::vector<Running> running;
   std::vector<uint32_t> terminated;
   bool refuse = false;
+  bool withTimes = true;  // false: a system whose list gives no creation times
+  uint64_t clock = 0;
+  int lists = 0;
   int snapshots = 0;
   int details = 0;
   uint32_t unreadable = 0;
@@ -205,6 +222,21 @@ TEST_F(ProcessGuardTest, ProgramsAreMatchedBySizeThenBothFingerprints) {
   EXPECT_TRUE(left.empty());
 }
 
+TEST_F(ProcessGuardTest, AProgramGivenTheIdOfOneThatEndedIsStillChecked) {
+  processes.Start(7, "C:\\Good\\Fine.exe");
+  state.autoBlock = true;
+  Refresh();
+  Refresh();
+  EXPECT_EQ(1, processes.details);  // read once, while it runs
+  processes.running.clear();
+  processes.Start(7, "C:\\Bad\\Evil.exe");
+  Refresh();
+  EXPECT_EQ(std::vector<uint32_t>{7}, processes.terminated);
+  ASSERT_EQ(1u, host.events.size());
+  EXPECT_EQ(0, host.count);
+  EXPECT_EQ("", host.text);
+}
+
 TEST_F(ProcessGuardTest, AProgramThatWillNotEndIsReportedOnce) {
   processes.refuse = true;
   processes.Start(2, "C:\\Bad\\Evil.exe");
@@ -322,6 +354,45 @@ TEST(ProcessPathCacheTest, OnlyProcessesNotSeenBeforeAreRead) {
   for (int i = 0; i < ProcessPathCache::kReadAttempts + 3; ++i) (void)cache.Running(processes, true);
   EXPECT_EQ(6 + ProcessPathCache::kReadAttempts, processes.details);
   EXPECT_EQ(3u, cache.Running(processes, true).size());
+}
+
+TEST(ProcessPathCacheTest, AnUnchangedSystemCostsOneListAndNoRead) {
+  FakeProcesses processes;
+  processes.Start(1, "C:\\A.exe");
+  processes.Start(2, "C:\\B.exe");
+  ProcessPathCache cache;
+  const std::vector<std::string> first = cache.Running(processes, true);
+  EXPECT_TRUE(cache.Changed());
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(first, cache.Running(processes, true));
+    EXPECT_FALSE(cache.Changed());
+  }
+  EXPECT_EQ(2, processes.details);
+  EXPECT_EQ(4, processes.lists);
+  processes.Start(3, "C:\\C.exe");
+  EXPECT_EQ(3u, cache.Running(processes, true).size());
+  EXPECT_TRUE(cache.Changed());
+  EXPECT_EQ(3, processes.details);
+}
+
+// An id is handed to a new program once the old one has ended: the creation
+// time tells them apart where the system gives it.
+TEST(ProcessPathCacheTest, AReusedIdIsReadAgainWhenItsCreationTimeDiffers) {
+  const struct {
+    bool withTimes;
+    const char* expected;
+  } cases[] = {{true, "c:\\new.exe"}, {false, "c:\\old.exe"}};
+  for (const auto& c : cases) {
+    FakeProcesses processes;
+    processes.withTimes = c.withTimes;
+    processes.Start(9, "C:\\Old.exe");
+    ProcessPathCache cache;
+    (void)cache.Running(processes, true);
+    processes.running.clear();
+    processes.Start(9, "C:\\New.exe");
+    EXPECT_EQ(std::vector<std::string>{c.expected}, cache.Running(processes, true)) << c.withTimes;
+    EXPECT_EQ(c.withTimes, cache.Changed()) << c.withTimes;
+  }
 }
 
 }  // namespace

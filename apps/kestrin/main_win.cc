@@ -325,6 +325,8 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   std::vector<std::string> bannedSites_;
   std::string cookieFolder_;
   std::vector<FolderEntry> cookieListing_;
+  std::vector<HWND> windows_;  // the window watcher's walk, kept for its storage
+  WindowFactsCache windowFacts_;
   std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
   int invokeDepth_ = 0;
   bool shownOnce_ = false;  // no snapping before the first showing
@@ -528,36 +530,54 @@ void Monitor::WatchWindows() {
   options.closeBannedSites = settings_.Tweak(kMonitorCloseBannedSites) && !bannedSites_.empty();
   options.progressiveBlocking = settings_.progressiveBlocking;
   if (active_ && !paused_ && options.Any()) {
-    std::vector<HWND> windows;
-    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    for (HWND w : windows) {
-      if (w == window_ || !IsWindow(w)) continue;
-      char text[256] = {}, name[256] = {};
-      GetClassNameA(w, name, sizeof name);
-      // Most windows are judged by their class alone: only dialogs, the
-      // browser's frames and, with banned sites, every title need more, and
-      // each question costs a round trip to the window system.
-      const bool frame = SameText(name, "IEFrame") || SameText(name, "Internet Explorer_Server");
-      if (!IsDialogClass(name) && !options.closeBannedSites && !(frame && options.progressiveBlocking))
-        continue;
+    windows_.clear();
+    EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows_));
+    for (HWND w : windows_) {
+      if (w == window_) continue;
+      // Each question costs a round trip to the window system: a window's
+      // class is asked once, and most windows are judged by it alone; only
+      // dialogs, the browser's frames and, with banned sites, every title
+      // need more. A window gone meanwhile has no class and no title.
+      bool fresh = false;
+      WindowFactsCache::Facts& facts = windowFacts_.Get(reinterpret_cast<uintptr_t>(w), fresh);
+      if (fresh) {
+        char name[256] = {};
+        GetClassNameA(w, name, sizeof name);
+        facts.className = name;
+      }
+      const bool dialog = IsDialogClass(facts.className);
+      const bool frame = SameText(facts.className, "IEFrame") || SameText(facts.className, "Internet Explorer_Server");
+      if (!dialog && !options.closeBannedSites && !(frame && options.progressiveBlocking)) continue;
+      char text[256] = {};
       GetWindowTextA(w, text, sizeof text);
       WatchedWindow seen;
       seen.title = text;
-      seen.className = name;
-      seen.style = static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE));
-      seen.exStyle = static_cast<uint32_t>(GetWindowLongA(w, GWL_EXSTYLE));
-      seen.id = static_cast<uint32_t>(GetWindowLongA(w, GWL_ID));
-      const bool dialog = IsDialogClass(seen.className);
-      if (dialog) seen.ownerFile = OwnerFile(w);
+      seen.className = facts.className;
+      // Only dialogs and frames are judged by their styles; another window
+      // closed for its title has them read for its event.
+      const auto readStyles = [&seen, w] {
+        seen.style = static_cast<uint32_t>(GetWindowLongA(w, GWL_STYLE));
+        seen.exStyle = static_cast<uint32_t>(GetWindowLongA(w, GWL_EXSTYLE));
+        seen.id = static_cast<uint32_t>(GetWindowLongA(w, GWL_ID));
+      };
+      if (dialog || frame) readStyles();
+      if (dialog) {
+        if (!facts.ownerKnown) {
+          facts.ownerFile = OwnerFile(w);
+          facts.ownerKnown = !facts.ownerFile.empty();  // one that could not be read is asked again
+        }
+        seen.ownerFile = facts.ownerFile;
+      }
       const WindowVerdict verdict = JudgeWindow(seen, options, bannedSites_);
       if (verdict == WindowVerdict::Leave) continue;
+      if (!dialog && !frame) readStyles();
       const CivilTime now = system_.LocalNow();
       const std::string when = system_.ShortDateText(now) + " " + system_.LongTimeText(now);
       const std::string owner = dialog ? seen.ownerFile : OwnerFile(w);
       if (verdict == WindowVerdict::CloseWebInstall) {
         // A window gone meanwhile is left alone.
         GetWindowTextA(w, text, sizeof text);
-        if (FindWindowA(name, text) == nullptr) continue;
+        if (FindWindowA(facts.className.c_str(), text) == nullptr) continue;
         PostMessageA(w, WM_CLOSE, 0, 0);
         AddEvent(kEventBrowser, WebInstallEvent(text, owner, WindowSignature(seen.style, seen.exStyle, seen.id),
                                                 seen.style, seen.exStyle, seen.className, when));
@@ -567,6 +587,7 @@ void Monitor::WatchWindows() {
         if (verdict == WindowVerdict::ClosePopupFrame) PostMessageA(w, WM_QUIT, 0, 0);
       }
     }
+    windowFacts_.EndTick();
   }
   SetTimer(window_, kWatcherTimer, 400, nullptr);
 }

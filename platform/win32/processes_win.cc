@@ -1,6 +1,10 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <atomic>
+#include <cstddef>
+#include <memory>
+
 #include "platform/processes.h"
 
 namespace orv {
@@ -15,6 +19,31 @@ using GetModuleFileNameExFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPSTR, DWORD);
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using Process32Fn = BOOL(WINAPI*)(HANDLE, PROCESSENTRY32*);
 using Module32Fn = BOOL(WINAPI*)(HANDLE, MODULEENTRY32*);
+// The NT family's own process list, which EnumProcesses reads too; it gives
+// each process's creation time beside its id without opening the process.
+using QuerySystemInformationFn = LONG(WINAPI*)(ULONG, void*, ULONG, ULONG*);
+constexpr ULONG kSystemProcessInformation = 5;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004);
+constexpr size_t kMostProcesses = 1024;  // as many as EnumProcesses' 4096 bytes hold
+
+// The head of one entry of that list, as every NT version lays it out; the
+// entries follow one another by their offsets.
+struct SystemProcessHead {
+  ULONG nextEntryOffset;
+  ULONG numberOfThreads;
+  LARGE_INTEGER reserved[3];
+  LARGE_INTEGER createTime;
+  LARGE_INTEGER userTime;
+  LARGE_INTEGER kernelTime;
+  struct {
+    USHORT length, maximumLength;
+    PWSTR buffer;
+  } imageName;
+  LONG basePriority;
+  HANDLE uniqueProcessId;
+};
+static_assert(offsetof(SystemProcessHead, uniqueProcessId) == (sizeof(void*) == 8 ? 0x50 : 0x44),
+              "the system's layout of a process entry");
 
 template <typename F>
 F Lookup(HMODULE module, const char* name) {
@@ -31,6 +60,7 @@ struct Functions {
   Process32Fn next = nullptr;
   Module32Fn firstModule = nullptr;
   Module32Fn nextModule = nullptr;
+  QuerySystemInformationFn querySystemInformation = nullptr;
 
   Functions() {
     if (HMODULE psapi = LoadLibraryA("psapi.dll")) {
@@ -44,6 +74,8 @@ struct Functions {
     next = Lookup<Process32Fn>(kernel, "Process32Next");
     firstModule = Lookup<Module32Fn>(kernel, "Module32First");
     nextModule = Lookup<Module32Fn>(kernel, "Module32Next");
+    if (HMODULE ntdll = GetModuleHandleA("ntdll.dll"))
+      querySystemInformation = Lookup<QuerySystemInformationFn>(ntdll, "NtQuerySystemInformation");
   }
 };
 
@@ -70,6 +102,34 @@ class Win32Processes : public Processes {
     if (!Api().enumProcesses(buffer, sizeof buffer, &bytes)) return ids;
     ids.assign(buffer, buffer + bytes / sizeof(DWORD));
     return ids;
+  }
+
+  bool ProcessStamps(std::vector<ProcessStamp>& out) override {
+    if (!Api().querySystemInformation) return Processes::ProcessStamps(out);
+    out.clear();
+    // The list's size, remembered from the last call, so that one call
+    // mostly suffices.
+    static std::atomic<ULONG> bufferSize{32768};
+    ULONG size = bufferSize;
+    std::unique_ptr<ULONGLONG[]> buffer;
+    LONG status = kInfoLengthMismatch;
+    for (int attempt = 0; attempt < 8 && status == kInfoLengthMismatch; ++attempt) {
+      buffer.reset(new ULONGLONG[size / sizeof(ULONGLONG) + 1]);
+      ULONG needed = 0;
+      status = Api().querySystemInformation(kSystemProcessInformation, buffer.get(), size, &needed);
+      if (status == kInfoLengthMismatch) size = (needed > size ? needed : size) + size / 2;
+    }
+    if (status < 0) return Processes::ProcessStamps(out);  // EnumProcesses may still work
+    bufferSize = size;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer.get());
+    for (size_t offset = 0; out.size() < kMostProcesses;) {
+      const auto* entry = reinterpret_cast<const SystemProcessHead*>(bytes + offset);
+      out.push_back(ProcessStamp{static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(entry->uniqueProcessId)),
+                                 static_cast<uint64_t>(entry->createTime.QuadPart)});
+      if (entry->nextEntryOffset == 0 || offset + entry->nextEntryOffset + sizeof *entry > size) break;
+      offset += entry->nextEntryOffset;
+    }
+    return true;
   }
 
   bool Details(uint32_t processId, ProcessDetails& out) override {
