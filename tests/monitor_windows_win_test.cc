@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -36,17 +37,30 @@ std::string WindowText(HWND window) {
 
 void Command(HWND window, int id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 
-TEST(KestrinViewTest, HelpButtonAsksForThePageShown) {
-  ASSERT_TRUE(InitControls());
+// The monitor window's content in a frame of its design size, over the
+// fixture's texts, colours, events and lists.
+class KestrinViewTest : public ::testing::Test {
+ protected:
+  KestrinView& MakeView() {
+    EXPECT_TRUE(InitControls());
+    EXPECT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
+    view_ = std::make_unique<KestrinView>(texts, colors, events, allowed, vendors, actions);
+    EXPECT_TRUE(view_->Create(frame.Handle()));
+    return *view_;
+  }
+
   TextTable texts;
-  ColorSet colors(TextProgram::Monitor);
+  ColorSet colors{TextProgram::Monitor};
   tkestrineventlist events;
   tbotlist allowed;
+  std::vector<std::string> vendors{"Unknown"};
   HelpActions actions;
   Window frame;
-  ASSERT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
-  KestrinView view(texts, colors, events, allowed, {"Unknown"}, actions);
-  ASSERT_TRUE(view.Create(frame.Handle()));
+  std::unique_ptr<KestrinView> view_;
+};
+
+TEST_F(KestrinViewTest, HelpButtonAsksForThePageShown) {
+  KestrinView& view = MakeView();
   const auto pressHelp = [&] {
     HWND button = GetDlgItem(view.Handle(), KestrinView::kHelpId);
     ASSERT_NE(button, nullptr);
@@ -68,17 +82,8 @@ std::string ControlText(HWND view, int id) {
   return text;
 }
 
-TEST(KestrinViewTest, NewTextsReachCaptionsColumnsAndCountersKeepTheirNumbers) {
-  ASSERT_TRUE(InitControls());
-  TextTable texts;
-  ColorSet colors(TextProgram::Monitor);
-  tkestrineventlist events;
-  tbotlist allowed;
-  HelpActions actions;
-  Window frame;
-  ASSERT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
-  KestrinView view(texts, colors, events, allowed, {"Unknown"}, actions);
-  ASSERT_TRUE(view.Create(frame.Handle()));
+TEST_F(KestrinViewTest, NewTextsReachCaptionsColumnsAndCountersKeepTheirNumbers) {
+  KestrinView& view = MakeView();
   events.Add(0, EventText{}, "now");
   view.EventAdded();
   view.SetProcessCount(7);
@@ -130,22 +135,13 @@ void WriteTile(const std::string& path, COLORREF color) {
   out << pixels;
 }
 
-TEST(KestrinViewTest, SkinTilesFillTheEventRows) {
-  ASSERT_TRUE(InitControls());
+TEST_F(KestrinViewTest, SkinTilesFillTheEventRows) {
   char folder[MAX_PATH] = "";
   GetTempPathA(sizeof folder, folder);
   const std::string selected = std::string(folder) + "ksgrad1_test.bmp", normal = std::string(folder) + "ksgrad2_test.bmp";
   WriteTile(selected, RGB(255, 0, 0));
   WriteTile(normal, RGB(0, 0, 255));
-  TextTable texts;
-  ColorSet colors(TextProgram::Monitor);
-  tkestrineventlist events;
-  tbotlist allowed;
-  HelpActions actions;
-  Window frame;
-  ASSERT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
-  KestrinView view(texts, colors, events, allowed, {"Unknown"}, actions);
-  ASSERT_TRUE(view.Create(frame.Handle()));
+  KestrinView& view = MakeView();
   events.Add(0, EventText{}, "now");
   view.EventAdded();
   // The row drawn into a bitmap of its own, as the list asks for it.
@@ -184,12 +180,7 @@ TEST(KestrinViewTest, SkinTilesFillTheEventRows) {
   DeleteFileA(normal.c_str());
 }
 
-TEST(KestrinViewTest, TheFilterPageShowsTheAllowedProgramsWithMarksAndIcons) {
-  ASSERT_TRUE(InitControls());
-  TextTable texts;
-  ColorSet colors(TextProgram::Monitor);
-  tkestrineventlist events;
-  tbotlist allowed;
+TEST_F(KestrinViewTest, TheFilterPageShowsTheAllowedProgramsWithMarksAndIcons) {
   char windows[MAX_PATH] = "";
   GetWindowsDirectoryA(windows, MAX_PATH);
   for (const auto& [folder, name, family] : {std::tuple{std::string(windows) + "\\", "notepad.exe", 1},
@@ -200,12 +191,8 @@ TEST(KestrinViewTest, TheFilterPageShowsTheAllowedProgramsWithMarksAndIcons) {
     entry->Family = family;
     entry->Comment = "allowed";
   }
-  HelpActions actions;
-  Window frame;
-  ASSERT_TRUE(frame.CreateWindowAt("Kestrin", WS_OVERLAPPEDWINDOW, 0, PixelRect{0, 0, 632, 324}, nullptr));
-  const std::vector<std::string> vendors = {"Sample Vendor", "Unknown"};
-  KestrinView view(texts, colors, events, allowed, vendors, actions);
-  ASSERT_TRUE(view.Create(frame.Handle()));
+  vendors = {"Sample Vendor", "Unknown"};
+  KestrinView& view = MakeView();
   ListView& list = view.FilterView();
   ASSERT_EQ(list.RowCount(), 2);
   EXPECT_EQ(list.CellTextShown(0, 1), std::string(windows) + "\\notepad.exe");

@@ -439,43 +439,29 @@ void KestrinView::SetProcessCount(int count) {
 }
 
 void KestrinView::EventMenu(int x, int y) {
-  OwnerDrawnMenu menu;
-  menu.Add(kCompactId, texts_.Get(TextSection::Kestrin, 1052));
-  menu.Add(kDetailedId, texts_.Get(TextSection::Kestrin, 1053));
-  menu.AddSeparator();
-  menu.Add(kClearId, texts_.Get(TextSection::Kestrin, 1054));
-  menu.Add(kExportId, texts_.Get(TextSection::Kestrin, 1055));
-  menu.AddSeparator();
-  menu.Add(kAllowedId, texts_.Get(TextSection::Kestrin, 1056));
-  menu.AddSeparator();
-  menu.Add(kSettingsId, texts_.Get(TextSection::Kestrin, 1044));
-  menu.AddSeparator();
-  menu.Add(kOpenScannerId, texts_.Get(TextSection::Kestrin, 1045));
-  if (x == -1 && y == -1) {  // from the keyboard: at the list's corner
-    RECT r{};
-    GetWindowRect(list_, &r);
-    x = r.left + 8;
-    y = r.top + 8;
-  }
-  menu.Popup(hwnd_, x, y);
+  PopupMenu(list_, {{kCompactId, 1052}, {kDetailedId, 1053}, {0, 0}, {kClearId, 1054}, {kExportId, 1055},
+                    {0, 0}, {kAllowedId, 1056}, {0, 0}, {kSettingsId, 1044}, {0, 0}, {kOpenScannerId, 1045}},
+            x, y);
 }
 
 void KestrinView::FilterMenu(int x, int y) {
+  PopupMenu(filter_->Handle(), {{kSelectAllId, 1047}, {kDeselectAllId, 1048}, {kInvertId, 1049}, {0, 0},
+                                {kRemoveId, 1050}, {0, 0}, {kEventLogId, 1051}, {0, 0}, {kSettingsId, 1044},
+                                {0, 0}, {kOpenScannerId, 1045}},
+            x, y);
+}
+
+void KestrinView::PopupMenu(HWND anchor, std::initializer_list<std::pair<int, int>> items, int x, int y) {
   OwnerDrawnMenu menu;
-  menu.Add(kSelectAllId, texts_.Get(TextSection::Kestrin, 1047));
-  menu.Add(kDeselectAllId, texts_.Get(TextSection::Kestrin, 1048));
-  menu.Add(kInvertId, texts_.Get(TextSection::Kestrin, 1049));
-  menu.AddSeparator();
-  menu.Add(kRemoveId, texts_.Get(TextSection::Kestrin, 1050));
-  menu.AddSeparator();
-  menu.Add(kEventLogId, texts_.Get(TextSection::Kestrin, 1051));
-  menu.AddSeparator();
-  menu.Add(kSettingsId, texts_.Get(TextSection::Kestrin, 1044));
-  menu.AddSeparator();
-  menu.Add(kOpenScannerId, texts_.Get(TextSection::Kestrin, 1045));
+  for (const auto& [id, text] : items) {
+    if (id == 0)
+      menu.AddSeparator();
+    else
+      menu.Add(id, texts_.Get(TextSection::Kestrin, text));
+  }
   if (x == -1 && y == -1) {  // from the keyboard: at the list's corner
     RECT r{};
-    GetWindowRect(filter_->Handle(), &r);
+    GetWindowRect(anchor, &r);
     x = r.left + 8;
     y = r.top + 8;
   }

@@ -7,8 +7,10 @@
 // MonitorActions.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/objectlists.h"
@@ -104,6 +106,9 @@ class KestrinView : public Window {
   void DrawEvent(const DRAWITEMSTRUCT& item);
   void EventMenu(int x, int y);
   void FilterMenu(int x, int y);
+  // Opens a menu of ITEMS (command id and text number; id 0 a separator)
+  // at (x, y), or at ANCHOR's corner when the keyboard asked for it.
+  void PopupMenu(HWND anchor, std::initializer_list<std::pair<int, int>> items, int x, int y);
   void ChangeFilterChecks(int change);
   void LoadFilterIcons();
 
