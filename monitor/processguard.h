@@ -133,6 +133,9 @@ class ProcessGuard {
   // the allowed process list. The previous list is emptied, so that every
   // running process is looked at again.
   void SetAllowed(const tbotlist& allowedList);
+  // A guard started anew (start, resume, reload) looks at every running
+  // program once more: the reference data or the allowed list may be new.
+  void LookAtEveryProcessAgain() { previous_ = {kPreviousPlaceholder}; }
   const std::vector<std::string>& Allowed() const { return allowed_; }
 
   // Re-reads the running processes; when their text differs from the

@@ -247,6 +247,16 @@ TEST_F(ProcessGuardTest, AProgramThatWillNotEndIsReportedOnce) {
   EXPECT_EQ(1u, processes.running.size());
 }
 
+TEST_F(ProcessGuardTest, AGuardStartedAnewLooksAtRunningProgramsAgain) {
+  processes.refuse = true;
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  state.autoBlock = true;
+  Refresh();
+  guard.LookAtEveryProcessAgain();
+  Refresh();
+  EXPECT_EQ(2u, host.events.size());
+}
+
 TEST_F(ProcessGuardTest, ABlockInTheAlarmCountsAndTerminates) {
   processes.Start(2, "C:\\Bad\\Evil.exe");
   host.answers = {AlarmAnswer::Block};

@@ -181,6 +181,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
       if (!entry.IsFolder()) CookieFileAppeared(CookieEnvironment(), cookieFolder_, entry, reference_.cookieMasks);
     cookieListing_ = std::move(entries);
   }
+  void RecheckProcesses(const std::function<bool()>& stop) {
+    processGuard_.LookAtEveryProcessAgain();
+    RefreshProcesses(stop);
+  }
   void RefreshProcesses(const std::function<bool()>& stop) {
     if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
     ProcessGuardState state = ProcessState();
@@ -368,9 +372,11 @@ void GuardThread::Run(Event& stop) {
     handles.push_back(event);
     indexes.push_back(i);
   }
-  // Changes made while the monitor was not running are found at once.
+  // Changes made while the monitor was not running are found at once, and
+  // the programs running now are looked at.
   monitor_.Invoke([this, &stop] {
     for (int i = 0; i < int(kGuardedKeyCount) && !stop.WaitFor(0); ++i) monitor_.CheckGuardedKey(i);
+    if (processChecks_ && !stop.WaitFor(0)) monitor_.RecheckProcesses([&stop] { return stop.WaitFor(0); });
   });
   for (;;) {
     const DWORD wait = pacer_.WaitMilliseconds(Now(), processChecks_);
@@ -523,6 +529,12 @@ std::string Monitor::OwnerFile(HWND window) {
 // browser guard's rules; those it names are closed, each with its event.
 void Monitor::WatchWindows() {
   KillTimer(window_, kWatcherTimer);
+  // The next tick comes also after a tick that failed (its error is ignored
+  // further up; the watcher must not stop for the rest of the run).
+  struct Rearm {
+    HWND window;
+    ~Rearm() { SetTimer(window, kWatcherTimer, 400, nullptr); }
+  } rearm{window_};
   WindowWatchOptions options;
   options.closeWebInstall = settings_.Tweak(kMonitorCloseWebInstall);
   options.closeFileSave = settings_.Tweak(kMonitorCloseFileSave);
@@ -589,7 +601,6 @@ void Monitor::WatchWindows() {
     }
     windowFacts_.EndTick();
   }
-  SetTimer(window_, kWatcherTimer, 400, nullptr);
 }
 
 void Monitor::StartCookieGuard() {
