@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "monitor/texts.h"
+#include "monitor/windowtexts.h"
 
 namespace orv {
 
@@ -24,7 +25,7 @@ void EventLogView::CompactAll() { SetAll(kCollapsedRowHeight, false); }
 void EventLogView::DetailAll() { SetAll(kExpandedRowHeight, true); }
 
 std::string EventLogView::CounterText(const TextTable& texts) const {
-  return std::to_string(Rows()) + " " + texts.Get(kTextEventsLogged);
+  return EventCounterText(texts, Rows());
 }
 
 EventRowLayout LayoutEventRow(int left, int top, int right, int height, bool expanded) {

@@ -22,13 +22,17 @@ MonitorWindowTexts MonitorTexts(const TextTable& texts, bool filterPage, int pro
   t.filterViewHint = Kestrin(texts, 1071);
   for (int i = 0; i < 4; ++i) t.columns[size_t(i)] = Kestrin(texts, 1011 + i);
   t.processCounter = ProcessCounterText(texts, processCount);
-  t.eventCounter = std::to_string(eventCount) + " " + Kestrin(texts, 1008);
+  t.eventCounter = EventCounterText(texts, eventCount);
   t.eventCounterHint = Kestrin(texts, 1072);
   return t;
 }
 
 std::string ProcessCounterText(const TextTable& texts, int processCount) {
   return (processCount < 0 ? std::string("?") : std::to_string(processCount)) + " " + Kestrin(texts, 1007);
+}
+
+std::string EventCounterText(const TextTable& texts, int eventCount) {
+  return std::to_string(eventCount) + " " + Kestrin(texts, 1008);
 }
 
 std::string ProcessCounterHint(std::string text) {

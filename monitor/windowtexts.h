@@ -28,6 +28,8 @@ MonitorWindowTexts MonitorTexts(const TextTable& texts, bool filterPage, int pro
 
 // The status bar's process counter: the number (or "?"), a space, text 1007.
 std::string ProcessCounterText(const TextTable& texts, int processCount);
+// The event counter: the number of events logged and text 1008.
+std::string EventCounterText(const TextTable& texts, int eventCount);
 
 // The process counter's hint from the process guard's running-process text:
 // one trailing line feed, then one trailing carriage return taken off, when

@@ -10,22 +10,12 @@ namespace {
 
 constexpr const char* kFile = "C:\\Orvane\\Ignorelst";
 
-class AnsweringMessages : public MessageSink {
- public:
-  bool ShowMessage(MessageKind kind, const std::string& text) override {
-    shown.emplace_back(kind, text);
-    return answer;
-  }
-  std::vector<std::pair<MessageKind, std::string>> shown;
-  bool answer = true;
-};
-
 class IgnoreListTest : public ::testing::Test {
  protected:
   IgnoreListEnv Env() { return IgnoreListEnv{fs, messages, texts, "C:\\Orvane\\"}; }
 
   test::MemoryFileSystem fs;
-  AnsweringMessages messages;
+  test::RecordingMessages messages;
   TextTable texts;
 };
 

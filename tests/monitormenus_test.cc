@@ -8,19 +8,10 @@
 #include <vector>
 
 #include "monitor/menus.h"
+#include "tests/support/fakes.h"
 
 namespace orv {
 namespace {
-
-class Answers : public MessageSink {
- public:
-  bool ShowMessage(MessageKind kind, const std::string& text) override {
-    shown.emplace_back(kind, text);
-    return answer;
-  }
-  std::vector<std::pair<MessageKind, std::string>> shown;
-  bool answer = true;
-};
 
 class FilterMenuTest : public ::testing::Test {
  protected:
@@ -38,7 +29,7 @@ class FilterMenuTest : public ::testing::Test {
     return out;
   }
   tbotlist list;
-  Answers messages;
+  test::RecordingMessages messages;
   TextTable texts;
 };
 
@@ -121,7 +112,7 @@ TEST(MonitorQuestionsTest, ClearingAndClosingAskOnlyWithConfirmation) {
   };
   for (const Case& c : closing) {
     SCOPED_TRACE(c.what);
-    Answers messages;
+    test::RecordingMessages messages;
     messages.answer = c.answer;
     EXPECT_EQ(c.granted, MayCloseMonitor(c.sessionEnding, c.confirm, messages, texts));
     ASSERT_EQ(c.questions, messages.shown.size());
@@ -129,7 +120,7 @@ TEST(MonitorQuestionsTest, ClearingAndClosingAskOnlyWithConfirmation) {
       EXPECT_EQ("Do you want to terminate Kestrin ?", messages.shown[0].second);
     }
   }
-  Answers messages;
+  test::RecordingMessages messages;
   messages.answer = false;
   EXPECT_FALSE(ConfirmClearEvents(true, messages, texts));
   EXPECT_TRUE(ConfirmClearEvents(false, messages, texts));

@@ -11,16 +11,6 @@ namespace {
 
 constexpr const char* kPath = "C:\\Orvane\\Ignorelst";
 
-class RecordingMessages : public MessageSink {
- public:
-  bool ShowMessage(MessageKind kind, const std::string& text) override {
-    shown.emplace_back(kind, text);
-    return answer;
-  }
-  std::vector<std::pair<MessageKind, std::string>> shown;
-  bool answer = true;
-};
-
 // One record's bytes straight from the layout: eleven fields ended by 0xFF,
 // the comment ended by 0xFE, then the extra byte.
 std::string Rec(const std::vector<std::string>& f, char after = '\xFE') {
@@ -50,7 +40,7 @@ class ObjectListFileTest : public ::testing::Test {
   }
 
   test::MemoryFileSystem fs;
-  RecordingMessages messages;
+  test::RecordingMessages messages;
   TextTable texts;
   tbotlist list;
 };

@@ -307,7 +307,8 @@ TEST(QuarantineFailureTest, ANativeProgramFolderWorksAndFailuresLeaveNoWorkingFi
   }
 }
 
-TEST(QuarantineNameTest, TheAutomaticNameCarriesDateAndTimeWithHyphens) {
+// 9 February 2003, 08:07:06.
+DateTime NameTime() {
   DateTime t;
   t.year = 2003;
   t.month = 2;
@@ -315,17 +316,15 @@ TEST(QuarantineNameTest, TheAutomaticNameCarriesDateAndTimeWithHyphens) {
   t.hour = 8;
   t.minute = 7;
   t.second = 6;
-  EXPECT_EQ("auto-quarantine- 09-02-2003 08-07-06", MakeAutoQuarantineName(t));
+  return t;
+}
+
+TEST(QuarantineNameTest, TheAutomaticNameCarriesDateAndTimeWithHyphens) {
+  EXPECT_EQ("auto-quarantine- 09-02-2003 08-07-06", MakeAutoQuarantineName(NameTime()));
 }
 
 TEST(QuarantineNameTest, AnAutomaticNameNeverReplacesAnArchiveOfTheSameSecond) {
-  DateTime t;
-  t.year = 2003;
-  t.month = 2;
-  t.day = 9;
-  t.hour = 8;
-  t.minute = 7;
-  t.second = 6;
+  const DateTime t = NameTime();
   test::MemoryFileSystem fs;
   const std::string base = "auto-quarantine- 09-02-2003 08-07-06";
   EXPECT_EQ(base, UnusedAutoQuarantineName(t, fs, "C:\\Orv"));

@@ -74,6 +74,17 @@ scanner_prefix() {
   private_prefix && xp_prefix && c="$WINEPREFIX/drive_c"
 }
 
+# The start of a script that drives the monitor: a private XP prefix ($c its
+# drive C:), ended on exit together with the monitor the script started (its
+# process in $monitor).
+monitor_prefix() {
+  monitor=""
+  trap '[ -n "$monitor" ] && kill "$monitor" 2>/dev/null; end_private_prefix' EXIT
+  private_prefix && xp_prefix && c="$WINEPREFIX/drive_c"
+}
+# The window test driver.
+wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
+
 # The prefix's hosts file: save_hosts keeps a copy (and makes the file
 # writable), restore_hosts puts the copy back.
 hosts="${WINEPREFIX:-$HOME/.wine}/drive_c/windows/system32/drivers/etc/hosts"

@@ -18,7 +18,6 @@ source "$src/tests/e2e/common.sh"
 trap 'for p in $monitor $scanner_pid $harmful; do kill "$p" 2>/dev/null; done; end_private_prefix' EXIT
 private_prefix || exit 1
 xp_prefix || exit 1
-wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
 c="$WINEPREFIX/drive_c"
 prog="$c/ks"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'

@@ -13,7 +13,6 @@ monitor=""
 trap '[ -n "$monitor" ] && kill $monitor 2>/dev/null; rm -rf "$work"' EXIT
 source "$src/tests/e2e/common.sh"
 xp_prefix || exit 1
-wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 prog="$work/Kestrin"

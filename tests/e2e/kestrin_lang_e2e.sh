@@ -12,13 +12,8 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-monitor=""
 source "$src/tests/e2e/common.sh"
-trap '[ -n "$monitor" ] && kill "$monitor" 2>/dev/null; end_private_prefix' EXIT
-private_prefix || exit 1
-xp_prefix || exit 1
-wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
-c="$WINEPREFIX/drive_c"
+monitor_prefix || exit 1
 prog="$c/ks"
 mkdir -p "$prog/Lang" "$prog/Skins"
 cp "$build/apps/Kestrin.exe" "$prog/"

@@ -10,13 +10,8 @@ set -u
 src=$1; build=$2; shift 2
 runner=("$@")
 work=$(mktemp -d)
-monitor=""
 source "$src/tests/e2e/common.sh"
-trap '[ -n "$monitor" ] && kill "$monitor" 2>/dev/null; end_private_prefix' EXIT
-private_prefix || exit 1
-xp_prefix || exit 1
-wintool() { run "$build/tests/e2e/orv_wintool.exe" "$@"; }
-c="$WINEPREFIX/drive_c"
+monitor_prefix || exit 1
 prog="$c/ksm"
 run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 # The monitor window's controls and menu commands (monitor/win32/monitorwindow.h).

@@ -8,11 +8,23 @@
 #include <vector>
 
 #include "base/text.h"
+#include "core/messages.h"
 #include "core/pathvars.h"
 #include "core/status.h"
 #include "platform/filesystem.h"
 
 namespace orv::test {
+
+// Messages and questions recorded in order; every question gets `answer`.
+class RecordingMessages : public MessageSink {
+ public:
+  bool ShowMessage(MessageKind kind, const std::string& text) override {
+    shown.emplace_back(kind, text);
+    return answer;
+  }
+  std::vector<std::pair<MessageKind, std::string>> shown;
+  bool answer = true;
+};
 
 // Files held in memory, keyed by path with A-Z case ignored. Attributes
 // behave as on Windows: a read-only file can be neither replaced nor deleted.
