@@ -352,11 +352,15 @@ int main(int argc, char** argv) {
   }
   if (argc >= 5 && std::strcmp(argv[1], "press") == 0) {
     const int seconds = std::atoi(argv[4]);
-    HWND window = nullptr;
-    if (!WaitFor(seconds, [&] { return (window = FindWindowA(argv[2], nullptr)) != nullptr; })) return 1;
     const int id = std::atoi(argv[3]);
-    HWND button = GetDlgItem(window, id);
-    if (button == nullptr) return 1;
+    // A window is found as soon as it exists; its buttons come a moment later.
+    HWND window = nullptr, button = nullptr;
+    if (!WaitFor(seconds, [&] {
+          window = FindWindowA(argv[2], nullptr);
+          button = window ? GetDlgItem(window, id) : nullptr;
+          return button != nullptr;
+        }))
+      return 1;
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
     return WaitFor(seconds, [&] { return !IsWindow(window); }) ? 0 : 1;
   }
