@@ -24,12 +24,20 @@ class LibraryLoader {
   virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fullPath) = 0;
 };
 
-// Runs `call`, a call into a loaded library, on the user-interface thread.
+// Runs `call`, a call into a loaded library, on the calling thread.
 // On Windows a structured exception that the library raises and does not
 // handle itself ends the call there: the result is then true and `faultCode`
 // holds the exception's code. Elsewhere libraries raise nothing of the kind
 // and the result is always false.
 [[nodiscard]] bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode);
+
+// Runs `work` on a thread of its own and waits at most `milliseconds` for it
+// to end: true when it did. Work that has not ended by then is left running
+// on its thread, with the copy of `work` it was given: whatever it touches
+// must be its own (held by the function object), never the caller's. For
+// libraries that may hang; `work` guards its calls into one with
+// CallIntoLibrary, which holds on that thread too.
+[[nodiscard]] bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds);
 
 // Windows: LoadLibraryExA with the full path (the library's own folder
 // first for what it needs), no error dialogs. Elsewhere: dlopen.

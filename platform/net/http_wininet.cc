@@ -66,7 +66,30 @@ class WinInetHttpClient : public HttpClient {
                                          proxy.empty() ? nullptr : proxy.c_str(), nullptr, 0));
     if (!session.get()) return Failure(HttpStatus::kFailed, "InternetOpen");
     SetTimeouts(session.get(), request.timeoutSeconds);
+    InternetHandle connection(nullptr), file(nullptr);
+    HttpResult result;
+    {
+      const uint64_t limit = RequestTimeLimitSeconds(request);
+      Watchdog watchdog(session.get(), limit);
+      result = Fetch(request, receiver, session.get(), connection, file);
+      if (watchdog.Stop()) {
+        connection.Forget();
+        file.Forget();
+        session.Forget();
+        if (result.status != HttpStatus::kOk) {
+          result.status = HttpStatus::kTimedOut;
+          result.message = "the request took longer than " + std::to_string(limit) + " s";
+        }
+      }
+    }
+    return result;
+  }
 
+ private:
+  // The request on the session: `connection` and `file` take its handles,
+  // closed by the caller once the watchdog has stopped.
+  static HttpResult Fetch(const HttpRequest& request, HttpReceiver& receiver, HINTERNET session,
+                          InternetHandle& connection, InternetHandle& file) {
     // The address in its parts: the request is opened on a connection of its
     // own so that its Accept header is ours.
     char host[256] = {}, path[2048] = {};
@@ -80,8 +103,8 @@ class WinInetHttpClient : public HttpClient {
       return Failure(HttpStatus::kBadAddress, "InternetCrackUrl");
     const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
     receiver.Status("Connecting to " + request.url);
-    InternetHandle connection(
-        InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    connection.Reset(
+        InternetConnectA(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection.get()) return Failure(StatusOfError(GetLastError()), "InternetConnect");
     // "text/html, */*" is sent as the two types it names.
     std::vector<std::string> types;
@@ -98,8 +121,8 @@ class WinInetHttpClient : public HttpClient {
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE |
                   INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
     if (secure) flags |= INTERNET_FLAG_SECURE;
-    InternetHandle file(HttpOpenRequestA(connection.get(), "GET", path[0] ? path : "/", nullptr, nullptr,
-                                         types.empty() ? nullptr : typePointers.data(), flags, 0));
+    file.Reset(HttpOpenRequestA(connection.get(), "GET", path[0] ? path : "/", nullptr, nullptr,
+                                types.empty() ? nullptr : typePointers.data(), flags, 0));
     if (!file.get()) return Failure(StatusOfError(GetLastError()), "HttpOpenRequest");
     // Handles do not take the session's time-outs on every system: each
     // gets them itself.
@@ -141,8 +164,14 @@ class WinInetHttpClient : public HttpClient {
         result.status = HttpStatus::kAborted;
         return result;
       }
+      // What has come, not a full buffer: InternetReadFile waits for all it
+      // is asked for, and a server may send a byte at a time.
+      DWORD available = 0;
+      if (!InternetQueryDataAvailable(file.get(), &available, 0, 0))
+        return Failure(StatusOfError(GetLastError()), "InternetQueryDataAvailable");
+      if (available == 0) break;
       DWORD read = 0;
-      if (!InternetReadFile(file.get(), buffer, sizeof buffer, &read))
+      if (!InternetReadFile(file.get(), buffer, available < sizeof buffer ? available : sizeof buffer, &read))
         return Failure(StatusOfError(GetLastError()), "InternetReadFile");
       if (read == 0) break;
       if (read > request.maxBytes - received) {
@@ -154,6 +183,14 @@ class WinInetHttpClient : public HttpClient {
         result.status = HttpStatus::kAborted;
         return result;
       }
+    }
+    // A connection closed before the announced end leaves WinINet at an
+    // end of data like any other.
+    if (expected && received != expected) {
+      result.status = HttpStatus::kFailed;
+      result.message = "the answer ended after " + std::to_string(received) + " of " + std::to_string(expected) +
+                       " bytes";
+      return result;
     }
     result.status = HttpStatus::kOk;
     return result;

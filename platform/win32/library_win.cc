@@ -1,6 +1,11 @@
 #include <windows.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/library.h"
+#include "platform/threads.h"
+#include "platform/win32/systemlibrary.h"
 
 namespace orv {
 namespace {
@@ -37,15 +42,20 @@ class Win32LibraryLoader : public LibraryLoader {
   }
 };
 
-// The call in progress: where an exception the library leaves unhandled
-// returns to. Calls into libraries happen on the user-interface thread only.
+// The call in progress on this thread: where an exception the library
+// leaves unhandled returns to.
 struct Guard {
   void* jump[5];
   DWORD code = 0;
   Guard* outer = nullptr;
+  // The thread's exception list (fs:[0] on i686) as it was before the call.
+  EXCEPTION_REGISTRATION_RECORD* exceptionList = nullptr;
 };
-Guard* activeGuard = nullptr;
+thread_local Guard* activeGuard = nullptr;
+// The filter that was there before ours: the process has one for all threads.
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+NT_TIB* ThreadInformation() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
 
 // Reached when no handler of the library took the exception. The library's
 // frames are left behind as they are (they are its own, plain C frames by
@@ -57,24 +67,63 @@ LONG WINAPI LibraryFaultFilter(EXCEPTION_POINTERS* info) {
   __builtin_longjmp(guard->jump, 1);
 }
 
+struct TimedWork {
+  std::function<void()> work;
+  Event done{Event::ResetMode::kManual};
+};
+
+DWORD WINAPI TimedWorkThread(void* parameter) {
+  std::shared_ptr<TimedWork>* work = static_cast<std::shared_ptr<TimedWork>*>(parameter);
+  (*work)->work();
+  (*work)->done.Set();
+  delete work;
+  return 0;
+}
+
 }  // namespace
 
 bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
   Guard guard;
   guard.outer = activeGuard;
+  guard.exceptionList = ThreadInformation()->ExceptionList;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(LibraryFaultFilter);
-  if (!guard.outer) previousFilter = previous;
+  // Another thread's call may have put ours there already.
+  if (previous != LibraryFaultFilter) previousFilter = previous;
   bool faulted = false;
   if (__builtin_setjmp(guard.jump) == 0) {
     activeGuard = &guard;
     call();
   } else {
+    // On i686 the handlers of the library and of the exception's dispatch
+    // are still linked from the thread's exception list, in the stack the
+    // jump left: the next exception would walk into it.
+    ThreadInformation()->ExceptionList = guard.exceptionList;
     faulted = true;
     faultCode = guard.code;
   }
   activeGuard = guard.outer;
   SetUnhandledExceptionFilter(previous);
   return faulted;
+}
+
+bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds) {
+  auto shared = std::make_shared<TimedWork>();
+  shared->work = std::move(work);
+  auto* handed = new std::shared_ptr<TimedWork>(shared);
+  HANDLE thread = CreateThread(nullptr, 0, TimedWorkThread, handed, 0, nullptr);
+  if (!thread) {  // nothing runs: as if it had not ended
+    delete handed;
+    return false;
+  }
+  CloseHandle(thread);
+  return shared->done.WaitFor(milliseconds);
+}
+
+HMODULE LoadSystemLibrary(const char* fileName) {
+  char folder[MAX_PATH + 1] = {0};
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder, length) + "\\" + fileName).c_str());
 }
 
 LibraryLoader& MachineLibraryLoader() {

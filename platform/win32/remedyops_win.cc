@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/remedyops.h"
+#include "platform/win32/systemlibrary.h"
 
 namespace orv {
 
@@ -43,11 +44,8 @@ class Win32RemedyOps : public RemedyOps {
   }
 
   bool DeinstallProvider(const ProviderId& provider) override {
-    // ws2_32 from the system folder by full path, loaded only for this call.
-    char folder[MAX_PATH + 1] = {0};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    HMODULE module = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
+    // ws2_32 from the system folder, loaded only for this call.
+    HMODULE module = LoadSystemLibrary("ws2_32.dll");
     if (module == nullptr) return false;
     auto deinstall = reinterpret_cast<DeinstallProviderFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "WSCDeinstallProvider")));
