@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/steplabel.h"
 #include "extend/pluginkit/orvplugin.h"
+#include "platform/threads.h"
 
 namespace orv {
 namespace {

@@ -29,15 +29,8 @@ class LibraryLoader {
 // handle itself ends the call there: the result is then true and `faultCode`
 // holds the exception's code. Elsewhere libraries raise nothing of the kind
 // and the result is always false.
+// It holds on any thread, so a call may also run under RunWithTimeLimit.
 [[nodiscard]] bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode);
-
-// Runs `work` on a thread of its own and waits at most `milliseconds` for it
-// to end: true when it did. Work that has not ended by then is left running
-// on its thread, with the copy of `work` it was given: whatever it touches
-// must be its own (held by the function object), never the caller's. For
-// libraries that may hang; `work` guards its calls into one with
-// CallIntoLibrary, which holds on that thread too.
-[[nodiscard]] bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds);
 
 // Windows: LoadLibraryExA with the full path (the library's own folder
 // first for what it needs), no error dialogs. Elsewhere: dlopen.

@@ -1,10 +1,5 @@
 #include <dlfcn.h>
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
-
 #include "platform/library.h"
 
 namespace orv {
@@ -39,25 +34,6 @@ class PosixLibraryLoader : public LibraryLoader {
 bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
   call();
   return false;
-}
-
-bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds) {
-  struct Shared {
-    std::function<void()> work;
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-  };
-  auto shared = std::make_shared<Shared>();
-  shared->work = std::move(work);
-  std::thread([shared] {
-    shared->work();
-    std::lock_guard<std::mutex> hold(shared->lock);
-    shared->done = true;
-    shared->ended.notify_all();
-  }).detach();
-  std::unique_lock<std::mutex> hold(shared->lock);
-  return shared->ended.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] { return shared->done; });
 }
 
 LibraryLoader& MachineLibraryLoader() {

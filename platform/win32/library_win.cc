@@ -1,10 +1,8 @@
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 #include "platform/library.h"
-#include "platform/threads.h"
 #include "platform/win32/systemlibrary.h"
 
 namespace orv {
@@ -55,7 +53,12 @@ thread_local Guard* activeGuard = nullptr;
 // The filter that was there before ours: the process has one for all threads.
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
 
+// The thread's information block (its first part is the NT_TIB). GCC takes
+// the segment read in NtCurrentTeb for an access out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 NT_TIB* ThreadInformation() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
+#pragma GCC diagnostic pop
 
 // Reached when no handler of the library took the exception. The library's
 // frames are left behind as they are (they are its own, plain C frames by
@@ -65,19 +68,6 @@ LONG WINAPI LibraryFaultFilter(EXCEPTION_POINTERS* info) {
   if (!guard) return previousFilter ? previousFilter(info) : EXCEPTION_CONTINUE_SEARCH;
   guard->code = info->ExceptionRecord->ExceptionCode;
   __builtin_longjmp(guard->jump, 1);
-}
-
-struct TimedWork {
-  std::function<void()> work;
-  Event done{Event::ResetMode::kManual};
-};
-
-DWORD WINAPI TimedWorkThread(void* parameter) {
-  std::shared_ptr<TimedWork>* work = static_cast<std::shared_ptr<TimedWork>*>(parameter);
-  (*work)->work();
-  (*work)->done.Set();
-  delete work;
-  return 0;
 }
 
 }  // namespace
@@ -104,19 +94,6 @@ bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
   activeGuard = guard.outer;
   SetUnhandledExceptionFilter(previous);
   return faulted;
-}
-
-bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds) {
-  auto shared = std::make_shared<TimedWork>();
-  shared->work = std::move(work);
-  auto* handed = new std::shared_ptr<TimedWork>(shared);
-  HANDLE thread = CreateThread(nullptr, 0, TimedWorkThread, handed, 0, nullptr);
-  if (!thread) {  // nothing runs: as if it had not ended
-    delete handed;
-    return false;
-  }
-  CloseHandle(thread);
-  return shared->done.WaitFor(milliseconds);
 }
 
 HMODULE LoadSystemLibrary(const char* fileName) {

@@ -38,7 +38,14 @@ get() {
 }
 
 get whole 1000000 5 ok 1000
-get chunked 1000000 5 ok 1000
+# WinINet takes a chunked answer cut before its last chunk for a whole one:
+# the Windows client asks in HTTP/1.0, which no server may answer in chunks,
+# and refuses an answer in chunks.
+if [ ${#runner[@]} = 0 ]; then
+  get chunked 1000000 5 ok 1000
+else
+  get chunked 1000000 5 "the request failed"
+fi
 get short 1000000 5 "the request failed"
 get chunked-cut 1000000 5 "the request failed"
 get redirect 1000000 5 "the server answered with an error"
