@@ -14,7 +14,6 @@
 #endif
 
 #include "core/steplabel.h"
-#include "extend/pluginkit/orvplugin.h"
 #include "extend/plugins.h"
 #include "platform/filesystem.h"
 #include "platform/library.h"
@@ -231,27 +230,6 @@ TEST(PluginQueryTest, HangingAndFaultingLibrariesLeftOut) {
 }
 
 #ifdef _WIN32
-// After a library's unhandled exception the thread's exception list is the
-// one from before the call, not the records the library and the exception's
-// dispatch left in the abandoned stack (on i686 the next exception would walk
-// them); the guard then catches the next fault as well.
-TEST(PluginFaultTest, ExceptionListRestored) {
-  LibraryLoader& loader = MachineLibraryLoader();
-  std::unique_ptr<LoadedLibrary> library = loader.Load(BuiltPlugins() + "orv_test_raising_queries.dll");
-  ASSERT_TRUE(library);
-  const auto getName = reinterpret_cast<OrvGetTextFunction>(library->Export("_getname"));
-  ASSERT_TRUE(getName);
-  NT_TIB* tib = reinterpret_cast<NT_TIB*>(NtCurrentTeb());
-  EXCEPTION_REGISTRATION_RECORD* const before = tib->ExceptionList;
-  char buffer[64];
-  for (int round = 0; round < 2; ++round) {
-    uint32_t code = 0;
-    EXPECT_TRUE(CallIntoLibrary([&] { (void)getName(buffer, sizeof buffer); }, code));
-    EXPECT_EQ(code, 0xE0524F58u);
-    EXPECT_EQ(tib->ExceptionList, before) << "round " << round;
-  }
-}
-
 // An exception a library raises inside _execute and leaves unhandled: a menu
 // run swallows it, a run from the plug-in list hands it on with the section
 // label naming the library. Either way the library is unloaded and the

@@ -65,6 +65,8 @@ static EXCEPTION_DISPOSITION PassOn(struct _EXCEPTION_RECORD* record, void* fram
                                     void* dispatcher) {
   return ExceptionContinueSearch;
 }
+/* GCC takes the segment read in NtCurrentTeb for an access out of bounds. */
+#pragma GCC diagnostic ignored "-Warray-bounds"
 ORV_PLUGIN_EXPORT int32_t ORV_PLUGIN_CALL _getname(char* buffer, int32_t size) {
   NT_TIB* tib = (NT_TIB*)NtCurrentTeb();
   EXCEPTION_REGISTRATION_RECORD record;
