@@ -2,6 +2,7 @@
 // file, and what it reads to the checks the web update makes of it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "extend/updatedescription.h"
@@ -13,9 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ServerBuildIsNewer(140, d.fileStamp, valid);
   (void)ServerBuildIsNewer(0, d.fileStamp, valid);
   // A name the archive's address may carry never climbs out of the folder.
-  if (SafeArchiveName(d.fileName) &&
-      (d.fileName.find("..") != std::string::npos || d.fileName.find('\\') != std::string::npos))
-    __builtin_trap();
+  if (SafeArchiveName(d.fileName)) {
+    const std::string name = "/" + d.fileName + "/";
+    if (name.find("/../") != std::string::npos || name.find('\\') != std::string::npos || name[1] == '/')
+      __builtin_trap();
+  }
   // A name accepted as the reference file is a plain ".ref" file name.
   if (SafeReferenceName(d.fileName) && (d.fileName.find_first_of("/\\:") != std::string::npos ||
                                         d.fileName.size() < 5))
