@@ -15,6 +15,7 @@ namespace {
 
 using DeinstallProviderFn = int(WSAAPI*)(LPGUID, LPINT);
 using UnregisterServerFn = HRESULT(STDAPICALLTYPE*)();
+using SfcIsFileProtectedFn = BOOL(WINAPI*)(HANDLE, LPCWSTR);
 
 class Win32RemedyOps : public RemedyOps {
  public:
@@ -59,6 +60,23 @@ class Win32RemedyOps : public RemedyOps {
     }
     FreeLibrary(module);
     return done;
+  }
+
+  bool IsSystemProtectedFile(const std::string& path) override {
+    // sfc.dll is loaded once and kept; a system without it protects nothing
+    // this way.
+    static const SfcIsFileProtectedFn isProtected = [] {
+      HMODULE module = LoadSystemLibrary("sfc.dll");
+      return module == nullptr ? nullptr
+                               : reinterpret_cast<SfcIsFileProtectedFn>(
+                                     reinterpret_cast<void*>(GetProcAddress(module, "SfcIsFileProtected")));
+    }();
+    if (isProtected == nullptr || path.empty()) return false;
+    const int count = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (count <= 0) return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(count));
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), count) <= 0) return false;
+    return isProtected(nullptr, wide.data()) != FALSE;
   }
 };
 
