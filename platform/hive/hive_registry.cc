@@ -600,6 +600,11 @@ bool CommitHive(StagedHive& staged, const std::string& backupBase, std::string& 
   return true;
 }
 
+bool StageHiveHere(const std::string& file, Registry& registry, const HivePlace& place, const std::string& target,
+                   bool& changed, std::string& error) {
+  return WriteStaged(file, registry, place, target, changed, error);
+}
+
 void DiscardHive(StagedHive& staged) {
   if (!staged.staged.empty()) ::unlink(staged.staged.c_str());
   if (!staged.folder.empty()) ::rmdir(staged.folder.c_str());
