@@ -635,6 +635,10 @@ int ScanOffline(const ScanArgs& a) {
     if (program.back() != '/') program += '/';
   }
   if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
+  // Whatever the installation's registry names, nothing of this machine is
+  // reached but the installation and the files named here.
+  native.SetTempFolder(scratch.path);
+  native.ConfineNativePaths({program, scratch.path, a.ref, a.prefs, a.ignore, a.log});
   StartupFacts facts{program, program + "Orvane.exe", system.WindowsFolder()};
   if (!a.ignore.empty()) {
     std::string bytes;
@@ -678,6 +682,8 @@ int ScanOffline(const ScanArgs& a) {
   }
   host.Finish();
   if (failure) return Error(kUsage, *failure);
+  for (const std::string& path : native.Unnameable())
+    std::cerr << "warning: not scanned, its name has characters the code page lacks: " << path << "\n";
   // What the scan found is told before the removal takes it out of the list.
   const int status = ScanOutput(a, scanner, fs);
   if (!a.remove || scanner.lists().result.Empty()) return status;
