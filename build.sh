@@ -144,7 +144,12 @@ PY
   printf 'C\x00\x00\x00@Objects Total : 3^^^^^Orvane event (Objects Deleted)^\x00' > "$corpus/ipcmessage/event"
   printf '\x00\x10\x00\x00@_bringtofront^_relay(128)^_forcereinit\x00' > "$corpus/ipcmessage/command"
   printf '\x88\x13\x00\x00@-2147483648\x00' > "$corpus/ipcmessage/count"
-  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage; do
+  # Registry hives made by our own writer: empty, keys and values of every kind, a big value.
+  mkdir -p "$corpus/hiveload" "$corpus/hivewrite"
+  build/fuzz/fuzz/hive_corpus "$corpus/hiveload"
+  cp "$corpus/hiveload/"* "$corpus/hivewrite/"
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage \
+      hiveload hivewrite; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

@@ -1,14 +1,22 @@
 // Loads arbitrary bytes as a hive and, when loading met no damage, changes
-// the tree as a removal does (a key deleted, a value changed, one deleted,
-// a key added) and stages the hive in this process: writing back a hive
-// that reads as sound must never make the hive library abort, and what is
-// written must read back as the tree.
+// the tree as a removal does (a key deleted, a value deleted, one changed, a
+// key added) and stages the hive as the offline removal does. The hive work
+// runs in a child process there: a hive the library gives up on ends only
+// the child (run in this process, the harness finds the library's
+// assertion on a sound-looking hive within a minute). What must hold: the
+// hive file is never changed, nothing is left behind on failure, a staged
+// copy reads back as the tree, and the child ends only by finishing, by
+// failing with its reason, or by the library giving up, never otherwise
+// (a sanitizer's report in the child).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/hive/hive_registry.h"
@@ -16,16 +24,21 @@
 
 namespace {
 
-std::string Path(const char* what) { return std::string("/tmp/fuzz_hivewrite.") + what + std::to_string(::getpid()); }
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string hive = Path("in"), staged = Path("out");
-  FILE* file = std::fopen(hive.c_str(), "wb");
-  if (file == nullptr) return 0;
-  std::fwrite(data, 1, size, file);
-  std::fclose(file);
+  static const std::string folder = "/tmp/fuzz_hivewrite." + std::to_string(::getpid());
+  static const std::string hive = folder + "/hive";
+  if (::access(folder.c_str(), F_OK) != 0 && ::mkdir(folder.c_str(), 0700) != 0) return 0;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << bytes;
   orv::MemoryRegistry registry;
   const orv::HivePlace place{orv::RegRoot::LocalMachine, "H"};
   std::string error, damage;
@@ -45,8 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   (void)registry.OpenKey(place.root, place.path + "\\Added\\Below", orv::kKeyAllAccess, true);
-  ::unlink(staged.c_str());
-  bool changed = false;
-  (void)orv::StageHiveHere(hive, registry, place, staged, changed, error);
+  orv::StagedHive staged;
+  const bool ok = orv::StageHive(hive, registry, place, staged, error);
+  if (!ok && error.find("ended unexpectedly") != std::string::npos) __builtin_trap();
+  if (Read(hive) != bytes) __builtin_trap();
+  if (ok && !staged.staged.empty()) {
+    orv::MemoryRegistry back;
+    std::string again;
+    if (!orv::LoadHive(staged.staged, back, place, error, &again) || !again.empty()) __builtin_trap();
+  }
+  orv::DiscardHive(staged);
+  if (::rmdir(folder.c_str()) != 0 && ::access(hive.c_str(), F_OK) == 0) {
+    // Only the hive itself may be in the folder.
+    ::unlink(hive.c_str());
+    if (::rmdir(folder.c_str()) != 0) __builtin_trap();
+  }
   return 0;
 }

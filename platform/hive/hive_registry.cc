@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -517,6 +518,9 @@ bool LoadHive(const std::string& file, Registry& registry, const HivePlace& plac
   return ok;
 }
 
+// The exit code of a child that failed and said why.
+constexpr int kStageFailed = 3;
+
 bool StageHive(const std::string& file, Registry& registry, const HivePlace& place, StagedHive& staged,
                std::string& error) {
   staged = StagedHive{file, std::string(), std::string()};
@@ -538,13 +542,16 @@ bool StageHive(const std::string& file, Registry& registry, const HivePlace& pla
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
+    // The library's assertions end the child by its signal, whatever
+    // handlers the parent has.
+    for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, SIG_DFL);
     ::close(pipe[0]);
     bool changed = false;
     std::string message;
     const bool ok = WriteStaged(file, registry, place, target, changed, message);
     const std::string report = (changed ? "1" : "0") + message;
     (void)WriteAll(pipe[1], report.data(), report.size());
-    ::_exit(ok ? 0 : 1);
+    ::_exit(ok ? 0 : kStageFailed);
   }
   ::close(pipe[1]);
   std::string report;
@@ -560,8 +567,11 @@ bool StageHive(const std::string& file, Registry& registry, const HivePlace& pla
   } else if (WIFSIGNALED(status)) {
     error = file + ": the hive library gave up on it (signal " + std::to_string(WTERMSIG(status)) +
             "): the hive is damaged";
-  } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || report.empty()) {
-    error = file + ": " + (report.size() > 1 ? report.substr(1) : std::string("the hive work failed"));
+  } else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kStageFailed) ||
+             report.empty()) {
+    error = file + ": the hive work ended unexpectedly (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  } else if (WEXITSTATUS(status) == kStageFailed) {
+    error = file + ": " + report.substr(1);
   } else {
     if (report[0] == '1') staged.staged = target;
     else DiscardHive(staged);
@@ -598,11 +608,6 @@ bool CommitHive(StagedHive& staged, const std::string& backupBase, std::string& 
   staged.staged.clear();
   DiscardHive(staged);
   return true;
-}
-
-bool StageHiveHere(const std::string& file, Registry& registry, const HivePlace& place, const std::string& target,
-                   bool& changed, std::string& error) {
-  return WriteStaged(file, registry, place, target, changed, error);
 }
 
 void DiscardHive(StagedHive& staged) {

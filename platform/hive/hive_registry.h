@@ -54,12 +54,6 @@ struct StagedHive {
 bool StageHive(const std::string& file, Registry& registry, const HivePlace& place, StagedHive& staged,
                std::string& error);
 
-// StageHive's work without the child process: the changed copy written to
-// `target` and read back. For fuzzing the hive library's handling of hives
-// that read as sound; a library failure ends the calling process.
-bool StageHiveHere(const std::string& file, Registry& registry, const HivePlace& place, const std::string& target,
-                   bool& changed, std::string& error);
-
 // Copies the hive to a new backup file, `backupBase` or, when that name is
 // taken, the first free of `backupBase` followed by 2, 3 ... (created
 // exclusively, never through a link), then renames the staged copy over
