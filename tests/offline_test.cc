@@ -227,6 +227,7 @@ const char* kSignatures =
     "object type=3 category=1 vendor=\"Drovecast Dialer\" match=\"drovedial.exe\" comment=\"dialer\"\n"
     "object type=4 category=0 vendor=\"Quillbar Search Assistant\" location=\"Quillbar\" "
     "comment=\"install folder\"\n"
+    "object type=4 category=0 vendor=\"Quillbar Search Assistant\" location=\"Gr\xFCnbar\" comment=\"data folder\"\n"
     "object type=3 category=2 vendor=\"Tallowmark Ads\" match=\"owner@tallowmark[1].txt\" comment=\"cookie\"\n"
     "object type=5 category=1 vendor=\"Tallowmark Ads\" root=2 location=\"Software\\\\Classes\\\\TallowmarkShell\" "
     "comment=\"conditional key\"\n"
@@ -633,6 +634,7 @@ TEST_F(HostileInstallation, ChangesNothingOutsideKeepsBackupsAndCleansTheRest) {
       {"names outside the code page, with a backslash, and accented",
        [&](const fs::path& root, const fs::path&) {
          WriteFile(root / "program files" / "T\xC3\xABmp" / "drovedial.exe", "dialer");
+         WriteFile(root / "Documents and Settings" / "owner" / "Gr\xC3\xBCnbar" / "data.bin", "data");
          WriteFile(root / "program files" / "a\\b" / "keep.txt", "kept");
          WriteFile(root / "program files" / "\xE5\x90\x8D" / "keep.txt", "kept");
        },
@@ -688,6 +690,7 @@ TEST_F(HostileInstallation, ChangesNothingOutsideKeepsBackupsAndCleansTheRest) {
     EXPECT_FALSE(fs::exists(root_ / "program files" / "QUILLBAR"));
     EXPECT_FALSE(fs::exists(root_ / "Windows" / "DroveDial.exe"));
     EXPECT_FALSE(fs::exists(root_ / "program files" / "T\xC3\xABmp" / "drovedial.exe"));
+    EXPECT_FALSE(fs::exists(root_ / kProfile / "Gr\xC3\xBCnbar"));
     EXPECT_TRUE(fs::exists(root_ / "Windows" / "System32" / "keep.exe"));
     EXPECT_FALSE(fs::exists(root_ / kProfile / "cookies" / "owner@tallowmark[1].txt"));
     EXPECT_EQ(ReadFile(root_ / "Windows" / "System32" / "drivers" / "etc" / "hosts").find("tallowmark"),
