@@ -698,6 +698,37 @@ TEST_F(HostileInstallation, ChangesNothingOutsideKeepsBackupsAndCleansTheRest) {
   }
 }
 
+// Values that all name one large data cell would read far more than the
+// file holds: the reading stops at a small multiple of the file's size,
+// and the hive counts as damaged.
+TEST_F(HiveTest, ReadsNoMoreThanAHiveOfItsSizeCanHold) {
+  const fs::path file = dir_ / "SOFTWARE";
+  WriteFile(file, EmptyHiveBytes("ROOT"));
+  AddKeys(file, {"Big"}, 1, 1 << 16);
+  AddKeys(file, {"Many"}, 2000, 8);
+  std::string bytes = ReadFile(file);
+  const size_t big = KeyRecord(file, {"Big"}), many = KeyRecord(file, {"Many"});
+  const size_t bigValue = 0x1000 + Get32(bytes, ListEntry(bytes, big, kValueList, 0));
+  for (size_t i = 0; i < 2000; ++i) {
+    const size_t value = 0x1000 + Get32(bytes, ListEntry(bytes, many, kValueList, i));
+    Set32(bytes, value + 8, Get32(bytes, bigValue + 8));    // the data's length
+    Set32(bytes, value + 12, Get32(bytes, bigValue + 12));  // and where it is
+  }
+  WriteFile(file, bytes);
+  ASSERT_LT(bytes.size(), 200000u);
+
+  MemoryRegistry registry;
+  std::string error, damage;
+  ASSERT_TRUE(LoadHive(file.string(), registry, {RegRoot::LocalMachine, "S"}, error, &damage)) << error;
+  EXPECT_NE(damage.find("more data than a hive of its size"), std::string::npos) << damage;
+  auto key = registry.OpenKey(RegRoot::LocalMachine, "S\\Many", kKeyRead, false);
+  ASSERT_TRUE(key);
+  std::string name;
+  uint32_t kind = 0, count = 0;
+  while (key->EnumValue(count, name, kind, nullptr) == kRegOk) ++count;
+  EXPECT_LT(count, 100u);
+}
+
 // A value kind beyond the documented ones (later systems store such kinds)
 // is read and written back as the number it is.
 TEST_F(HiveTest, KeepsValueKindsBeyondTheDocumentedOnes) {
