@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/hive/hive_registry.h"
@@ -16,6 +17,8 @@ namespace {
 
 const std::string& HivePath() {
   static const std::string path = "/tmp/fuzz_hiveload." + std::to_string(::getpid());
+  static const bool cleaned = std::atexit([] { ::unlink(HivePath().c_str()); }) == 0;
+  (void)cleaned;
   return path;
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -36,7 +37,13 @@ std::string Read(const std::string& path) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = "/tmp/fuzz_hivewrite." + std::to_string(::getpid());
   static const std::string hive = folder + "/hive";
-  if (::access(folder.c_str(), F_OK) != 0 && ::mkdir(folder.c_str(), 0700) != 0) return 0;
+  if (::access(folder.c_str(), F_OK) != 0) {
+    if (::mkdir(folder.c_str(), 0700) != 0) return 0;
+    std::atexit([] {
+      ::unlink(hive.c_str());
+      ::rmdir(folder.c_str());
+    });
+  }
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(hive, std::ios::binary | std::ios::trunc) << bytes;
   orv::MemoryRegistry registry;
