@@ -153,8 +153,12 @@ PY
   printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n' > "$corpus/httpresponse/chunked"
   printf 'HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n' > "$corpus/httpresponse/redirect"
   printf '\x1fName\x1fPath\x1e\x1fAlpha <b>\x1fC:\\a&b\x1e\x1fBeta\x1fHKLM\\Run\x12x' > "$corpus/reportexport/rows"
+  # Registry hives made by our own writer: empty, keys and values of every kind, a big value.
+  mkdir -p "$corpus/hiveload" "$corpus/hivewrite"
+  build/fuzz/fuzz/hive_corpus "$corpus/hiveload"
+  cp "$corpus/hiveload/"* "$corpus/hivewrite/"
   for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage \
-                updatedescription httpresponse reportexport; do
+                updatedescription httpresponse reportexport hiveload hivewrite; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true
