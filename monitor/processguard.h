@@ -124,6 +124,9 @@ constexpr const char* kPreviousPlaceholder = "void__dummyproc";
 constexpr int kAlarmBlock = 1;
 constexpr int kAlarmAccept = 5;
 constexpr int kAlarmNotAsked = 7;
+// The alarm ended without an answer: no event, nothing allowed, and the
+// program is put to the user again at the next look.
+constexpr int kAlarmUnanswered = 0;
 
 class ProcessGuard {
  public:
@@ -148,8 +151,9 @@ class ProcessGuard {
   const std::vector<std::string>& Current() const { return current_; }
   bool AlarmOpen() const { return alarmOpen_; }
 
-  // Answers 1 (block), 5 (accept) or 7 (not asked: an alarm is open or no
-  // signature), and adds the process event.
+  // Answers 1 (block), 5 (accept), 7 (not asked: an alarm is open or no
+  // signature) or 0 (unanswered), and adds the process event except for 0.
+  // `signature` needs to live only until the question is put.
   int ProcessAlarm(const ProcessGuardEnv& env, ProcessGuardState& state, const std::string& path,
                    const tbot* signature);
 

@@ -1,5 +1,7 @@
 #include "monitor/registryguard.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "monitor/texts.h"
 
@@ -207,6 +209,26 @@ void TakeSnapshot(Registry& registry, GuardSnapshot& snapshot) {
   snapshot.kinds.Learn(registry, snapshot.document);
 }
 
+void RetakeSnapshot(Registry& registry, GuardSnapshot& snapshot,
+                    const std::vector<UnansweredChange>& unanswered) {
+  const SnapshotDocument before = snapshot.document;
+  const ValueKinds kindsBefore = snapshot.kinds;
+  TakeSnapshot(registry, snapshot);
+  for (const UnansweredChange& u : unanswered) {
+    if (u.keyIndex < 0 || u.keyIndex >= int(kGuardedKeyCount)) continue;
+    const GuardedKey& key = kGuardedKeys[u.keyIndex];
+    const std::string section = SnapshotSection(key.root, key.path);
+    if (const std::string* old = before.Find(section, u.valueName)) {
+      (void)snapshot.document.Set(section, u.valueName, *old);
+      const uint32_t kind = kindsBefore.Kind(section, u.valueName);
+      if (kind != kRegNone) snapshot.kinds.Remember(section, u.valueName, kind);
+    } else {
+      snapshot.document.Erase(section, u.valueName);
+      snapshot.kinds.Forget(section, u.valueName);
+    }
+  }
+}
+
 bool SaveSnapshot(FileSystem& fs, const std::string& programFolder, const GuardSnapshot& snapshot) {
   return SaveAutostartSnapshot(fs, programFolder, snapshot.document);
 }
@@ -269,7 +291,17 @@ int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapsh
       if (state.popUpOnEvent) env.host.RestoreWindow();
       env.host.Animate();
     } else {
-      block = env.host.AskAboutChange(keyIndex, change) == AlarmAnswer::Block;
+      const AlarmAnswer answer = env.host.AskAboutChange(keyIndex, change);
+      const auto same = [&](const UnansweredChange& u) {
+        return u.keyIndex == keyIndex && SameText(u.valueName, change.valueName);
+      };
+      auto& open = state.unanswered;
+      open.erase(std::remove_if(open.begin(), open.end(), same), open.end());
+      if (answer == AlarmAnswer::Unanswered) {
+        open.push_back(UnansweredChange{keyIndex, change.valueName});
+        break;
+      }
+      block = answer == AlarmAnswer::Block;
     }
     if (block) {
       if (ApplyUndo(env.registry, key.root, key.path, change.valueName, undo)) {

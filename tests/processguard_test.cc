@@ -267,6 +267,45 @@ TEST_F(ProcessGuardTest, ABlockInTheAlarmCountsAndTerminates) {
   EXPECT_EQ(kAlarmNotAsked, guard.ProcessAlarm(env, state, "c:\\x.exe", nullptr));
 }
 
+// The host replaces the reference data while the question is open (the
+// scanner's reload); the answer still works on what was asked.
+class ReloadingHost : public RecordingHost {
+ public:
+  AlarmAnswer AskAboutProcess(const std::string& path, const tbot& signature) override {
+    const AlarmAnswer answer = RecordingHost::AskAboutProcess(path, signature);
+    if (reload) *reload = tbotlist();
+    return answer;
+  }
+  tbotlist* reload = nullptr;
+};
+
+TEST_F(ProcessGuardTest, AReloadDuringTheAlarmLeavesTheAnswerItsSignature) {
+  ReloadingHost reloading;
+  reloading.reload = &signatures;
+  ProcessGuardEnv reloadingEnv{processes, true, reader, texts, reloading};
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  guard.RefreshProcessList(reloadingEnv, state);
+  ASSERT_EQ(1u, reloading.asked.size());
+  ASSERT_EQ(1, allowed.Count());
+  EXPECT_EQ("Shows adverts", std::string(allowed.Items(0)->Comment));
+  EXPECT_EQ(1, allowed.Items(0)->Family);
+}
+
+TEST_F(ProcessGuardTest, AnUnansweredAlarmAllowsNothingAndAsksAgain) {
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  Refresh();
+  EXPECT_EQ(1u, host.asked.size());
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(0, allowed.Count());
+  EXPECT_TRUE(processes.terminated.empty());
+  EXPECT_FALSE(guard.AlarmOpen());
+  host.answers = {AlarmAnswer::Block};
+  Refresh();
+  EXPECT_EQ(2u, host.asked.size());
+  EXPECT_EQ(std::vector<uint32_t>{2}, processes.terminated);
+}
+
 TEST_F(ProcessGuardTest, TheOtherFamilyWalksTheSnapshot) {
   ProcessGuardEnv legacy{processes, false, reader, texts, host};
   processes.Start(2, "C:\\Bad\\Evil.exe");

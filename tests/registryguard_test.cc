@@ -112,6 +112,40 @@ TEST_F(RegistryGuardTest, ANewRunValueIsDeletedAtOnceWithAutomaticBlocking) {
   EXPECT_EQ(0, Check(kRunIndex));  // nothing left to undo
 }
 
+// An alarm that ends without an answer (the guard stopped, the program or
+// the session ended) never counts as Accept: the change stays out of the
+// snapshot, gives no event, and is asked again, also after the scanner's
+// resume has taken a new snapshot.
+TEST_F(RegistryGuardTest, AnUnansweredAlarmLeavesTheChangeUnacceptedAndAsksAgain) {
+  SetText(kRun, "Tray", "tray.exe");
+  TakeSnapshot(registry, snapshot);
+  SetText(kRun, "Intruder", "C:\\x\\intruder.exe");
+  SetText(kRun, "Tray", "other.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  EXPECT_EQ(0, Check(kRunIndex));
+  EXPECT_EQ(1u, host.asked.size());  // the question ended the check
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(kRegSz, Value(kRun, "Intruder").first);
+  const std::string section = std::string("HKEY_CURRENT_USER\\") + kRun;
+  EXPECT_EQ(nullptr, snapshot.document.Find(section, "Intruder"));
+  ASSERT_EQ(1u, state.unanswered.size());
+  EXPECT_EQ("Intruder", state.unanswered[0].valueName);
+
+  // The resume's new snapshot keeps the old view of the unanswered value
+  // only; the other change is taken as the scanner left it.
+  RetakeSnapshot(registry, snapshot, state.unanswered);
+  EXPECT_EQ(nullptr, snapshot.document.Find(section, "Intruder"));
+  ASSERT_NE(nullptr, snapshot.document.Find(section, "Tray"));
+  EXPECT_EQ("other.exe", *snapshot.document.Find(section, "Tray"));
+
+  host.answers = {AlarmAnswer::Block};
+  EXPECT_EQ(1, Check(kRunIndex));
+  EXPECT_EQ(2u, host.asked.size());
+  EXPECT_EQ("Intruder", host.asked[1].valueName);
+  EXPECT_EQ(kRegNone, Value(kRun, "Intruder").first);
+  EXPECT_TRUE(state.unanswered.empty());
+}
+
 // Undoing writes each value back in its own kind; data the snapshot does not
 // hold is reported and never overwritten with its placeholder.
 TEST_F(RegistryGuardTest, ADeletedValueComesBackInItsOwnKind) {
