@@ -100,7 +100,7 @@ UndoStep DecideUndo(const ChangeDescription& change, uint32_t oldKind);
 bool ApplyUndo(Registry& registry, RegRoot root, const std::string& path,
                const std::string& valueName, const UndoStep& step);
 
-// The snapshot: taken from the registry (all twenty keys), saved to and
+// The snapshot: taken from the registry (every key of MonitorGuardedKeys), saved to and
 // loaded from "mp" in the program folder, with the kinds of its values.
 struct GuardSnapshot {
   SnapshotDocument document;
@@ -117,6 +117,15 @@ bool LoadSnapshot(Registry& registry, FileSystem& fs, const std::string& program
 // Reads the IE defaults store (plain text in the snapshot's layout) when
 // `path` is not empty and the file exists; else the store is empty and not in use.
 void LoadIeDefaults(const FileSystem& fs, const std::string& path, GuardSnapshot& snapshot);
+
+// The keys the monitor guards, by index: the twenty of the snapshot
+// (kGuardedKeys, in their order), then, in 64-bit programs, the 32-bit
+// registry view of each of them under HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft
+// ("SOFTWARE\Wow6432Node\Microsoft\...", where 32-bit programs write; the
+// file-association keys are one key in both views), in the same group. A
+// key that does not exist is neither watched nor in the snapshot.
+const std::vector<GuardedKey>& MonitorGuardedKeys();
+int MonitorGuardedKeyCount();
 
 // The answer of the alarm window. Unanswered: the alarm ended without one
 // (the guard was stopped, the program or the session ended); the change is
