@@ -12,8 +12,10 @@
 #include "monitor/events.h"
 #include "monitor/eventview.h"
 #include "monitor/monitorlayout.h"
+#include "monitor/pause.h"
 #include "monitor/reference.h"
 #include "monitor/settings.h"
+#include "monitor/windowtexts.h"
 #include "tests/support/fakes.h"
 #include "tests/support/forced_family.h"
 #include "tests/support/ref_fixture.h"
@@ -377,6 +379,43 @@ TEST(MonitorLayoutTest, TheButtonsFollowTheRightEdge) {
   const MonitorLayout tiny = LayOutMonitor(100, 50);
   EXPECT_EQ(500, tiny.page.right - tiny.page.left);
   EXPECT_EQ(65, tiny.page.bottom - tiny.page.top);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A pause nobody ends runs out once, however the tick count wraps; a
+// renewal starts the time again; a resume ends it at once.
+TEST(MonitorPauseTest, APauseThatNoResumeFollowsRunsOut) {
+  for (const uint32_t start : {0u, 0xFFFFFFFFu - 1000u}) {
+    PauseTimer pause;
+    EXPECT_FALSE(pause.RunOut(start));
+    pause.Pause(start);
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs - 1)) << start;
+    pause.Pause(start + kPauseLimitMs - 1);  // renewed
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs + 5)) << start;
+    EXPECT_TRUE(pause.RunOut(start + 2 * kPauseLimitMs - 1)) << start;
+    EXPECT_FALSE(pause.Paused());
+    EXPECT_FALSE(pause.RunOut(start + 3 * kPauseLimitMs)) << start;
+    pause.Pause(start);
+    pause.Resume();
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs)) << start;
+  }
+  // The scanner renews well before the monitor gives up.
+  EXPECT_LT(kPauseRenewMs * 2, kPauseLimitMs);
+  EXPECT_FALSE(PauseDueForRenewal(10, 10 + kPauseRenewMs - 1));
+  EXPECT_TRUE(PauseDueForRenewal(0xFFFFFFF0u, 0xFFFFFFF0u + kPauseRenewMs));
+}
+
+TEST(MonitorPauseTest, ThePauseShowsInTheTrayHintAndAsAnEvent) {
+  const TextTable texts;
+  EXPECT_EQ("Kestrin Monitoring active", TrayHint(texts, true, false));
+  EXPECT_EQ("Kestrin Monitoring paused by Orvane", TrayHint(texts, true, true));
+  EXPECT_EQ("Kestrin Monitoring off", TrayHint(texts, false, true));
+  EXPECT_EQ("Monitoring paused by Orvane", PausedEvent(texts).title);
 }
 
 }  // namespace

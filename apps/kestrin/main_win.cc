@@ -29,7 +29,10 @@
 #include "monitor/texts.h"
 #include "monitor/windowtexts.h"
 #include "monitor/win32/alarmwindow.h"
+#include "monitor/win32/guards.h"
 #include "monitor/win32/monitorwindow.h"
+#include "monitor/pause.h"
+#include "platform/win32/programlink.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
@@ -46,7 +49,7 @@ namespace {
 
 constexpr UINT kBringToFront = 1357;         // from a second instance
 constexpr UINT kInvoke = WM_APP + 1;         // lParam: std::function<void()>*
-constexpr UINT kJoinGuard = WM_APP + 2;      // a stopped guard thread may be joined now
+constexpr UINT kJoinGuard = WM_APP + 2;      // stopped guards may be drained now, and a wanted one started
 constexpr UINT kTrayMessage = WM_APP + 3;    // the notification area icon's mouse messages
 constexpr const char* kInstanceMutex = "Kestrin monitor instance";
 // The global atoms whose numbers identify the two hot keys: restore from the
@@ -56,6 +59,7 @@ constexpr const char* kMinimizeHotKeyAtom = "_ORV2";
 static_assert(kModAlt == MOD_ALT && kModControl == MOD_CONTROL && kModShift == MOD_SHIFT && kModWin == MOD_WIN,
               "the portable modifier bits are the system's");
 constexpr UINT_PTR kWatcherTimer = 2;        // the browser window watcher, every 400 ms
+constexpr UINT_PTR kPauseTimer = 5;          // looks every second whether a pause has run out
 // The tray icon's animation: its pictures change every 250 ms until the
 // stop timer, 1500 ms after the last event that started it.
 constexpr UINT_PTR kAnimationTimer = 3, kAnimationStopTimer = 4;
@@ -66,19 +70,10 @@ std::string ModulePath() {
   return std::string(path, n);
 }
 
-uint64_t Now() { return GetTickCount(); }
-
 // EnumWindows' callback (stdcall, so no lambda): collects every top-level window.
 BOOL CALLBACK CollectWindow(HWND window, LPARAM list) {
   reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
   return TRUE;
-}
-
-// The predefined root's handle, sign-extended as the system headers make it
-// (HKEY_CURRENT_USER is 0xFFFFFFFF80000001 on 64-bit builds).
-HKEY RootHandle(RegRoot root) {
-  const LONG value = static_cast<LONG>(static_cast<uint32_t>(root));
-  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG_PTR>(value)));
 }
 
 // The program file of a running process; empty when it cannot be found.
@@ -92,57 +87,11 @@ std::string ProgramOfProcess(Processes& processes, bool ntFamily, DWORD processI
   return std::string();
 }
 
-class Monitor;
-
-// The guard thread: waits on the twenty keys' change events and its stop
-// event at once; a signalled key, and each process check as its pace comes
-// round, is handed to the user-interface thread, and the thread waits.
-class GuardThread {
- public:
-  GuardThread(Monitor& monitor, int threshold, GuardPriority priority, bool processChecks)
-      : monitor_(monitor), pacer_(threshold, Now()), priority_(priority), processChecks_(processChecks) {}
-  ~GuardThread() { Stop(); }
-  bool Start();
-  void RequestStop() { thread_.RequestStop(); }
-  bool Finished() const { return finished_; }
-  void Stop() {
-    thread_.RequestStop();
-    thread_.Join();
-  }
-
- private:
-  void Run(Event& stop);
-  Monitor& monitor_;
-  GuardPacer pacer_;
-  GuardPriority priority_;
-  bool processChecks_;
-  std::atomic<bool> finished_{false};
-  WorkerThread thread_;
-};
-
-// The cookie folder's watcher: waits for a change of the folder (names,
-// write times, attributes, sizes) or its stop request, then hands the
-// comparison of the folder's listings to the user-interface thread.
-class CookieWatcher {
- public:
-  CookieWatcher(Monitor& monitor, std::string folder) : monitor_(monitor), folder_(std::move(folder)) {}
-  ~CookieWatcher() { Stop(); }
-  bool Start();
-  void RequestStop() { thread_.RequestStop(); }
-  bool Finished() const { return finished_; }
-  void Stop() {
-    thread_.RequestStop();
-    thread_.Join();
-  }
-
- private:
-  Monitor& monitor_;
-  std::string folder_;
-  std::atomic<bool> finished_{false};
-  WorkerThread thread_;
-};
-
-class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::MonitorActions, public MessageSink {
+class Monitor : public RegistryGuardHost,
+                public ProcessGuardHost,
+                public win::MonitorActions,
+                public MessageSink,
+                public win::GuardWork {
  public:
   Monitor(HINSTANCE instance, const std::vector<std::string>& params)
       : instance_(instance),
@@ -150,16 +99,20 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
         registry_(MachineRegistry()),
         system_(MachineSystem()),
         processes_(MachineProcesses()),
-        reader_(fs_) {
-    programFolder_ = FolderOfPath(ModulePath());
+        reader_(fs_),
+        programFolder_(FolderOfPath(ModulePath())),
+        scanner_(programFolder_, kScannerWindowClass, kScannerProgramName) {
     switches_ = ReadMonitorSwitches(params);
   }
 
   bool Create();
   int Run();
+  // After the message loop: the guards end, and a window still there (the
+  // loop ended by WM_QUIT) is closed as at exit.
+  void Finish();
 
-  // Runs `work` on the user-interface thread and waits for it.
-  void Invoke(const std::function<void()>& work) {
+  // GuardWork.
+  void Invoke(const std::function<void()>& work) override {
     SendMessageA(window_, kInvoke, 0, reinterpret_cast<LPARAM>(&work));
   }
   // The allowed process list changed: the page is refilled and, while the
@@ -169,11 +122,11 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
     processGuard_.SetAllowed(allowed_);
     if (guard_) RefreshProcesses([] { return false; });
   }
-  void CheckGuardedKey(int index) {
+  void CheckGuardedKey(int index) override {
     if (KeyGuarded(guardState_, index)) CheckKey(RegistryEnv(), guardState_, snapshot_, index);
   }
   // The cookie folder changed: every new name that matches a mask is deleted.
-  void CompareCookieFolder() {
+  void CompareCookieFolder() override {
     std::vector<FolderEntry> entries;
     (void)fs_.ListFolder(cookieFolder_, entries);  // an unreadable folder lists nothing new
     entries = WatcherListing(entries);
@@ -181,11 +134,11 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
       if (!entry.IsFolder()) CookieFileAppeared(CookieEnvironment(), cookieFolder_, entry, reference_.cookieMasks);
     cookieListing_ = std::move(entries);
   }
-  void RecheckProcesses(const std::function<bool()>& stop) {
+  void RecheckProcesses(const std::function<bool()>& stop) override {
     processGuard_.LookAtEveryProcessAgain();
     RefreshProcesses(stop);
   }
-  void RefreshProcesses(const std::function<bool()>& stop) {
+  void RefreshProcesses(const std::function<bool()>& stop) override {
     if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
     ProcessGuardState state = ProcessState();
     const int allowed = allowed_.Count();
@@ -200,7 +153,11 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void AddEvent(int32_t kind, const EventText& text) override {
     const CivilTime now = system_.LocalNow();
     events_.Add(kind, text, system_.ShortDateText(now) + " " + system_.LongTimeText(now));
-    if (view_) view_->EventAdded();
+    if (view_) view_->EventAdded(settings_.scrollIntoView);
+    // Every kind of event animates the tray icon and, with c24, brings the
+    // window up.
+    Animate();
+    if (settings_.Tweak(kMonitorPopUpOnEvent)) BringToFront();
   }
   void Animate() override {
     SetTimer(window_, kAnimationTimer, 250, nullptr);
@@ -270,15 +227,19 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   void PrepareGuards();
   void StartGuards();
   void StopGuards();
+  void DrainStoppedGuards();
   void StartCookieGuard();
+  void PauseByScanner();
+  void ResumeByScanner();
+  bool Paused() const { return pause_.Paused(); }
   void WatchWindows();
   std::string OwnerFile(HWND window);
   CookieEnv CookieEnvironment() {
     return CookieEnv{fs_, texts_, [this](int32_t kind, const EventText& text) { AddEvent(kind, text); }};
   }
-  void JoinStoppedGuard();
   std::string AlarmTime() { return system_.LongTimeText(system_.LocalNow()); }
   void Close();
+  void EndMonitor();
   void EmptyEvents();
   void NotifyScanner(ScannerCommand command, bool start);
   void SetTray(bool add, DWORD change = 0);
@@ -316,7 +277,7 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   MonitorReference reference_;
   bool referenceLoaded_ = false;
   bool active_ = true;
-  bool paused_ = false;
+  PauseTimer pause_;
   GuardSnapshot snapshot_;
   RegistryGuardState guardState_;
   ProcessGuard processGuard_;
@@ -324,14 +285,19 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   tkestrineventlist events_;
   std::unique_ptr<win::KestrinView> view_;
   std::unique_ptr<win::HintWindow> hint_;
-  std::unique_ptr<GuardThread> guard_;
-  std::unique_ptr<CookieWatcher> cookies_;
+  std::unique_ptr<win::Guard> guard_;
+  std::unique_ptr<win::Guard> cookies_;
+  // Guards asked to stop while work of theirs ran on this thread (an open
+  // alarm): drained once that work has returned.
+  std::vector<std::unique_ptr<win::Guard>> stopped_;
+  bool startWanted_ = false;   // the guards start once the stopped ones are drained
+  bool alarmCancelled_ = false;  // the guards were stopped: an open alarm ends unanswered
   std::vector<std::string> bannedSites_;
   std::string cookieFolder_;
   std::vector<FolderEntry> cookieListing_;
   std::vector<HWND> windows_;  // the window watcher's walk, kept for its storage
   WindowFactsCache windowFacts_;
-  std::unique_ptr<GuardThread> stopping_;  // asked to stop while its work was on this thread
+  win::ProgramLink scanner_;
   int invokeDepth_ = 0;
   bool shownOnce_ = false;  // no snapping before the first showing
   int animationPhase_ = 0;  // odd: the tray icon shows its second picture
@@ -339,88 +305,10 @@ class Monitor : public RegistryGuardHost, public ProcessGuardHost, public win::M
   bool askingToClose_ = false;
 };
 
-bool GuardThread::Start() {
-  return thread_.Start([this](Event& stop) {
-    Run(stop);
-    finished_ = true;
-  });
-}
-
-void GuardThread::Run(Event& stop) {
-  switch (priority_) {
-    case GuardPriority::Lowest: SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST); break;
-    case GuardPriority::Normal: SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL); break;
-    case GuardPriority::TimeCritical: SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL); break;
-  }
-  // Handle 0 is the stop event; then one per key that could be opened.
-  std::vector<HANDLE> handles{static_cast<HANDLE>(stop.Handle())};
-  std::vector<HKEY> keys;
-  std::vector<int> indexes;
-  const DWORD filter = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_ATTRIBUTES | REG_NOTIFY_CHANGE_LAST_SET;
-  for (int i = 0; i < int(kGuardedKeyCount); ++i) {
-    HKEY key = nullptr;
-    const std::string path = std::string(kGuardedKeys[i].path) + "\\";
-    if (RegOpenKeyExA(RootHandle(kGuardedKeys[i].root), path.c_str(), 0, KEY_NOTIFY, &key) != ERROR_SUCCESS)
-      continue;  // a key that does not exist is never signalled
-    HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (event == nullptr || RegNotifyChangeKeyValue(key, TRUE, filter, event, TRUE) != ERROR_SUCCESS) {
-      if (event) CloseHandle(event);
-      RegCloseKey(key);
-      continue;
-    }
-    keys.push_back(key);
-    handles.push_back(event);
-    indexes.push_back(i);
-  }
-  // Changes made while the monitor was not running are found at once, and
-  // the programs running now are looked at.
-  monitor_.Invoke([this, &stop] {
-    for (int i = 0; i < int(kGuardedKeyCount) && !stop.WaitFor(0); ++i) monitor_.CheckGuardedKey(i);
-    if (processChecks_ && !stop.WaitFor(0)) monitor_.RecheckProcesses([&stop] { return stop.WaitFor(0); });
-  });
-  for (;;) {
-    const DWORD wait = pacer_.WaitMilliseconds(Now(), processChecks_);
-    const DWORD result = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE,
-                                                wait == GuardPacer::kWaitForever ? INFINITE : wait);
-    if (result == WAIT_OBJECT_0 || stop.WaitFor(0)) break;
-    if (result > WAIT_OBJECT_0 && result < WAIT_OBJECT_0 + handles.size()) {
-      const size_t slot = result - WAIT_OBJECT_0;
-      const int index = indexes[slot - 1];
-      monitor_.Invoke([this, index] { monitor_.CheckGuardedKey(index); });
-      // Asked again only after the check, so that undoing a change does not
-      // signal the key once more.
-      (void)RegNotifyChangeKeyValue(keys[slot - 1], TRUE, filter, handles[slot], TRUE);
-    }
-    if (pacer_.TakeDue(Now(), processChecks_))
-      monitor_.Invoke([this, &stop] { monitor_.RefreshProcesses([&stop] { return stop.WaitFor(0); }); });
-  }
-  for (size_t i = 1; i < handles.size(); ++i) CloseHandle(handles[i]);
-  for (HKEY key : keys) RegCloseKey(key);
-}
-
-bool CookieWatcher::Start() {
-  return thread_.Start([this](Event& stop) {
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-    // One notification for the five kinds of change.
-    HANDLE change = FindFirstChangeNotificationA(
-        folder_.c_str(), FALSE,
-        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_DIR_NAME |
-            FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_SIZE);
-    if (change != INVALID_HANDLE_VALUE) {
-      HANDLE handles[2] = {static_cast<HANDLE>(stop.Handle()), change};
-      while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1 && !stop.WaitFor(0)) {
-        monitor_.Invoke([this] { monitor_.CompareCookieFolder(); });
-        if (!FindNextChangeNotification(change)) break;
-      }
-      FindCloseChangeNotification(change);
-    }
-    finished_ = true;
-  });
-}
-
 AlarmAnswer Monitor::AskAboutChange(int keyIndex, const ChangeDescription& change) {
   BringToFront();
-  return win::ShowAlarm(window_, RegistryAlarm(texts_, keyIndex, change, AlarmTime()), colors_);
+  return win::ShowAlarm(window_, RegistryAlarm(texts_, keyIndex, change, AlarmTime()), colors_, nullptr,
+                       [this] { return alarmCancelled_; });
 }
 
 AlarmAnswer Monitor::AskAboutProcess(const std::string& path, const tbot& signature) {
@@ -428,7 +316,8 @@ AlarmAnswer Monitor::AskAboutProcess(const std::string& path, const tbot& signat
   HICON icon = ExtractIconA(instance_, path.c_str(), 0);
   if (icon == reinterpret_cast<HICON>(1)) icon = nullptr;  // not a file with icons
   const AlarmAnswer answer = win::ShowAlarm(
-      window_, ProcessAlarmContent(texts_, path, signature, reference_.vendors, AlarmTime()), colors_, icon);
+      window_, ProcessAlarmContent(texts_, path, signature, reference_.vendors, AlarmTime()), colors_, icon,
+      [this] { return alarmCancelled_; });
   if (icon != nullptr) DestroyIcon(icon);
   return answer;
 }
@@ -509,12 +398,21 @@ void Monitor::PrepareGuards() {
   }
 }
 
+// One guard thread at a time: while a stopped one has not ended (its alarm
+// is still on this thread's stack), the new one waits for it, so one change
+// never gets two alarms.
 void Monitor::StartGuards() {
   guardState_.active = active_;
-  if (!active_ || paused_ || guard_) return;
+  if (!active_ || Paused() || guard_) return;
+  DrainStoppedGuards();
+  if (!stopped_.empty()) {
+    startWanted_ = true;
+    return;
+  }
+  alarmCancelled_ = false;
   const GuardModeSetting mode = GuardModeOf(settings_.guardMode);
-  guard_ = std::make_unique<GuardThread>(*this, mode.threshold, mode.priority,
-                                         settings_.Pref(kMonitorGuardProcesses));
+  guard_ = std::make_unique<win::GuardThread>(*this, mode.threshold, mode.priority,
+                                              settings_.Pref(kMonitorGuardProcesses));
   if (!guard_->Start()) guard_.reset();
   StartCookieGuard();
 }
@@ -541,7 +439,7 @@ void Monitor::WatchWindows() {
   // Without a banned site, banned-site closing is off for the run.
   options.closeBannedSites = settings_.Tweak(kMonitorCloseBannedSites) && !bannedSites_.empty();
   options.progressiveBlocking = settings_.progressiveBlocking;
-  if (active_ && !paused_ && options.Any()) {
+  if (active_ && !Paused() && options.Any()) {
     windows_.clear();
     EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows_));
     for (HWND w : windows_) {
@@ -604,70 +502,49 @@ void Monitor::WatchWindows() {
 }
 
 void Monitor::StartCookieGuard() {
-  if (!active_ || paused_ || cookies_ || !settings_.blockCookies || cookieFolder_.empty()) return;
+  if (!active_ || Paused() || cookies_ || !settings_.blockCookies || cookieFolder_.empty()) return;
   cookieListing_.clear();
   std::vector<FolderEntry> entries;
   if (!fs_.ListFolder(cookieFolder_, entries)) return;
   (void)SweepCookieFolder(CookieEnvironment(), cookieFolder_, reference_.cookieMasks);
   (void)fs_.ListFolder(cookieFolder_, entries);
   cookieListing_ = WatcherListing(entries);
-  cookies_ = std::make_unique<CookieWatcher>(*this, cookieFolder_);
+  cookies_ = std::make_unique<win::CookieWatcher>(*this, cookieFolder_);
   if (!cookies_->Start()) cookies_.reset();
 }
 
+// Every guard is asked to stop; an open alarm ends unanswered (the posted
+// message wakes its loop). Guards are drained at once unless work of theirs
+// runs further up this thread's stack.
 void Monitor::StopGuards() {
-  if (cookies_) {
-    cookies_->RequestStop();
-    // Its comparison never waits for anything, so its hand-over ends.
-    while (!cookies_->Finished()) {
-      MSG msg;
-      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-      Sleep(5);
-    }
-    cookies_.reset();
+  startWanted_ = false;
+  if (!guard_ && !cookies_) return;
+  alarmCancelled_ = true;
+  PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+  for (std::unique_ptr<win::Guard>* guard : {&cookies_, &guard_}) {
+    if (!*guard) continue;
+    (*guard)->RequestStop();
+    stopped_.push_back(std::move(*guard));
   }
-  if (!guard_) return;
-  guard_->RequestStop();
-  // The thread may be waiting for work this thread is doing (an open
-  // question): it is joined once that work has returned.
-  if (invokeDepth_ > 0) {
-    stopping_ = std::move(guard_);
-    return;
-  }
-  // Work it hands over meanwhile still runs here, so it can end.
-  while (!guard_->Finished()) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(5);
-  }
-  guard_.reset();
+  DrainStoppedGuards();
 }
 
-void Monitor::JoinStoppedGuard() {
-  if (!stopping_ || invokeDepth_ > 0) return;
-  while (!stopping_->Finished()) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    Sleep(5);
-  }
-  stopping_.reset();
+void Monitor::DrainStoppedGuards() {
+  if (invokeDepth_ > 0) return;
+  for (const std::unique_ptr<win::Guard>& guard : stopped_) win::StopAndDrain(*guard);
+  stopped_.clear();
 }
 
 void Monitor::NotifyScanner(ScannerCommand command, bool start) {
-  HWND scanner = FindWindowA(kScannerWindowClass, nullptr);
-  if (scanner == nullptr && start) {
-    (void)processes_.Run("\"" + programFolder_ + kScannerProgramName + "\"");
+  HWND scanner = scanner_.Find();
+  if (scanner == nullptr && start && scanner_.Start()) {
     Sleep(50);
-    scanner = FindWindowA(kScannerWindowClass, nullptr);
+    scanner = scanner_.Find();
   }
   if (scanner == nullptr) return;
   const IpcMessage message = ScannerCommandMessage(command);
-  COPYDATASTRUCT data{};
-  data.dwData = message.identifier;
-  data.cbData = DWORD(message.text.size() + 1);
-  data.lpData = const_cast<char*>(message.text.c_str());
-  // The sender's window goes in wParam, so that the scanner can check who sent it.
-  SendMessageA(scanner, WM_COPYDATA, reinterpret_cast<WPARAM>(window_), reinterpret_cast<LPARAM>(&data));
+  // Our window goes in wParam, so that the scanner can check who sent it.
+  (void)scanner_.Send(scanner, window_, message.identifier, message.text);
 }
 
 void Monitor::SetTray(bool add, DWORD change) {
@@ -677,8 +554,10 @@ void Monitor::SetTray(bool add, DWORD change) {
   icon.uID = 1;
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
-  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(animationPhase_ % 2 ? IDI_WARNING : IDI_APPLICATION));
-  const std::string tip = TrayHint(texts_, active_);
+  // A pause shows as the warning picture until it ends.
+  const bool warning = animationPhase_ % 2 != 0 || (active_ && Paused() && animationPhase_ == 0);
+  icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(warning ? IDI_WARNING : IDI_APPLICATION));
+  const std::string tip = TrayHint(texts_, active_, Paused());
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
   Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
 }
@@ -715,11 +594,10 @@ void Monitor::BringToFront() {
 
 bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   const IpcMessage message{static_cast<uint32_t>(data.dwData), CopyDataText(data.lpData, data.cbData)};
-  // Any program could otherwise switch the guards off with one message.
-  DWORD processId = 0;
-  if (sender == nullptr || !IsWindow(sender) || !GetWindowThreadProcessId(sender, &processId)) return false;
-  if (!MonitorTrustsSender(ProgramOfProcess(processes_, system_.IsNtFamily(), processId), programFolder_))
-    return false;
+  // Any program could otherwise switch the guards off with one message. The
+  // scanner's window in wParam is the sender's claim only: what a pause can
+  // do is kept visible and short (PauseByScanner).
+  if (!scanner_.Owns(sender)) return false;
   MonitorEvent event;
   if (ReadMonitorEvent(message, event)) {
     AddEvent(event.kind, ScannerEvent(event.fields));
@@ -729,18 +607,8 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   if (!ReadMonitorCommand(message, command)) return false;
   switch (command) {
     case MonitorCommand::kShow: BringToFront(); break;
-    case MonitorCommand::kPause:
-      paused_ = true;
-      StopGuards();
-      break;
-    case MonitorCommand::kResume:
-      paused_ = false;
-      if (active_) {
-        TakeSnapshot(registry_, snapshot_);
-        (void)SaveSnapshot(fs_, programFolder_, snapshot_);
-        StartGuards();
-      }
-      break;
+    case MonitorCommand::kPause: PauseByScanner(); break;
+    case MonitorCommand::kResume: ResumeByScanner(); break;
     case MonitorCommand::kReload:
       StopGuards();
       LoadSettings();
@@ -755,6 +623,32 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
       break;
   }
   return true;
+}
+
+// The scanner's pause: the guards stop, the tray shows it and the event list
+// tells it once; a pause sent again (the scanner's renewal) starts its time
+// again.
+void Monitor::PauseByScanner() {
+  const bool already = Paused();
+  pause_.Pause(GetTickCount());
+  StopGuards();
+  SetTimer(window_, kPauseTimer, 1000, nullptr);
+  if (already) return;
+  AddEvent(kEventScanner, PausedEvent(texts_));
+  SetTray(true, NIM_MODIFY);
+}
+
+// The scanner's resume: what it changed meanwhile becomes the snapshot,
+// except the changes still waiting for an answer.
+void Monitor::ResumeByScanner() {
+  pause_.Resume();
+  KillTimer(window_, kPauseTimer);
+  if (active_) {
+    RetakeSnapshot(registry_, snapshot_, guardState_.unanswered);
+    (void)SaveSnapshot(fs_, programFolder_, snapshot_);
+    StartGuards();
+  }
+  SetTray(true, NIM_MODIFY);
 }
 
 void Monitor::EmptyEvents() {
@@ -772,7 +666,24 @@ void Monitor::Close() {
   askingToClose_ = false;
   if (!granted) return;
   if (sessionEnding_) SetTray(false);
+  EndMonitor();
+}
+
+// The end: the guards stop (an open alarm ends unanswered), the event log and
+// the metrics are saved, the window goes.
+void Monitor::EndMonitor() {
+  // The place and size to remember are those of the restored window.
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (GetWindowPlacement(window_, &placement)) {
+    const RECT& r = placement.rcNormalPosition;
+    settings_.x = r.left;
+    settings_.y = r.top;
+    settings_.width = r.right - r.left;
+    settings_.height = r.bottom - r.top;
+  }
   KillTimer(window_, kWatcherTimer);
+  KillTimer(window_, kPauseTimer);
   StopGuards();
   settings_.accessBlocks = guardState_.accessBlocks;
   if (settings_.Tweak(kMonitorSaveLogAtExit))
@@ -811,13 +722,26 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ~Depth() { --depth; }
       } depth{invokeDepth_};
       (*reinterpret_cast<const std::function<void()>*>(lParam))();
-      if (stopping_) PostMessageA(window_, kJoinGuard, 0, 0);
+      if (!stopped_.empty() || startWanted_) PostMessageA(window_, kJoinGuard, 0, 0);
       return 0;
     }
-    case kJoinGuard: JoinStoppedGuard(); return 0;
+    case kJoinGuard:
+      DrainStoppedGuards();
+      if (startWanted_ && stopped_.empty()) {
+        startWanted_ = false;
+        StartGuards();
+      }
+      return 0;
     case kBringToFront: BringToFront(); return 0;
     case WM_TIMER:
       if (wParam == kWatcherTimer) WatchWindows();
+      if (wParam == kPauseTimer && pause_.RunOut(GetTickCount())) {
+        // Nobody resumed: the guards start again without a new snapshot, so
+        // whatever changed meanwhile is reported.
+        KillTimer(window_, kPauseTimer);
+        StartGuards();
+        SetTray(true, NIM_MODIFY);
+      }
       if (wParam == kAnimationTimer) {
         ++animationPhase_;
         SetTray(true, NIM_MODIFY);
@@ -837,6 +761,11 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam == WM_RBUTTONUP) TrayMenu();
       return 0;
     case WM_SIZE:
+      // Minimized means gone into the notification area.
+      if (wParam == SIZE_MINIMIZED) {
+        ShowWindow(window_, SW_HIDE);
+        return 0;
+      }
       if (view_) view_->Resize(LOWORD(lParam), HIWORD(lParam));
       return 0;
     case WM_WINDOWPOSCHANGING:
@@ -922,6 +851,15 @@ bool Monitor::Create() {
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
   PrepareGuards();
   SetTray(true);
+  // c30: above all other windows, without taking the focus.
+  SetWindowPos(window_, settings_.Pref(kMonitorOnTop) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (settings_.startMinimized) {
+    MinimizeToTray();
+  } else {
+    shownOnce_ = true;
+    ShowWindow(window_, SW_SHOWNOACTIVATE);
+  }
   StartGuards();
   SetTimer(window_, kWatcherTimer, 400, nullptr);
   return true;
@@ -936,6 +874,14 @@ int Monitor::Run() {
   return 0;
 }
 
+void Monitor::Finish() {
+  if (window_ != nullptr && IsWindow(window_)) EndMonitor();
+  // Guards stopped under an open alarm end now; what they still hand over
+  // finds no window and returns at once.
+  StopGuards();
+  DrainStoppedGuards();
+}
+
 }  // namespace
 }  // namespace orv
 
@@ -946,20 +892,24 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutex);
   const bool another = mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
   if (another) {
+    // Only a window of our own program file counts as the first instance: a
+    // stranger holding the name, or a window of the class from elsewhere,
+    // neither gets the message nor keeps the monitor from starting.
+    const win::ProgramLink self(FolderOfPath(ModulePath()), kMonitorClassOfSecondInstance, kMonitorProgramName);
     for (int i = 0; i < 50; ++i) {
-      if (HWND first = FindWindowA(kMonitorClassOfSecondInstance, nullptr)) {
-        SendMessageA(first, kBringToFront, 0, 0);
-        break;
+      if (HWND first = self.Find()) {
+        (void)self.SendPlain(first, kBringToFront);
+        CloseHandle(mutex);
+        return 0;
       }
       Sleep(100);
     }
-    CloseHandle(mutex);
-    return 0;
   }
   int result = 1;
   try {
     Monitor monitor(instance, CommandLineParameters(GetCommandLineA()));
     if (monitor.Create()) result = monitor.Run();
+    monitor.Finish();
   } catch (...) {
     result = 1;
   }
