@@ -1,7 +1,7 @@
 // The few machine operations removal needs beyond files, the registry, the
 // shell and processes: removing an empty folder, the short (8.3) form of a
 // path, starting a command hidden, a library's own unregistration entry and
-// uninstalling a Winsock provider. On POSIX systems none of them exists:
+// uninstalling a Winsock provider, and the system's file protection. On POSIX systems none of them exists:
 // every operation does nothing and answers false or empty.
 #pragma once
 
@@ -28,6 +28,9 @@ class RemedyOps {
   [[nodiscard]] virtual bool CallUnregisterServer(const std::string& path) = 0;
   // WSCDeinstallProvider for the provider. True when Winsock reported success.
   [[nodiscard]] virtual bool DeinstallProvider(const ProviderId& provider) = 0;
+  // Whether the system's file protection guards the file (SfcIsFileProtected,
+  // where the system has it). False where it cannot tell.
+  [[nodiscard]] virtual bool IsSystemProtectedFile(const std::string& path) { return false; }
 };
 
 // The operations of the machine the program runs on.

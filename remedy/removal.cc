@@ -169,6 +169,7 @@ bool Removal::Finish(bool result) {
 
 bool Removal::RunListOperation(ListOperation code) {
   archiveName_.clear();
+  protection_.reset();  // the machine's folders as they are now
   hostsKept_ = false;
   guarded_ = false;
   held_.clear();
@@ -183,9 +184,16 @@ bool Removal::RunListOperation(ListOperation code) {
 
   tbotlist main, files;
   const tbotlist& result = lists_.result;
+  kept_.Clear();
+  std::vector<bool> keptAt(static_cast<size_t>(result.Count()), false);
   for (int i = 0; i < result.Count(); ++i) {
     if (!Selected(i)) continue;
     const tbot& object = *result.Items(i);
+    // What names a protected location is neither archived nor deleted.
+    if (code == ListOperation::kRemove && Keep(object)) {
+      keptAt[static_cast<size_t>(i)] = true;
+      continue;
+    }
     if (code != ListOperation::kQuarantine && object.ObjType == kFile)
       files.AddCopy(object);
     else
@@ -194,13 +202,14 @@ bool Removal::RunListOperation(ListOperation code) {
   const int collected = main.Count() + files.Count();
   observer_.EnableListButtons(false);
 
-  if (run_.AutoRun && code == ListOperation::kRemove && collected == 0) return true;
-  if (code == ListOperation::kRemove && collected == 0 && options_.safeMode && !result.Empty() && !Unattended()) {
+  const bool anyKept = !kept_.Empty();
+  if (run_.AutoRun && code == ListOperation::kRemove && collected == 0 && !anyKept) return true;
+  if (code == ListOperation::kRemove && collected == 0 && !anyKept && options_.safeMode && !result.Empty() &&
+      !Unattended()) {
     if (prompt_.ShowMessage(MessageKind::Question, texts_.Get(kTextNothingSelectedForRemoval))) return true;
     return Finish(false);
   }
-  if (options_.safeMode && !Unattended()) {
-    if (collected == 0) return Finish(true);
+  if (options_.safeMode && !Unattended() && collected > 0) {
     const TextId question = code == ListOperation::kRemove       ? kTextConfirmRemoval
                             : code == ListOperation::kQuarantine ? kTextConfirmQuarantine
                                                                  : kTextConfirmIgnore;
@@ -241,9 +250,17 @@ bool Removal::RunListOperation(ListOperation code) {
   if (options_.proxyFlag) RepairProxy();
   if (code == ListOperation::kQuarantine) return true;
 
+  // What was not selected stays, and what was kept: the user sees why.
   tbotlist kept;
-  for (int i = 0; i < result.Count(); ++i)
-    if (!Selected(i)) kept.AddCopy(*result.Items(i));
+  for (int i = 0; i < result.Count(); ++i) {
+    if (keptAt[static_cast<size_t>(i)]) {
+      tbot entry = *result.Items(i);
+      entry.Comment = kKeptProtected;
+      kept.AddCopy(entry);
+    } else if (!Selected(i)) {
+      kept.AddCopy(*result.Items(i));
+    }
+  }
   lists_.result = std::move(kept);
   observer_.RefreshResultView();
 
@@ -372,7 +389,24 @@ void Removal::RemoveObjects(const tbotlist& objects, ListOperation code) {
   if (!delayed.empty()) machine_.vars.DeleteAtRestart(delayed);
 }
 
+const ProtectedLocations& Removal::Protection() {
+  if (!protection_) {
+    const std::string programFolder = options_.programPath.empty() ? std::string() : FolderOfPath(options_.programPath);
+    protection_ = std::make_unique<ProtectedLocations>(
+        MachineProtectionFolders(machine_.registry, machine_.system, machine_.fs, programFolder, options_.logFolder),
+        machine_.system, machine_.fs, &machine_.ops);
+  }
+  return *protection_;
+}
+
+bool Removal::Keep(const tbot& object) {
+  if (!Protection().Protects(object)) return false;
+  if (kept_.FindEqual(object) < 0) kept_.AddCopy(object);
+  return true;
+}
+
 void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
+  if (Keep(object)) return;
   Registry& registry = machine_.registry;
   const RegRoot root = RemovalRoot(object.RootKey);
   switch (object.ObjType) {
@@ -442,16 +476,32 @@ void Removal::RemoveOne(const tbot& object, std::vector<std::string>& delayed) {
 
 void Removal::RemoveFolder(const std::string& folder) {
   const std::string path = WithoutBackslash(folder);
-  SetArchiveBelow(WithBackslash(path));
+  uint32_t attributes = 0;
+  if (machine_.fs.GetAttributes(path, attributes) && (attributes & kAttrReparsePoint)) {
+    // A link: it goes, what it points to stays.
+    (void)machine_.ops.RemoveFolder(path);
+    return;
+  }
+  PrepareFolder(WithBackslash(path));
   (void)machine_.shell.DeletePath(path, options_.recycleBin);
   if (machine_.fs.DirectoryExists(path)) (void)machine_.ops.RemoveFolder(path);
 }
 
-void Removal::SetArchiveBelow(const std::string& folder) {
+void Removal::PrepareFolder(const std::string& folder) {
   for (const FolderEntry& entry : machine_.system.FindAll(folder + "*")) {
+    if (entry.name == "." || entry.name == "..") continue;
     const std::string path = folder + entry.name;
+    if (entry.attributes & kAttrReparsePoint) {
+      // Deleting through a link would delete what it points to, which may
+      // be anywhere: the link itself is removed first.
+      if (entry.IsFolder())
+        (void)machine_.ops.RemoveFolder(path);
+      else
+        (void)machine_.fs.RemoveFile(path);
+      continue;
+    }
     SetArchiveOnly(path);
-    if (entry.IsFolder()) SetArchiveBelow(path + "\\");
+    if (entry.IsFolder()) PrepareFolder(path + "\\");
   }
 }
 

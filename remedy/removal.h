@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/winsock.h"
+#include "remedy/protection.h"
 
 namespace orv {
 
@@ -67,6 +69,7 @@ struct RemovalOptions {
   bool proxyFlag = false;         // the deep registry scan found a proxy hijack
   std::string hostsFile;          // empty when unknown
   std::string programPath;        // the scanner's executable, for the RunOnce value
+  std::string logFolder;          // the log folder of the settings, kept with the program's own
 };
 
 // The quarantine archive writer and the automatic archive name, supplied by
@@ -126,6 +129,10 @@ class Removal {
   // that survived, and the files and folders of other objects that an
   // automatic quarantine could not store and that were therefore left.
   const std::vector<std::string>& Survivors() const { return survivors_; }
+  // The selected objects the last removal kept because they name a
+  // protected location; they stay in the result list, unchecked, with the
+  // comment kKeptProtected.
+  const tbotlist& Kept() const { return kept_; }
 
  private:
   bool Selected(int index) const {
@@ -148,10 +155,17 @@ class Removal {
   void RemoveCssHijack(const tbot& object);
   // As far as the system allows: the deletion that follows tells.
   void SetArchiveOnly(const std::string& path) { (void)machine_.fs.SetAttributes(path, kAttrArchive); }
-  void SetArchiveBelow(const std::string& folder);
   void AskSecondPass(const tbotlist& main, const tbotlist& files);
   void RepairProxy();
   void Count(int n) { objectsRemoved_ += n; }
+  // The protected locations of the machine, read at the first use.
+  const ProtectedLocations& Protection();
+  // Whether the object names a protected location; such an object is noted
+  // as kept (once) and not touched.
+  bool Keep(const tbot& object);
+  // Removes the links below a folder (not what they point to) and gives
+  // everything else below it the archive attribute only.
+  void PrepareFolder(const std::string& folder);
 
   RemovalMachine machine_;
   ProgressObserver& observer_;
@@ -174,6 +188,8 @@ class Removal {
   std::set<std::string> held_;
   bool guarded_ = false;
   std::vector<std::string> withheld_;
+  std::unique_ptr<ProtectedLocations> protection_;
+  tbotlist kept_;
 };
 
 }  // namespace orv

@@ -251,7 +251,7 @@ ScanOptions Scanner::MakeScanOptions() const {
   s.playSound = o.Tweak(kTweakAlertSound);
   s.doAutoClean = settings_.doAutoClean;
   s.doAutoClose = settings_.doAutoClose;
-  s.inDepthCheckBox = true;
+  s.inDepthCheckBox = inDepthBox_;
   s.skipKb = static_cast<uint32_t>(settings_.skipKb);
   s.scanArchives = o.Pref(kPrefScanArchives);
   s.skipNonExecutable = o.Pref(kPrefExecutablesOnly);
@@ -314,7 +314,25 @@ void Scanner::SaveLog(const LogLines& log) {
   LogSaveOptions options{st.options.Pref(kPrefAutoSaveLog), run_.LogOverride.on, run_.LogOverride.text,
                          st.logFilePath, facts_.programFolder};
   const std::string path = SaveScanLog(machine_.fs, log, options, machine_.system.LocalNow());
-  if (!path.empty()) observer_.LogSaved(path);
+  if (path.empty()) return;
+  savedLog_ = path;
+  observer_.LogSaved(path);
+}
+
+void Scanner::LogKept(const Removal& removal) {
+  if (removal.Kept().Empty()) return;
+  for (const auto& object : removal.Kept()) log_.push_back(ProtectedObjectText(*object) + " - " + kKeptProtected);
+  // The log saved at the end of the scan gets the lines too.
+  if (!savedLog_.empty()) (void)machine_.fs.ReplaceFile(savedLog_, JoinLinesCrLf(log_));
+}
+
+bool Scanner::Protects(const tbot& object) {
+  if (!protection_)
+    protection_ = std::make_unique<ProtectedLocations>(
+        MachineProtectionFolders(machine_.registry, machine_.system, machine_.fs, facts_.programFolder,
+                                 settings_.logFilePath),
+        machine_.system, machine_.fs, machine_.remedyOps ? machine_.remedyOps : &MachineRemedyOps());
+  return protection_->Protects(object);
 }
 
 void Scanner::PrepareUnattendedScan(ScanMode mode, const std::string& target) {
@@ -341,6 +359,8 @@ void Scanner::StartScan() {
   scanPending_ = false;
   run_.StopFlag = 0;
   checked_.clear();
+  savedLog_.clear();
+  protection_.reset();
   Sections sections(*this);
   FindingRecorder recorder{lists_, log_, texts_, texts_.TypeNames(), {}, 0, nullptr, nullptr};
   const Options& o = settings_.options;
@@ -430,6 +450,7 @@ RemovalOptions Scanner::MakeRemovalOptions() const {
   options.proxyFlag = driverState_.proxyFlag;
   options.hostsFile = vars_.HostsFile();
   options.programPath = facts_.programPath;
+  options.logFolder = settings_.logFilePath;
   return options;
 }
 
@@ -460,8 +481,10 @@ bool Scanner::RunListOperation(ListOperation operation) {
     throw;
   }
   if (removing) monitor_->Resume();
-  // What stays of the result list is what was not checked.
-  if (lists_.result.Count() != static_cast<int>(checked_.size())) checked_.clear();
+  LogKept(removal);
+  // What stays of the result list is what was not checked, and what a
+  // removal kept: none of it is checked.
+  if (removing || lists_.result.Count() != static_cast<int>(checked_.size())) checked_.clear();
   return done;
 }
 
@@ -493,6 +516,7 @@ bool Scanner::RemoveAllResults(const ScanDriverState& state) {
     throw;
   }
   run_.AutoRun = autoRun;
+  LogKept(removal);
   return done;
 }
 

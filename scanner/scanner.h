@@ -117,6 +117,11 @@ class Scanner {
   void SetLogFolder(const std::string& folder) { settings_.logFilePath = folder; }
   void SetKeyvistaPath(const std::string& path) { settings_.kvPath = path; }
 
+  // The scan-mode page's "Activate in-depth scan (Recommended)" box as the
+  // next scan started from the page finds it; a run that never shows the
+  // page scans in depth.
+  void SetInDepthBox(bool checked) { inDepthBox_ = checked; }
+
   // The result view's check marks; a new scan or a list operation that takes
   // results out clears them.
   void SetResultChecked(int index, bool checked);
@@ -187,6 +192,9 @@ class Scanner {
   // True from the start of a scan session until its end has been handled
   // (the driver's own state is copied back only when it returns).
   bool scanBusy() const { return scanning_ || driverState_.ScanBusy; }
+  // Whether removing the result would delete a protected location: such a
+  // result is kept by every removal.
+  bool Protects(const tbot& object);
   // True while the run is unattended: nobody is there to act on a window.
   bool Unattended() const { return run_.Silent || run_.AutoRun; }
 
@@ -208,6 +216,9 @@ class Scanner {
   bool RemoveAllResults(const ScanDriverState& state);
   ScanLogHeader MakeLogHeader();
   void SaveLog(const LogLines& log);
+  // Names in the log what a removal kept, and saves the log again where
+  // this scan saved it.
+  void LogKept(const Removal& removal);
   std::string CacheFolderPath() const { return facts_.programFolder + "Cache"; }
   // Processes pending events; the user's request to stop sets the stop flag.
   void Pump();
@@ -226,6 +237,7 @@ class Scanner {
   bool scanPending_ = false;
   bool removeAfterScan_ = true;
   bool scanning_ = false;
+  bool inDepthBox_ = true;
   StatusSink* statusSink_ = nullptr;
 
   RunState run_;
@@ -241,6 +253,8 @@ class Scanner {
   // The quarantine archive writer and the automatic archive name: the
   // program's "Quarantine" folder.
   QuarantineSeam quarantine_;
+  std::string savedLog_;  // where this scan's log was saved
+  std::unique_ptr<ProtectedLocations> protection_;
 };
 
 }  // namespace orv

@@ -247,6 +247,47 @@ class RemovalTest : public ::testing::Test {
   std::vector<int32_t> archived;
 };
 
+// What a reference file names for deletion never takes the system with it:
+// the system's folders, network files and structural keys are kept, listed
+// with the results as kept and not counted; the rest goes as ever.
+TEST_F(RemovalTest, ProtectedLocationsAreKeptWhateverTheReferenceSays) {
+  LoadReg("[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run]\r\n\"Dial\"=\"x\"\r\n\r\n"
+          "[HKEY_LOCAL_MACHINE\\Software\\Quillbar]\r\n\"v\"=\"1\"\r\n");
+  Plant("C:\\WINDOWS\\system32\\drivers\\etc\\hosts");
+  Plant("C:\\WINDOWS\\system32\\drivers\\etc\\services");
+  Plant("C:\\WINDOWS\\system32\\drivers\\planted.sys");
+  Result(Object(kFolder, 0, "c:\\windows\\system32\\drivers\\etc"));
+  Result(Object(kFile, 0, "C:\\WINDOWS\\system32\\drivers\\etc\\", "", "hosts"));
+  Result(Object(kRegKey, 2, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+  Result(Object(kRegValue, 2, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dial"));
+  Result(Object(kFile, 0, "C:\\WINDOWS\\system32\\drivers\\", "", "planted.sys"));
+  Result(Object(kFolder, 0, "C:\\PROGRA~1\\..\\WINDOWS\\"));
+  Result(Object(kRegKey, 2, "Software\\Quillbar"));
+  options.autoQuarantine = true;
+  CheckAll();
+  int kept = 0;
+  {
+    Removal removal(machine, host, host, lists, run, texts, Marked(), seam, removed);
+    EXPECT_TRUE(removal.RunListOperation(ListOperation::kRemove));
+    kept = removal.Kept().Count();
+  }
+  EXPECT_EQ(4, kept);
+  EXPECT_TRUE(fs.FileExists("C:\\WINDOWS\\system32\\drivers\\etc\\hosts"));
+  EXPECT_TRUE(fs.FileExists("C:\\WINDOWS\\system32\\drivers\\etc\\services"));
+  EXPECT_FALSE(fs.FileExists("C:\\WINDOWS\\system32\\drivers\\planted.sys"));
+  EXPECT_TRUE(KeyExists(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run"));
+  uint32_t kind = 0;
+  std::string data;
+  EXPECT_FALSE(Value(RegRoot::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dial", kind, data));
+  EXPECT_FALSE(KeyExists(RegRoot::LocalMachine, "Software\\Quillbar"));
+  // Neither archived nor touched: no shell deletion, no attribute change below.
+  EXPECT_EQ(3u, archived.size());
+  for (const std::string& entry : log) EXPECT_EQ(std::string::npos, UpperCase(entry).find("ETC")) << entry;
+  EXPECT_EQ(3, removed);
+  ASSERT_EQ(4, lists.result.Count());
+  for (const auto& object : lists.result) EXPECT_EQ(std::string(kKeptProtected), std::string(object->Comment));
+}
+
 TEST_F(RemovalTest, AutomaticQuarantineArchivesEverythingBeforeTheFirstDeletion) {
   LoadReg("[HKEY_LOCAL_MACHINE\\Software\\Bad]\r\n\"v\"=\"1\"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Run]\r\n\"Bad\"=\"x\"\r\n");
   Plant("C:\\bad\\a.exe");

@@ -222,6 +222,27 @@ TEST_F(ScannerTest, APathForwardedDuringAScanIsRefused) {
   EXPECT_EQ(1, std::count(s.log().begin(), s.log().end(), "Summary of this scan"));
 }
 
+// The scan-mode page's in-depth box decides the depth of the scan it starts,
+// and the log's settings line follows it; a run that never shows the page
+// scans in depth.
+TEST_F(ScannerTest, TheInDepthBoxDecidesTheDepthOfTheScan) {
+  MakeFolder("C:\\data");
+  for (int box : {-1, 1, 0}) {
+    Scanner& s = Start({});
+    ASSERT_TRUE(started);
+    Settings settings = s.settings();
+    settings.options.tweak[kTweakLogBasicSettings] = true;
+    settings.singleScanPaths = {"C:\\data"};
+    s.ApplySettings(settings);
+    if (box >= 0) s.SetInDepthBox(box == 1);
+    s.Scan(ScanMode::kSelectedPaths);
+    const bool deep = std::any_of(s.log().begin(), s.log().end(), [](const std::string& line) {
+      return line.find("Activate in-depth scan (Recommended)") != std::string::npos;
+    });
+    EXPECT_EQ(box != 0, deep) << "box " << box;
+  }
+}
+
 // The result page's check marks live in the scanner: the checked result
 // moves to the ignore list, the unchecked one stays, and the marks go with
 // the rebuilt result list.

@@ -465,7 +465,7 @@ struct ScanArgs {
 };
 
 // Prints the scan's log, or its JSON; the exit code of a scan that ran.
-int ScanOutput(const ScanArgs& a, const Scanner& scanner, FileSystem& fs) {
+int ScanOutput(const ScanArgs& a, Scanner& scanner, FileSystem& fs) {
   int status = scanner.lists().result.Empty() ? kOk : kRejected;
   if (!a.log.empty() && !fs.ReplaceFile(a.log, JoinLinesCrLf(scanner.log())))
     status = Error(kUsage, "cannot write the log to " + a.log);
@@ -473,7 +473,8 @@ int ScanOutput(const ScanArgs& a, const Scanner& scanner, FileSystem& fs) {
     const std::vector<std::string> typeNames = scanner.texts().TypeNames();
     std::cout << ScanJson({scanner.lists().result, scanner.lists().families, typeNames, scanner.counters(),
                            scanner.lists().referenceNumber, scanner.run().StopFlag != 0,
-                           [&scanner](const tbot* record) { return scanner.FoundIn(record); }});
+                           [&scanner](const tbot* record) { return scanner.FoundIn(record); },
+                           [&scanner](const tbot* record) { return scanner.Protects(*record); }});
     return status;
   }
   for (const std::string& line : scanner.log()) PrintSystemText(line + '\n');

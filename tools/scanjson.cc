@@ -30,6 +30,7 @@ nlohmann::ordered_json Finding(const ScanJsonInput& in, const tbot& o) {
   f["comment"] = Utf8(o.Comment);
   f["risk"] = o.Risk;
   f["section"] = in.foundIn ? in.foundIn(&o) : "";
+  f["protected"] = in.protects ? in.protects(&o) : false;
   return f;
 }
 

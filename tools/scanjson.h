@@ -24,6 +24,8 @@ struct ScanJsonInput {
   bool stopped = false;
   // The scan section that found a record ("" when unknown).
   std::function<const char*(const tbot*)> foundIn;
+  // Whether a removal keeps the record: it names a protected location.
+  std::function<bool(const tbot*)> protects;
 };
 
 // One JSON document, indented by two blanks, ending in a line break.

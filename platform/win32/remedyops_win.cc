@@ -14,6 +14,15 @@ namespace {
 
 using DeinstallProviderFn = int(WSAAPI*)(LPGUID, LPINT);
 using UnregisterServerFn = HRESULT(STDAPICALLTYPE*)();
+using SfcIsFileProtectedFn = BOOL(WINAPI*)(HANDLE, LPCWSTR);
+
+// A library of the system folder, by its full path.
+HMODULE LoadSystemLibrary(const char* name) {
+  char folder[MAX_PATH + 1] = {0};
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
+}
 
 class Win32RemedyOps : public RemedyOps {
  public:
@@ -44,10 +53,7 @@ class Win32RemedyOps : public RemedyOps {
 
   bool DeinstallProvider(const ProviderId& provider) override {
     // ws2_32 from the system folder by full path, loaded only for this call.
-    char folder[MAX_PATH + 1] = {0};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    HMODULE module = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
+    HMODULE module = LoadSystemLibrary("ws2_32.dll");
     if (module == nullptr) return false;
     auto deinstall = reinterpret_cast<DeinstallProviderFn>(
         reinterpret_cast<void*>(GetProcAddress(module, "WSCDeinstallProvider")));
@@ -61,6 +67,23 @@ class Win32RemedyOps : public RemedyOps {
     }
     FreeLibrary(module);
     return done;
+  }
+
+  bool IsSystemProtectedFile(const std::string& path) override {
+    // sfc.dll is loaded once and kept; a system without it protects nothing
+    // this way.
+    static const SfcIsFileProtectedFn isProtected = [] {
+      HMODULE module = LoadSystemLibrary("sfc.dll");
+      return module == nullptr ? nullptr
+                               : reinterpret_cast<SfcIsFileProtectedFn>(
+                                     reinterpret_cast<void*>(GetProcAddress(module, "SfcIsFileProtected")));
+    }();
+    if (isProtected == nullptr || path.empty()) return false;
+    const int count = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+    if (count <= 0) return false;
+    std::vector<wchar_t> wide(static_cast<size_t>(count));
+    if (MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), count) <= 0) return false;
+    return isProtected(nullptr, wide.data()) != FALSE;
   }
 };
 

@@ -224,10 +224,20 @@ open("json.src", "wb").write(
     b'reference "ORV-JSON-CHECK"\nstamp 20261213\nfamily "Quillbar Search Assistant"\n'
     b'object type=3 category=0 vendor="Quillbar Search Assistant" match="QBarHelp.EXE" comment="caf\xe9 updater"\n')
 run(["ref", "build", "json.src", "json.ref"], work)
+open("runkey.src", "wb").write(
+    b'reference "ORV-JSON-RUNKEY"\nstamp 20261214\nfamily "Drovecast Dialer"\n'
+    b'object type=0 category=1 vendor="Drovecast Dialer" root=2 '
+    b'location="Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Run" comment="typo"\n')
+run(["ref", "build", "runkey.src", "runkey.ref"], work)
 for args, want_code, want in [
     (["scan", "--json", "--ref", "json.ref", "tree"], 1,
      [{"type": 3, "category": 0, "categoryName": "Data Miner", "familyName": "Quillbar Search Assistant",
-       "match": "qbarhelp.exe", "comment": "caf\u00e9 updater", "section": "disk"}]),
+       "match": "qbarhelp.exe", "comment": "caf\u00e9 updater", "section": "disk", "protected": False}]),
+    # A reference that names the Run key itself: found, and marked as what
+    # a removal keeps.
+    (["scan", "--json", "--mode", "startup", "--ref", "runkey.ref", "--registry", "infected.reg"], 1,
+     [{"type": 0, "rootName": "HKEY_LOCAL_MACHINE", "location": "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+       "protected": True}]),
     (["scan", "--json", "--ref", "json.ref", "tree/a/b"], 0, []),
     (["scan", "--json", "--mode", "startup", "--ref", "a.ref", "--registry", "infected.reg"], 1, None),
 ]:
@@ -249,7 +259,8 @@ for args, want_code, want in [
             any(f.get(k) != v for k, v in w.items()) for f, w in zip(findings, want)):
         fail("%s: findings %r, wanted %r" % (" ".join(args), findings, want))
     fields = {"type", "typeName", "category", "categoryName", "family", "familyName", "rootKey", "rootName",
-              "location", "valueName", "dataType", "match", "expected", "flag", "comment", "risk", "section"}
+              "location", "valueName", "dataType", "match", "expected", "flag", "comment", "risk", "section",
+              "protected"}
     if any(set(f) != fields for f in findings):
         fail("%s: the fields are %r" % (" ".join(args), [sorted(f) for f in findings]))
 

@@ -32,6 +32,10 @@ REGEDIT4
 "Start Page"="http://search.quillbar.test/"
 REG
 orvtool reg import "$work/plant.reg" || fail "cannot plant the registry objects"
+# The dialer's install folder, looked for once the dialer was found.
+dialer="${WINEPREFIX:-$HOME/.wine}/drive_c/Program Files/Drovecast Dialer"
+mkdir -p "$dialer" && printf 'MZ dialer' > "$dialer/drove.exe"
+trap '[ -n "$sleeper" ] && kill $sleeper 2>/dev/null; rm -rf "$work" "$dialer"' EXIT
 timeout 120 "${runner[@]}" "$prog/Orvane.exe" +s "+p:$(win "$work/none.ini")" "+l:$(win "$work/logs1")"
 status=$?
 [ $status -eq 0 ] || fail "the unattended run ended with $status"
@@ -55,10 +59,10 @@ else
   has_block "$log" "Started deep registry scan" || fail "no deep registry scan"
   has_block "$log" 'Possible browser hijack attempt : Software\Microsoft\Internet Explorer\MainStart Pagesearch.quillbar.test' ||
     fail "the deep registry scan missed the start page"
-  # The dialer's family brings in its conditional target, the hosts folder.
+  # The dialer's family brings in its conditional target, its install folder.
   has_block "$log" "Performing conditional scans.." || fail "no conditional scans"
   has_block "$log" "" " Drovecast Dialer Object recognized!" "    Type               : Folder" \
-    "    Object             : c:\\windows\\system32\\drivers\\etc" "" || fail "the conditional folder is not in the log"
+    "    Object             : c:\\program files\\Drovecast Dialer" "" || fail "the conditional folder is not in the log"
   has_block "$log" "Objects identified : 5" ||
     fail "the summary does not count five finds: $(grep -a "Objects identified" "$log")"
 fi

@@ -355,9 +355,30 @@ int main(int argc, char** argv) {
     const int id = std::atoi(argv[3]);
     // A window is found as soon as it exists; its buttons come a moment later.
     HWND window = nullptr, button = nullptr;
+    // Several windows may share the class (the scanner's hidden ones): the
+    // shown one with the button is meant.
+    struct Search {
+      const char* className;
+      int id;
+      HWND window, button;
+    } search{argv[2], id, nullptr, nullptr};
     if (!WaitFor(seconds, [&] {
-          window = FindWindowA(argv[2], nullptr);
-          button = window ? GetDlgItem(window, id) : nullptr;
+          search.window = search.button = nullptr;
+          EnumWindows(
+              [](HWND candidate, LPARAM param) -> BOOL {
+                auto& s = *reinterpret_cast<Search*>(param);
+                char name[64] = {0};
+                GetClassNameA(candidate, name, sizeof name);
+                HWND control = GetDlgItem(candidate, s.id);
+                if (std::strcmp(name, s.className) != 0 || !IsWindowVisible(candidate) || control == nullptr)
+                  return TRUE;
+                s.window = candidate;
+                s.button = control;
+                return FALSE;
+              },
+              reinterpret_cast<LPARAM>(&search));
+          window = search.window;
+          button = search.button;
           return button != nullptr;
         }))
       return 1;

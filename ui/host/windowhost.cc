@@ -620,6 +620,7 @@ void WindowHost::StartScan(int scanMode) {
   Settings settings = scanner_->settings();
   settings.lastDeepScan = core_->State().lastDeepScan;
   scanner_->ApplySettings(settings);
+  scanner_->SetInDepthBox(settings.lastDeepScan);
   RunScanVerb([&] { scanner_->Scan(static_cast<ScanMode>(scanMode)); });
   if (core_ && core_->Handle() != nullptr && core_->Wizard().Scanning())
     core_->ScanEnded(scanner_->run().StopFlag != 0, size_t(scanner_->lists().result.Count()));

@@ -201,6 +201,8 @@ class WindowHost : public ProgressObserver,
   // Removal, quarantine or ignoring of the checked results; removal pauses a
   // running monitor around it.
   bool RunResultOperation(ListOperation operation);
+  // Whether a list operation runs: another one waits for its end.
+  bool ListOperationRunning() const;
   void ListOperationCommand(MainPage page, int command);
   void QuarantineCommandOn(QuarantineCommand command, int shown);
   void RemoveCheckedIgnoreEntries();

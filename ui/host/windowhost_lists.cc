@@ -98,7 +98,33 @@ void WindowHost::PassChecks() {
   }
 }
 
+namespace {
+
+// Disables the main window's list buttons for the time of one list
+// operation, also when it ends by an exception.
+class ListOperationScope {
+ public:
+  explicit ListOperationScope(TORVCore* core) : core_(core) {
+    if (core_ != nullptr) core_->EnableListButtons(false);
+  }
+  ~ListOperationScope() {
+    if (core_ != nullptr) core_->EnableListButtons(true);
+  }
+  ListOperationScope(const ListOperationScope&) = delete;
+  ListOperationScope& operator=(const ListOperationScope&) = delete;
+
+ private:
+  TORVCore* core_;
+};
+
+}  // namespace
+
+bool WindowHost::ListOperationRunning() const { return core_ != nullptr && core_->ListBusy(); }
+
 bool WindowHost::RunResultOperation(ListOperation operation) {
+  // Events handled inside an operation cannot start another one.
+  if (ListOperationRunning()) return false;
+  ListOperationScope scope(core_.get());
   PassChecks();
   // The scanner pauses a running monitor around a removal.
   bool done = false;
@@ -116,6 +142,8 @@ bool WindowHost::RunResultOperation(ListOperation operation) {
 }
 
 void WindowHost::RemoveCheckedIgnoreEntries() {
+  if (ListOperationRunning()) return;
+  ListOperationScope scope(core_.get());
   const tbotlist& ignore = scanner_->lists().ignore;
   std::unordered_map<const tbot*, int> index;
   for (int i = 0; i < ignore.Count(); ++i) index[ignore.Items(i)] = i;
@@ -132,6 +160,8 @@ void WindowHost::RemoveCheckedIgnoreEntries() {
 }
 
 void WindowHost::QuarantineCommandOn(QuarantineCommand command, int shown) {
+  if (ListOperationRunning()) return;
+  ListOperationScope scope(core_.get());
   const QuarantineView& view = pages_->Quarantine();
   if (shown < 0 || shown >= view.RowCount()) return;
   // The shown row names the archive; the listing holds it by file name.

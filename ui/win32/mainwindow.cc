@@ -432,9 +432,9 @@ void TORVCore::ApplyView() {
   const WizardView& v = wizard_.View();
   header_->SetText(v.header);
   hint_->SetText(v.hint);
-  auto show = [](Button* button, const ButtonView& view) {
+  auto show = [this](Button* button, const ButtonView& view) {
     button->SetText(view.caption);
-    button->Enable(view.enabled);
+    button->Enable(view.enabled && !listBusy_);
     button->Show(view.visible);
   };
   show(wizardMain_, v.main);
@@ -444,8 +444,8 @@ void TORVCore::ApplyView() {
   hint_->Move(HintLineFor(layout_, v.third.visible ? 3 : v.second.visible ? 2
                                                        : (v.main.visible || v.back.visible) ? 1
                                                                                           : 0));
-  for (Button* button : mainButtons_) button->Enable(v.mainButtonsEnabled);
-  for (PictureButton* picture : pictures_) picture->Enable(v.mainButtonsEnabled);
+  for (Button* button : mainButtons_) button->Enable(v.mainButtonsEnabled && !listBusy_);
+  for (PictureButton* picture : pictures_) picture->Enable(v.mainButtonsEnabled && !listBusy_);
   for (int i = 0; i < kMainPageCount; ++i)
     for (Control* control : pages_[size_t(i)].controls) control->Show(i == int(v.page));
   InvalidateRect(hwnd_, nullptr, TRUE);
@@ -480,8 +480,14 @@ void TORVCore::SetState(const CoreState& state) {
   RefreshStatusPage();
 }
 
+void TORVCore::EnableListButtons(bool enabled) {
+  if (listBusy_ == !enabled) return;
+  listBusy_ = !enabled;
+  ApplyView();
+}
+
 bool TORVCore::ShowPage(MainPage page) {
-  if (!wizard_.ShowPage(page)) return false;
+  if (listBusy_ || !wizard_.ShowPage(page)) return false;
   if (page == MainPage::ScanMode) {
     // The choice and the in-depth box are set again each time the page shows.
     RefreshStatusPage();
@@ -735,7 +741,8 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      if (actions_.AllowClose()) DestroyWindow(hwnd_);
+      // A list operation runs to its end; the window stays until then.
+      if (!listBusy_ && actions_.AllowClose()) DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
       if (endProgramOnClose_) PostQuitMessage(0);

@@ -177,6 +177,12 @@ class TORVCore : public Window {
   // A click on the entry with `tag`: runs it on the selected result row;
   // nothing without one.
   void ChooseExtension(int tag);
+  // While a list operation (removal, quarantine, ignore list, archives)
+  // runs, `enabled` false: the wizard's buttons, the page buttons and
+  // closing are disabled, so that nothing starts another operation inside
+  // it; true gives them back as the page has them.
+  void EnableListButtons(bool enabled);
+  bool ListBusy() const { return listBusy_; }
   // Removal of the checked results returned; true when the program is to close.
   bool RemovalEnded(bool success, const RunState& run, bool doAutoClose);
 
@@ -242,6 +248,7 @@ class TORVCore : public Window {
   RadioButton *custom_ = nullptr, *selected_ = nullptr, *smart_ = nullptr;
   CheckBox* inDepth_ = nullptr;
   bool endProgramOnClose_ = false;
+  bool listBusy_ = false;
   ToolTips hints_;
   std::unique_ptr<OwnerDrawnMenu> extensions_;
   std::vector<ExtensionEntry> extensionEntries_;

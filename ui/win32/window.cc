@@ -718,7 +718,13 @@ bool Window::CreateWindowAt(const std::string& title, DWORD style, DWORD exStyle
 }
 
 void Window::Destroy() {
-  if (hwnd_ != nullptr && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+  if (hwnd_ != nullptr && IsWindow(hwnd_)) {
+    DestroyWindow(hwnd_);
+    // A modal loop waiting for this window's end wakes up at once: the
+    // answer may have come in a message sent from another thread, which
+    // GetMessage handles without returning.
+    PostMessageA(nullptr, WM_NULL, 0, 0);
+  }
   hwnd_ = nullptr;
 }
 
