@@ -246,6 +246,7 @@ class Monitor : public RegistryGuardHost,
   void TrayMenu();
   void Snap(WINDOWPOS& pos);
   void BringToFront();
+  void ApplyStayOnTop();
   RegistryGuardEnv RegistryEnv() { return RegistryGuardEnv{registry_, fs_, texts_, programFolder_, *this}; }
   ProcessGuardEnv ProcessEnv() {
     return ProcessGuardEnv{processes_, system_.IsNtFamily(), reader_, texts_, *this};
@@ -586,6 +587,12 @@ void Monitor::Snap(WINDOWPOS& pos) {
   pos.y = place.y;
 }
 
+// c30: above all other windows, without taking the focus.
+void Monitor::ApplyStayOnTop() {
+  SetWindowPos(window_, settings_.Pref(kMonitorOnTop) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void Monitor::BringToFront() {
   shownOnce_ = true;
   ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
@@ -615,6 +622,7 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
       if (view_) view_->ApplyTexts();
       SetTray(true, NIM_MODIFY);
       StartGuards();
+      ApplyStayOnTop();
       break;
     case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
     case MonitorCommand::kResetCounterAndEvents:
@@ -837,7 +845,10 @@ bool Monitor::Create() {
   colors_ = skin_.colors;
   const WindowPlace place =
       MonitorWindowPlace(settings_, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
-  CreateWindowExA(0, kMonitorWindowClass, "Brennic Kestrin", WS_OVERLAPPEDWINDOW, place.x, place.y,
+  // Made above the others from the start (c30): moved there later, a window
+  // that owns pop-ups stays where it was under Wine.
+  CreateWindowExA(settings_.Pref(kMonitorOnTop) ? WS_EX_TOPMOST : 0, kMonitorWindowClass, "Brennic Kestrin",
+                  WS_OVERLAPPEDWINDOW, place.x, place.y,
                   place.width, place.height, nullptr, nullptr, instance_, this);
   if (window_ == nullptr) return false;
   win::InitControls();
@@ -851,15 +862,13 @@ bool Monitor::Create() {
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
   PrepareGuards();
   SetTray(true);
-  // c30: above all other windows, without taking the focus.
-  SetWindowPos(window_, settings_.Pref(kMonitorOnTop) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (settings_.startMinimized) {
     MinimizeToTray();
   } else {
     shownOnce_ = true;
     ShowWindow(window_, SW_SHOWNOACTIVATE);
   }
+  ApplyStayOnTop();
   StartGuards();
   SetTimer(window_, kWatcherTimer, 400, nullptr);
   return true;

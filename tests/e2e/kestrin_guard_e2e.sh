@@ -7,7 +7,9 @@
 # again. A program that writes its Run value back at once for seconds ends
 # without it. The scanner's commands: from the scanner of the folder, also
 # started through its 8.3 path; a stranger is refused; a stranger that puts
-# the scanner's window in wParam gets a pause that shows.
+# the scanner's window in wParam gets a pause that shows. The window is
+# shown at start, stays above others, minimizes into the notification area
+# and keeps its place.
 #   kestrin_guard_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
 set -u
 src=$1; build=$2; shift 2
@@ -162,5 +164,20 @@ if [ -z "$log" ]; then
 else
   [ "$(grep -ac "Monitoring paused by Orvane" "$log")" -ge 3 ] || fail "the pauses are not in the event log"
 fi
+
+# 4. The window: above the others with c30, minimized into the notification
+#    area, its place and size kept at exit with c30 of the tweaks.
+printf '[UserPrefChain]\r\nc30=1\r\n[UserPrefChainEx]\r\nc30=1\r\n' > "$prog/prefs.ini"
+start_monitor window
+[ "$(wintool state TKSMon | tr -d '\r')" = "shown topmost" ] || fail "the window is not shown above the others: $(wintool state TKSMon)"
+wintool place TKSMon 100 120 560 240 || fail "cannot move the window"
+wintool minimise TKSMon
+sleep 1
+case $(wintool state TKSMon | tr -d '\r') in hidden*) ;; *) fail "minimized, the window did not go into the notification area";; esac
+wintool close-window TKSMon
+ended 10 || fail "the monitor did not end after the window checks"
+for key in ksx=100 ksy=120 ksw=560 ksh=240; do
+  tr -d '\r' < "$prog/prefs.ini" | grep -aqx "$key" || fail "$key was not saved at exit: $(grep -a '^ks' "$prog/prefs.ini" | tr -d '\r' | tr '\n' ' ')"
+done
 run reg delete "$run_key" /v Pending /f >/dev/null 2>&1
 finish kestrin_guard_e2e

@@ -446,6 +446,22 @@ int main(int argc, char** argv) {
     std::printf("%s\n", path);
     return 0;
   }
+  // place CLASS X Y W H: moves and sizes the window as a user would.
+  if (argc >= 7 && std::strcmp(argv[1], "place") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && SetWindowPos(window, nullptr, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                                  std::atoi(argv[6]), SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  // state CLASS: "shown" or "hidden", then "topmost" or "normal".
+  if (argc >= 3 && std::strcmp(argv[1], "state") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    if (!window) return 1;
+    const bool topmost = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    std::printf("%s %s\n", IsWindowVisible(window) ? "shown" : "hidden", topmost ? "topmost" : "normal");
+    return 0;
+  }
   // quit-thread CLASS: WM_QUIT posted to the thread of the window.
   if (argc >= 3 && std::strcmp(argv[1], "quit-thread") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
