@@ -31,7 +31,7 @@
 #include "monitor/win32/alarmwindow.h"
 #include "monitor/win32/guards.h"
 #include "monitor/win32/monitorwindow.h"
-#include "monitor/pause.h"
+#include "monitor/monitorstate.h"
 #include "platform/win32/programlink.h"
 #include "platform/filesystem.h"
 #include "platform/processes.h"
@@ -172,14 +172,8 @@ class Monitor : public RegistryGuardHost,
 
   // The bottom bar's switches.
   void SetActive(bool active) override {
-    active_ = active;
-    if (active_) {
-      StartGuards();
-    } else {
-      StopGuards();
-      guardState_.active = false;
-    }
-    SetTray(true, NIM_MODIFY);
+    Carry(state_.SetActive(active));
+    if (!active) guardState_.active = false;
   }
   void SetAutoBlock(bool autoBlock) override { settings_.autoBlock = guardState_.autoBlock = autoBlock; }
   // "Clear event-log": with the confirmation setting only after OK.
@@ -229,9 +223,9 @@ class Monitor : public RegistryGuardHost,
   void StopGuards();
   void DrainStoppedGuards();
   void StartCookieGuard();
-  void PauseByScanner();
-  void ResumeByScanner();
-  bool Paused() const { return pause_.Paused(); }
+  // Carries out the steps of MonitorState, in their order.
+  void Carry(uint32_t steps);
+  bool Paused() const { return state_.Paused(); }
   void WatchWindows();
   std::string OwnerFile(HWND window);
   CookieEnv CookieEnvironment() {
@@ -277,8 +271,7 @@ class Monitor : public RegistryGuardHost,
   ATOM restoreHotKey_ = 0, minimizeHotKey_ = 0;
   MonitorReference reference_;
   bool referenceLoaded_ = false;
-  bool active_ = true;
-  PauseTimer pause_;
+  MonitorState state_;  // monitoring on, the scanner's pause
   GuardSnapshot snapshot_;
   RegistryGuardState guardState_;
   ProcessGuard processGuard_;
@@ -348,7 +341,7 @@ void Monitor::LoadSettings() {
     if (!referenceLoaded_) {
       (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
       settings_.prefChain[kMonitorGuardProcesses] = 0;
-      active_ = false;
+      state_.ReferenceMissing();
     }
   } catch (const std::exception&) {
     (void)ShowMessage(MessageKind::Error, texts_.Get(kTextReferenceError));
@@ -403,8 +396,8 @@ void Monitor::PrepareGuards() {
 // is still on this thread's stack), the new one waits for it, so one change
 // never gets two alarms.
 void Monitor::StartGuards() {
-  guardState_.active = active_;
-  if (!active_ || Paused() || guard_) return;
+  guardState_.active = state_.Active();
+  if (!state_.GuardsWanted() || guard_) return;
   DrainStoppedGuards();
   if (!stopped_.empty()) {
     startWanted_ = true;
@@ -440,7 +433,7 @@ void Monitor::WatchWindows() {
   // Without a banned site, banned-site closing is off for the run.
   options.closeBannedSites = settings_.Tweak(kMonitorCloseBannedSites) && !bannedSites_.empty();
   options.progressiveBlocking = settings_.progressiveBlocking;
-  if (active_ && !Paused() && options.Any()) {
+  if (state_.GuardsWanted() && options.Any()) {
     windows_.clear();
     EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&windows_));
     for (HWND w : windows_) {
@@ -503,7 +496,7 @@ void Monitor::WatchWindows() {
 }
 
 void Monitor::StartCookieGuard() {
-  if (!active_ || Paused() || cookies_ || !settings_.blockCookies || cookieFolder_.empty()) return;
+  if (!state_.GuardsWanted() || cookies_ || !settings_.blockCookies || cookieFolder_.empty()) return;
   cookieListing_.clear();
   std::vector<FolderEntry> entries;
   if (!fs_.ListFolder(cookieFolder_, entries)) return;
@@ -556,16 +549,16 @@ void Monitor::SetTray(bool add, DWORD change) {
   icon.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
   icon.uCallbackMessage = kTrayMessage;
   // A pause shows as the warning picture until it ends.
-  const bool warning = animationPhase_ % 2 != 0 || (active_ && Paused() && animationPhase_ == 0);
+  const bool warning = animationPhase_ % 2 != 0 || (state_.Active() && Paused() && animationPhase_ == 0);
   icon.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(warning ? IDI_WARNING : IDI_APPLICATION));
-  const std::string tip = TrayHint(texts_, active_, Paused());
+  const std::string tip = TrayHint(texts_, state_.Active(), Paused());
   lstrcpynA(icon.szTip, tip.c_str(), sizeof icon.szTip);
   Shell_NotifyIconA(change != 0 ? change : add ? NIM_ADD : NIM_DELETE, &icon);
 }
 
 void Monitor::TrayMenu() {
   win::OwnerDrawnMenu menu;
-  win::FillTrayMenu(menu, texts_, active_);
+  win::FillTrayMenu(menu, texts_, state_.Active());
   POINT at{};
   GetCursorPos(&at);
   SetForegroundWindow(window_);
@@ -612,51 +605,29 @@ bool Monitor::OnCopyData(HWND sender, const COPYDATASTRUCT& data) {
   }
   MonitorCommand command;
   if (!ReadMonitorCommand(message, command)) return false;
-  switch (command) {
-    case MonitorCommand::kShow: BringToFront(); break;
-    case MonitorCommand::kPause: PauseByScanner(); break;
-    case MonitorCommand::kResume: ResumeByScanner(); break;
-    case MonitorCommand::kReload:
-      StopGuards();
-      LoadSettings();
-      if (view_) view_->ApplyTexts();
-      SetTray(true, NIM_MODIFY);
-      StartGuards();
-      ApplyStayOnTop();
-      break;
-    case MonitorCommand::kResetCounter: guardState_.accessBlocks = 0; break;
-    case MonitorCommand::kResetCounterAndEvents:
-      guardState_.accessBlocks = 0;
-      EmptyEvents();
-      break;
-  }
+  Carry(state_.Command(command, GetTickCount()));
   return true;
 }
 
-// The scanner's pause: the guards stop, the tray shows it and the event list
-// tells it once; a pause sent again (the scanner's renewal) starts its time
-// again.
-void Monitor::PauseByScanner() {
-  const bool already = Paused();
-  pause_.Pause(GetTickCount());
-  StopGuards();
-  SetTimer(window_, kPauseTimer, 1000, nullptr);
-  if (already) return;
-  AddEvent(kEventScanner, PausedEvent(texts_));
-  SetTray(true, NIM_MODIFY);
-}
-
-// The scanner's resume: what it changed meanwhile becomes the snapshot,
-// except the changes still waiting for an answer.
-void Monitor::ResumeByScanner() {
-  pause_.Resume();
-  KillTimer(window_, kPauseTimer);
-  if (active_) {
+void Monitor::Carry(uint32_t steps) {
+  if (steps & kStepBringToFront) BringToFront();
+  if (steps & kStepStopGuards) StopGuards();
+  if (steps & kStepReloadSettings) {
+    LoadSettings();
+    if (view_) view_->ApplyTexts();
+  }
+  if (steps & kStepRetakeSnapshot) {
     RetakeSnapshot(registry_, snapshot_, guardState_.unanswered);
     (void)SaveSnapshot(fs_, programFolder_, snapshot_);
-    StartGuards();
   }
-  SetTray(true, NIM_MODIFY);
+  if (steps & kStepStartGuards) StartGuards();
+  if (steps & kStepStartPauseClock) SetTimer(window_, kPauseTimer, 1000, nullptr);
+  if (steps & kStepStopPauseClock) KillTimer(window_, kPauseTimer);
+  if (steps & kStepPausedEvent) AddEvent(kEventScanner, PausedEvent(texts_));
+  if (steps & kStepResetCounter) guardState_.accessBlocks = 0;
+  if (steps & kStepClearEvents) EmptyEvents();
+  if (steps & kStepRefreshTray) SetTray(true, NIM_MODIFY);
+  if (steps & kStepStayOnTop) ApplyStayOnTop();
 }
 
 void Monitor::EmptyEvents() {
@@ -743,13 +714,7 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kBringToFront: BringToFront(); return 0;
     case WM_TIMER:
       if (wParam == kWatcherTimer) WatchWindows();
-      if (wParam == kPauseTimer && pause_.RunOut(GetTickCount())) {
-        // Nobody resumed: the guards start again without a new snapshot, so
-        // whatever changed meanwhile is reported.
-        KillTimer(window_, kPauseTimer);
-        StartGuards();
-        SetTray(true, NIM_MODIFY);
-      }
+      if (wParam == kPauseTimer) Carry(state_.Tick(GetTickCount()));
       if (wParam == kAnimationTimer) {
         ++animationPhase_;
         SetTray(true, NIM_MODIFY);
@@ -786,8 +751,8 @@ LRESULT Monitor::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case win::kTrayActive:
-          view_->SetSwitches(!active_, guardState_.autoBlock);
-          SetActive(!active_);
+          view_->SetSwitches(!state_.Active(), guardState_.autoBlock);
+          SetActive(!state_.Active());
           break;
         case win::kTrayRestore: BringToFront(); break;
         case win::kTraySettings: NotifyScanner(ScannerCommand::kOpenMonitorSettings, true); break;
@@ -856,7 +821,7 @@ bool Monitor::Create() {
   if (!view_->Create(window_)) view_.reset();
   if (view_) {
     view_->ApplySkin(skin_.pictures);
-    view_->SetSwitches(active_, guardState_.autoBlock);
+    view_->SetSwitches(state_.Active(), guardState_.autoBlock);
   }
   RegisterHotKeys();
   NotifyScanner(ScannerCommand::kMonitorStateChanged, false);
