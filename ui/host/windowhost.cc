@@ -566,8 +566,9 @@ bool WindowHost::SendMonitorCommand(MonitorCommand command, bool start) {
 }
 
 void WindowHost::RunningMonitor::Pause() {
-  if (!host_.SendMonitorCommand(MonitorCommand::kPause, false)) return;
-  host_.monitorPaused_ = true;
+  // A monitor that is gone is not asked again.
+  host_.monitorPaused_ = host_.SendMonitorCommand(MonitorCommand::kPause, false);
+  if (!host_.monitorPaused_) return;
   host_.monitorPausedAt_ = GetTickCount();
   Sleep(10);
 }
