@@ -144,7 +144,21 @@ PY
   printf 'C\x00\x00\x00@Objects Total : 3^^^^^Orvane event (Objects Deleted)^\x00' > "$corpus/ipcmessage/event"
   printf '\x00\x10\x00\x00@_bringtofront^_relay(128)^_forcereinit\x00' > "$corpus/ipcmessage/command"
   printf '\x88\x13\x00\x00@-2147483648\x00' > "$corpus/ipcmessage/count"
-  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage; do
+  # The update server's description file, whole answers of an HTTP server,
+  # and list rows for the report exports (cells split at 0x1F, rows at 0x1E).
+  mkdir -p "$corpus/updatedescription" "$corpus/httpresponse" "$corpus/reportexport"
+  printf '[Definitions]\r\nnewsheadline=Fresh\r\nfilestamp=150\r\nfilename=upd.zip\r\nsha256=ABCD\r\n' \
+    > "$corpus/updatedescription/def"
+  printf 'HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello' > "$corpus/httpresponse/length"
+  printf 'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n' > "$corpus/httpresponse/chunked"
+  printf 'HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n' > "$corpus/httpresponse/redirect"
+  printf '\x1fName\x1fPath\x1e\x1fAlpha <b>\x1fC:\\a&b\x1e\x1fBeta\x1fHKLM\\Run\x12x' > "$corpus/reportexport/rows"
+  # Registry hives made by our own writer: empty, keys and values of every kind, a big value.
+  mkdir -p "$corpus/hiveload" "$corpus/hivewrite"
+  build/fuzz/fuzz/hive_corpus "$corpus/hiveload"
+  cp "$corpus/hiveload/"* "$corpus/hivewrite/"
+  for target in refloader refsource regimport pathvars inifile objectlist zipreader snapshot archive ipcmessage \
+                updatedescription httpresponse reportexport hiveload hivewrite; do
     log "fuzzing $target for ${FUZZ_SECONDS}s"
     "build/fuzz/fuzz/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=1 \
       "$corpus/$target" 2>&1 | grep -E '^(Done|stat::number_of_executed_units|==|SUMMARY)' || true

@@ -4,6 +4,24 @@
 
 namespace orv {
 
+std::string EscapeControls(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) {
+      out += c;
+      continue;
+    }
+    out += '<';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+    out += '>';
+  }
+  return out;
+}
+
 std::string LowerCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = AsciiLower(c);

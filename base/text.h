@@ -15,6 +15,10 @@ inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - ('a' -
 
 std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
+// `text` with each control byte (below 0x20, and 0x7F) shown as "<hh>" in
+// upper-case hex, so that a name holding CR or LF stays within its line of
+// a log or report (file names cannot hold "<" or ">").
+std::string EscapeControls(std::string_view text);
 
 // Equal when the texts differ at most in the letter case of A to Z.
 bool SameText(std::string_view a, std::string_view b);

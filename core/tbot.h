@@ -28,6 +28,10 @@ enum ObjTypeCode : int32_t {
   kBrowserSetting = 12,
 };
 
+// The words of the log line and of the result list's comment for a result
+// that a removal kept because it names a protected location.
+constexpr const char* kKeptProtected = "kept: protected location";
+
 enum RootCode : int32_t { kClassesRoot = 0, kCurrentUser = 1, kLocalMachine = 2, kUsers = 3 };
 
 // Value data type codes of RegData objects; any other code matches no registry type.

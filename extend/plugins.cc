@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "core/steplabel.h"
 #include "extend/pluginkit/orvplugin.h"
+#include "platform/threads.h"
 
 namespace orv {
 namespace {
@@ -24,19 +25,73 @@ Function ExportOf(const LoadedLibrary& library, const char* name) {
   return reinterpret_cast<Function>(library.Export(name));
 }
 
-std::string QueryText(LibraryLoader& loader, const std::string& path, const char* exportName,
-                      const char* label) {
-  SectionScope section(label + path);
-  std::unique_ptr<LoadedLibrary> library = loader.Load(path);
-  if (!library) return kBadEntrypoint;
-  const auto query = ExportOf<OrvGetTextFunction>(*library, exportName);
-  if (!query) return kBadEntrypoint;
-  std::string buffer(ORV_PLUGIN_TEXT_SIZE, '\0');
-  (void)query(&buffer[0], ORV_PLUGIN_TEXT_SIZE);
-  // The text ends at its terminator, whatever count the library returns;
-  // one that fills the whole buffer is cut before its last byte.
-  buffer.resize(std::min(buffer.find('\0'), buffer.size() - 1));
-  return buffer;
+// What one query of a library gave.
+struct Answer {
+  bool ended = false;      // within the time limit
+  bool answered = false;   // the library loaded, had the export and returned
+  int32_t kind = -1;
+  std::string text;
+};
+
+// Loads the library on a thread of its own and calls `exportName` there,
+// guarded: `_gettype` when `kind`, else a text query. A call still running
+// after `milliseconds` is left to itself with the library it loaded; the
+// thread owns everything it touches.
+Answer Ask(LibraryLoader& loader, const std::string& path, const char* exportName, bool kind,
+           unsigned long milliseconds) {
+  auto answer = std::make_shared<Answer>();
+  LibraryLoader* machine = &loader;
+  const bool ended = RunWithTimeLimit(
+      [answer, machine, path, exportName, kind] {
+        std::unique_ptr<LoadedLibrary> library = machine->Load(path);
+        if (!library) return;
+        void* entry = library->Export(exportName);
+        if (!entry) return;
+        uint32_t fault = 0;
+        if (kind) {
+          const auto getType = reinterpret_cast<OrvGetTypeFunction>(entry);
+          int32_t value = -1;
+          if (CallIntoLibrary([&] { value = getType(); }, fault)) return;
+          answer->kind = value;
+        } else {
+          const auto query = reinterpret_cast<OrvGetTextFunction>(entry);
+          std::string buffer(ORV_PLUGIN_TEXT_SIZE, '\0');
+          if (CallIntoLibrary([&] { (void)query(&buffer[0], ORV_PLUGIN_TEXT_SIZE); }, fault)) return;
+          // The text ends at its terminator, whatever count the library
+          // returns; one that fills the whole buffer is cut before its last byte.
+          buffer.resize(std::min(buffer.find('\0'), buffer.size() - 1));
+          answer->text = std::move(buffer);
+        }
+        answer->answered = true;
+      },
+      milliseconds);
+  if (!ended) return Answer{};
+  Answer result = *answer;
+  result.ended = true;
+  return result;
+}
+
+Answer AskKind(LibraryLoader& loader, const std::string& path, unsigned long milliseconds) {
+  SectionScope section("-loadplugint_" + path);
+  return Ask(loader, path, "_gettype", true, milliseconds);
+}
+
+// The text queries: their export and section label.
+struct TextQuery {
+  const char* exportName;
+  const char* label;
+};
+constexpr TextQuery kName{"_getname", "-loadpluginn_"};
+constexpr TextQuery kMenuName{"_getmenuname", "-loadpluginmn_"};
+constexpr TextQuery kVendor{"_getvendor", "-loadpluginc_"};
+constexpr TextQuery kComment{"_getcomment", "-loadplugind_"};
+
+Answer AskText(LibraryLoader& loader, const std::string& path, const TextQuery& query,
+               unsigned long milliseconds) {
+  SectionScope section(query.label + path);
+  Answer answer = Ask(loader, path, query.exportName, false, milliseconds);
+  if (!answer.answered) answer.text = kBadEntrypoint;
+  return answer;
 }
 
 std::string Limited(std::string text, size_t limit) {
@@ -47,24 +102,20 @@ std::string Limited(std::string text, size_t limit) {
 }  // namespace
 
 int32_t QueryPluginKind(LibraryLoader& loader, const std::string& path) {
-  SectionScope section("-loadplugint_" + path);
-  std::unique_ptr<LoadedLibrary> library = loader.Load(path);
-  if (!library) return -1;
-  const auto getType = ExportOf<OrvGetTypeFunction>(*library, "_gettype");
-  return getType ? getType() : -1;
+  return AskKind(loader, path, kPluginQueryTimeLimit).kind;
 }
 
 std::string QueryPluginName(LibraryLoader& loader, const std::string& path) {
-  return QueryText(loader, path, "_getname", "-loadpluginn_");
+  return AskText(loader, path, kName, kPluginQueryTimeLimit).text;
 }
 std::string QueryPluginMenuName(LibraryLoader& loader, const std::string& path) {
-  return QueryText(loader, path, "_getmenuname", "-loadpluginmn_");
+  return AskText(loader, path, kMenuName, kPluginQueryTimeLimit).text;
 }
 std::string QueryPluginVendor(LibraryLoader& loader, const std::string& path) {
-  return QueryText(loader, path, "_getvendor", "-loadpluginc_");
+  return AskText(loader, path, kVendor, kPluginQueryTimeLimit).text;
 }
 std::string QueryPluginComment(LibraryLoader& loader, const std::string& path) {
-  return QueryText(loader, path, "_getcomment", "-loadplugind_");
+  return AskText(loader, path, kComment, kPluginQueryTimeLimit).text;
 }
 
 int32_t RunPlugin(LibraryLoader& loader, const std::string& path, const tbot* object) {
@@ -79,10 +130,12 @@ int32_t RunPlugin(LibraryLoader& loader, const std::string& path, const tbot* ob
     return 0;
   }
   int32_t result = 0;
-  const int32_t kind = getType();
+  int32_t kind = -1;
   uint32_t fault = 0;
-  bool faulted = false;
-  if (kind == ORV_PLUGIN_KIND_PLUGIN) {
+  bool faulted = CallIntoLibrary([&] { kind = getType(); }, fault);
+  if (faulted) {
+    // Handled below, as a fault of _execute.
+  } else if (kind == ORV_PLUGIN_KIND_PLUGIN) {
     faulted = CallIntoLibrary([&] { result = execute("", nullptr); }, fault);
   } else if ((kind == 1 || kind == 2) && object) {
     // The record as a plain structure: its texts are the object's own,
@@ -126,15 +179,41 @@ PluginCatalog LoadPlugins(const FileSystem& fs, LibraryLoader& loader, const std
   for (const FolderEntry& entry : entries)
     if (!entry.IsFolder() && EndsWithText(entry.name, ".dll")) files.push_back(entry.name);
 
+  // A library that leaves one query unanswered in time is asked nothing more.
+  const unsigned long limit = settings.queryTimeLimit;
+  auto unanswered = [&](const std::string& path) {
+    return std::find(catalog.unanswered.begin(), catalog.unanswered.end(), path) != catalog.unanswered.end();
+  };
+  auto noteEnd = [&](const Answer& answer, const std::string& path) {
+    if (answer.ended) return true;
+    catalog.unanswered.push_back(path);
+    if (splash) splash("Left out, no answer:" + path.substr(pluginFolder.size()));
+    return false;
+  };
+  auto kindOf = [&](const std::string& path, bool& ended) {
+    const Answer answer = AskKind(loader, path, limit);
+    ended = noteEnd(answer, path);
+    return answer.kind;
+  };
+  auto textOf = [&](const std::string& path, const TextQuery& query, bool& ended) {
+    Answer answer = AskText(loader, path, query, limit);
+    ended = noteEnd(answer, path);
+    return answer.text;
+  };
+
   // The extension list and the menus, in the order the folder lists them.
-  for (const std::string& file : files)
-    if (QueryPluginKind(loader, pluginFolder + file) != ORV_PLUGIN_KIND_PLUGIN)
+  for (const std::string& file : files) {
+    bool ended = true;
+    if (kindOf(pluginFolder + file, ended) != ORV_PLUGIN_KIND_PLUGIN && ended)
       catalog.extensions.push_back(pluginFolder + file);
+  }
   for (size_t i = 0; i < catalog.extensions.size(); ++i) {
     const std::string& path = catalog.extensions[i];
-    const std::string name = QueryPluginName(loader, path);
-    if (name == kBadEntrypoint) continue;
-    const std::string menuName = QueryPluginMenuName(loader, path);
+    bool ended = true;
+    const std::string name = textOf(path, kName, ended);
+    if (!ended || name == kBadEntrypoint) continue;
+    const std::string menuName = textOf(path, kMenuName, ended);
+    if (!ended) continue;
     if (splash) splash("Loading extension:" + name + "...");
     ExtensionMenuEntry entry;
     entry.caption = menuName == kBadEntrypoint ? name : menuName;
@@ -146,13 +225,18 @@ PluginCatalog LoadPlugins(const FileSystem& fs, LibraryLoader& loader, const std
   std::sort(files.begin(), files.end());
   for (const std::string& file : files) {
     const std::string path = pluginFolder + file;
+    if (unanswered(path)) continue;
+    bool ended = true;
     PluginListEntry entry;
-    entry.name = Limited(QueryPluginName(loader, path), 128);
-    entry.description = Limited(QueryPluginComment(loader, path), 255);
-    entry.vendor = Limited(QueryPluginVendor(loader, path), 128);
+    entry.name = Limited(textOf(path, kName, ended), 128);
+    if (ended) entry.description = Limited(textOf(path, kComment, ended), 255);
+    if (ended) entry.vendor = Limited(textOf(path, kVendor, ended), 128);
     entry.fileName = Limited(file, 128);
+    if (!ended) continue;
     if (splash) splash("Loading plugin:" + entry.name + "...");
-    if (QueryPluginKind(loader, path) != ORV_PLUGIN_KIND_PLUGIN) {
+    const int32_t kind = kindOf(path, ended);
+    if (!ended) continue;
+    if (kind != ORV_PLUGIN_KIND_PLUGIN) {
       entry.mark = kExtensionMark;
       entry.hidden = settings.noShowExtensions;
     } else {

@@ -25,12 +25,22 @@ constexpr int kExtensionMark = 25;
 // The image of an "Extensions" menu entry.
 constexpr int kExtensionImage = 12;
 
-// A library raised an exception inside `_execute` and did not handle it.
+// How long a query of a library (`_gettype`, `_getname` ...) may take before
+// the library counts as not answering, in milliseconds.
+constexpr unsigned long kPluginQueryTimeLimit = 5000;
+
+// A library raised an exception inside `_gettype` or `_execute` and did not
+// handle it.
 class PluginFault : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
+// The queries run on a thread of their own, each library call guarded: a
+// library that raises an exception it does not handle answers as one that
+// lacks the export, and so does one that does not answer within
+// kPluginQueryTimeLimit (its thread is left to it, and the library stays
+// loaded).
 // The kind (`_gettype`); -1 when the library cannot be loaded or lacks it.
 int32_t QueryPluginKind(LibraryLoader& loader, const std::string& path);
 // The texts; kBadEntrypoint when the library cannot be loaded or lacks the export.
@@ -69,16 +79,22 @@ struct PluginCatalog {
   std::vector<std::string> extensions;  // full paths
   std::vector<ExtensionMenuEntry> menu;
   std::vector<PluginListEntry> list;
+  // Libraries left out because a query did not answer in time (full paths):
+  // they are in neither the menus nor the list, and are asked nothing more.
+  std::vector<std::string> unanswered;
 };
 
 struct PluginSettings {
   bool skipPlugins = false;       // "SkipPlugins": neither plug-ins nor extensions
   bool noShowExtensions = false;  // "NoShowExtensions"
+  unsigned long queryTimeLimit = kPluginQueryTimeLimit;  // milliseconds a query may take
 };
 
 // Builds the catalog from the "*.dll" files of `pluginFolder` (with its
 // trailing backslash). `splash` gets "Loading extension:" ... and "Loading
-// plugin:" ... texts while the splash window is shown; it may be empty.
+// plugin:" ... texts while the splash window is shown, and "Left out, no
+// answer:" and the file name of a library that did not answer; it may be
+// empty.
 PluginCatalog LoadPlugins(const FileSystem& fs, LibraryLoader& loader, const std::string& pluginFolder,
                           const PluginSettings& settings, const std::function<void(const std::string&)>& splash);
 

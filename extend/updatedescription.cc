@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "core/inifile.h"
+#include "core/zip/zipnames.h"
 
 namespace orv {
 
@@ -45,6 +46,8 @@ bool SafeReferenceName(const std::string& name) {
     if (c < 0x20 || c == 0x7F || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?' || c == '"' ||
         c == '<' || c == '>' || c == '|')
       return false;
+  // A device name writes to the device on XP ("NUL.ref", "LPT1.ref").
+  if (IsDeviceName(name)) return false;
   // Windows drops blanks and dots at the end of a name; ".ref" ends ours, so
   // only a name of dots and blanks before it could be a folder's.
   return name.find_first_not_of(". ") < name.size() - 4;

@@ -47,7 +47,8 @@ bool ServerBuildIsNewer(uint32_t installed, const std::string& fileStamp, bool& 
 bool SafeArchiveName(const std::string& fileName);
 
 // True when `name` may become the reference file: a plain file name (no
-// folder, drive or "..") ending in ".ref", of printable characters.
+// folder, drive or "..") ending in ".ref", of printable characters, and no
+// device name ("NUL.ref" would write to the device).
 bool SafeReferenceName(const std::string& name);
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/text.h"
 #include "monitor/texts.h"
 
 namespace orv {
@@ -95,7 +96,8 @@ EventText ScannerEvent(const std::vector<std::string>& fields) {
 std::string EventLogText(const TextTable& texts, const tkestrineventlist& events,
                          const std::string& date) {
   std::string out;
-  auto line = [&out](const std::string& s) { out += s + "\r\n"; };
+  // Names of files and windows in the events may hold CR or LF: shown escaped.
+  auto line = [&out](const std::string& s) { out += EscapeControls(s) + "\r\n"; };
   line(texts.Get(kTextLogExportedOn) + " " + date);
   line(texts.Get(kTextEventTotal) + std::to_string(events.Count()));
   line(kSeparator);

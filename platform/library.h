@@ -24,11 +24,12 @@ class LibraryLoader {
   virtual std::unique_ptr<LoadedLibrary> Load(const std::string& fullPath) = 0;
 };
 
-// Runs `call`, a call into a loaded library, on the user-interface thread.
+// Runs `call`, a call into a loaded library, on the calling thread.
 // On Windows a structured exception that the library raises and does not
 // handle itself ends the call there: the result is then true and `faultCode`
 // holds the exception's code. Elsewhere libraries raise nothing of the kind
 // and the result is always false.
+// It holds on any thread, so a call may also run under RunWithTimeLimit.
 [[nodiscard]] bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode);
 
 // Windows: LoadLibraryExA with the full path (the library's own folder

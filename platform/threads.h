@@ -103,4 +103,12 @@ class WorkerThread {
   std::unique_ptr<State> state_;
 };
 
+// Runs `work` on a thread of its own and waits at most `milliseconds` for it
+// to end: true when it did. Work that has not ended by then is left running
+// on its thread with the copy of `work` it was given, so whatever it touches
+// must be held by that function object, never by the caller: for calls that
+// may never return (a library that hangs, a server that drips). False without
+// running anything when no thread could be started.
+[[nodiscard]] bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds);
+
 }  // namespace orv

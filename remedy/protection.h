@@ -29,10 +29,6 @@
 
 namespace orv {
 
-// The words of the log line and of the result list's comment for an object
-// that was not deleted because it names a protected location.
-constexpr const char* kKeptProtected = "kept: protected location";
-
 // The path of what an object would delete, for the log: the file, the
 // folder, or the root's name, the key and the value name.
 std::string ProtectedObjectText(const tbot& object);

@@ -96,10 +96,11 @@ class ArchiveZip {
  public:
   ArchiveZip(const FileSystem& fs, ProgressObserver& observer) : fs_(fs), observer_(observer) {}
 
-  // Stores a file under its full path unless it is missing or unreadable;
-  // whether it has the archive attribute does not matter, since removal
-  // deletes it either way. Raises FileError for a readable file that cannot
-  // be stored.
+  // Stores a file under its full path unless it is missing, unreadable or
+  // cannot be stored (a path without a drive has no member name); whether
+  // it has the archive attribute does not matter, since removal deletes it
+  // either way. A file not stored is not among Stored(), and removal
+  // leaves it where it is.
   void AddFile(const std::string& path, uint32_t attributes) {
     if (attributes & kAttrDirectory) return;
     const std::string full = fs_.FullPath(path);
@@ -107,8 +108,7 @@ class ArchiveZip {
     observer_.WorkingOn(full, nullptr);
     std::string data;
     if (!fs_.ReadWholeFile(path, data)) return;
-    if (!zip_.Add(full, data, CivilTime(), static_cast<uint8_t>(attributes & kFileAttributeBits)))
-      throw FileError("\"" + full + "\" cannot be stored in the quarantine archive");
+    if (!zip_.Add(full, data, CivilTime(), static_cast<uint8_t>(attributes & kFileAttributeBits))) return;
     names_.push_back(MemberNameForPath(full));
     stored_.push_back(full);
   }

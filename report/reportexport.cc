@@ -1,5 +1,6 @@
 #include "report/reportexport.h"
 
+#include "base/text.h"
 #include "core/tbot.h"
 
 namespace orv {
@@ -19,11 +20,12 @@ std::string HtmlRow(const char* cell, const std::vector<std::string>& texts) {
   return line;
 }
 
+// One line of the text report: a name holding CR or LF cannot begin a line.
 std::string JoinedByBlank(const std::vector<std::string>& texts) {
   std::string line;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (i != 0) line += ' ';
-    line += texts[i];
+    line += EscapeControls(texts[i]);
   }
   return line;
 }
@@ -66,7 +68,9 @@ std::string HtmlEscape(std::string_view text) {
 std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_view title) {
   std::vector<std::string> lines;
   if (table.rows.empty()) return lines;
-  lines.reserve(table.rows.size() + 5);
+  lines.reserve(table.rows.size() + 6);
+  // The texts are in the system's code page; without this a browser guesses.
+  lines.push_back("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
   lines.push_back("<BODY bgColor=#D4EAFC><h3><font face=\"Arial\"color=#0 size=3><b> " + HtmlEscape(title) +
                   "</b></font></h3>");
   lines.push_back("<table border=1 cellspacing=0 cellpadding=2>");

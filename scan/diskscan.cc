@@ -266,7 +266,7 @@ void DiskScanner::ScanPath(const std::string& folder) {
 
 void DiskScanner::PathResult(const std::string& path) {
   s_.Log("");
-  s_.Log(s_.Text(kTextDiskScanResultFor) + " " + path);
+  s_.Log(s_.Text(kTextDiskScanResultFor) + " " + EscapeControls(path));
   s_.Log(SeparatorLine());
   s_.Log(s_.Text(kTextNewObjects) + " " +
          std::to_string(s_.counters.FilesFound + s_.counters.FoldersFound - baseline_));
@@ -566,7 +566,7 @@ void DiskScanner::RecordArchiveFile(const tbot& target, const std::string& membe
   if (clearExpected) finding.Expected.clear();
   if (s_.Record(finding) >= 0) {
     ++counter;
-    s_.Log(folder ? std::string() : finding.Comment);
+    s_.Log(folder ? std::string() : EscapeControls(finding.Comment));
   }
   s_.RefreshCounters();
 }
@@ -695,7 +695,7 @@ void DiskScanner::HostsScan() {
     if (index != INT_MAX) {
       if (s_.state != nullptr) s_.state->hostsFlag = true;
       s_.Log(s_.Text(kTextWarning));
-      s_.Log(s_.texts.Get(kTextBadHostsEntry) + address + ":" + host);
+      s_.Log(s_.texts.Get(kTextBadHostsEntry) + EscapeControls(address + ":" + host));
       s_.Log("");
       tbot finding = *s_.lists.hostsentries.Items(index);
       finding.ObjType = kHostsFile;

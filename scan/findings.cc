@@ -90,7 +90,7 @@ class LogWriter {
 std::string LabelLine(const std::string& label, const std::string& value) {
   std::string line = "    " + label;
   if (line.size() < 23) line.resize(23, ' ');
-  return line + ": " + value;
+  return line + ": " + EscapeControls(value);
 }
 
 bool SameFinding(const tbotlist& list, const tbot& finding) {

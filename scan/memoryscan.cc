@@ -55,15 +55,15 @@ class Scan {
     const std::string folder = FolderOfPath(c.path);
     ++s_.counters.ScannedCount;
     s_.Log("");
-    s_.Log("#:" + std::to_string(n) + " [" + lowerName + "]");
+    s_.Log("#:" + std::to_string(n) + " [" + EscapeControls(lowerName) + "]");
     if (o_.processInformation) {
       // One log entry of three lines.
       if (o_.ntFamily)
-        s_.Log("    FilePath           : " + folder + "\r\n    ThreadCreationTime : " +
+        s_.Log("    FilePath           : " + EscapeControls(folder) + "\r\n    ThreadCreationTime : " +
                (o_.formatTime ? o_.formatTime(c.creationTime) : std::string()) +
                "\r\n    BasePriority       : " + PriorityName(c.priority));
       else
-        s_.Log("    FilePath           : " + folder + "\r\n    ProcessID          : " +
+        s_.Log("    FilePath           : " + EscapeControls(folder) + "\r\n    ProcessID          : " +
                std::to_string(c.processId) + "\r\n    Threads            : " + std::to_string(c.threads) +
                "\r\n    Priority           : " + PriorityName(c.priority));
     }
@@ -127,9 +127,9 @@ class Scan {
   void Terminate(uint32_t processId, const std::string& lowerName) {
     const bool ok = o_.ntFamily ? processes_.TerminateNt(processId) : processes_.TerminateLegacy(processId);
     if (ok)
-      s_.Log("\"" + lowerName + "\"" + s_.Text(kTextProcessTerminated));
+      s_.Log("\"" + EscapeControls(lowerName) + "\"" + s_.Text(kTextProcessTerminated));
     else
-      s_.Log(s_.Text(kTextWarning) + " \"" + lowerName + "\"" + s_.Text(kTextProcessNotTerminated));
+      s_.Log(s_.Text(kTextWarning) + " \"" + EscapeControls(lowerName) + "\"" + s_.Text(kTextProcessNotTerminated));
   }
 
   ScanSession& s_;

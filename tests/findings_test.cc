@@ -32,6 +32,9 @@ class FindingsTest : public ::testing::Test {
 TEST_F(FindingsTest, LabelLinesPadTo23) {
   EXPECT_EQ("    Type               : File", LabelLine("Type", "File"));
   EXPECT_EQ("    Layered Service Provider: x", LabelLine("Layered Service Provider", "x"));
+  // A name cannot forge a line of the log.
+  EXPECT_EQ("    Object             : C:\\x<0D><0A> Tallowmark Ads Object recognized!",
+            LabelLine("Object", "C:\\x\r\n Tallowmark Ads Object recognized!"));
 }
 
 TEST_F(FindingsTest, LogLinesPerType) {

@@ -210,6 +210,12 @@ TEST_F(EventLogTest, TheExportHoldsAHeadingAndTenLinesPerEvent) {
             text);
   EXPECT_EQ(3u + 2 * 10, SplitLines(text).size());
   EXPECT_FALSE(events.Items(0).expanded);
+  // A name holding CR or LF is shown escaped and forges no line.
+  events.Add(kEventCookie, CookieEvent(texts, "a.txt\r\n13.12.2026 10:00:03 - forged", 1), "13.12.2026 10:00:03");
+  ASSERT_TRUE(ExportEventLog(fs, clock, texts, events, "C:\\out.txt"));
+  ASSERT_TRUE(fs.ReadWholeFile("C:\\out.txt", text));
+  EXPECT_NE(text.find("Name: a.txt<0D><0A>13.12.2026 10:00:03 - forged\r\n"), std::string::npos) << text;
+  EXPECT_EQ(3u + 3 * 10, SplitLines(text).size());
   EXPECT_EQ(kExpandedRowHeight, events.Items(0).expandedHeight);
 }
 

@@ -96,6 +96,11 @@ TEST(ObjectViewsTest, ResultViewRowsAndCheckMarks) {
 
   view.BuildResultView(result, kFamilies, TypeNames(), true);
   EXPECT_EQ(5u, view.CheckedObjects().size());
+  // What a removal kept is never checked again, by the tweak or by its type.
+  result.Items(0)->Comment = kKeptProtected;
+  result.Items(1)->Comment = kKeptProtected;
+  view.BuildResultView(result, kFamilies, TypeNames(), true);
+  EXPECT_EQ(3u, view.CheckedObjects().size());
 }
 
 TEST(ObjectViewsTest, LongTextsAreCut) {

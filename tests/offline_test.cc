@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <hivex.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -223,6 +227,7 @@ const char* kSignatures =
     "object type=3 category=1 vendor=\"Drovecast Dialer\" match=\"drovedial.exe\" comment=\"dialer\"\n"
     "object type=4 category=0 vendor=\"Quillbar Search Assistant\" location=\"Quillbar\" "
     "comment=\"install folder\"\n"
+    "object type=4 category=0 vendor=\"Quillbar Search Assistant\" location=\"Gr\xFCnbar\" comment=\"data folder\"\n"
     "object type=3 category=2 vendor=\"Tallowmark Ads\" match=\"owner@tallowmark[1].txt\" comment=\"cookie\"\n"
     "object type=5 category=1 vendor=\"Tallowmark Ads\" root=2 location=\"Software\\\\Classes\\\\TallowmarkShell\" "
     "comment=\"conditional key\"\n"
@@ -451,6 +456,312 @@ TEST_F(OfflineScan, RefusesFoldersWithoutAnInstallationAndUnknownUsers) {
   EXPECT_NE(err_.find("no user profile nobody"), std::string::npos) << err_;
   EXPECT_EQ(Orvtool(Scan("--remove"), out), 2);
   EXPECT_NE(err_.find("--program-folder"), std::string::npos) << err_;
+}
+
+// ---------------------------------------------------------------------------
+// Hostile installations: the test installation with one change each that a
+// disk made by an adversary may hold. Whatever the change, nothing outside
+// the mount changes, every hive written has a backup holding it as it was
+// (every other hive is as it was), and what the change does not touch is
+// cleaned.
+
+// Hive surgery: the file offset of the key record at `path` below the root
+// (the record itself, after its cell's size field).
+size_t KeyRecord(const fs::path& file, const std::vector<std::string>& path) {
+  hive_h* h = hivex_open(file.c_str(), 0);
+  EXPECT_NE(h, nullptr);
+  if (h == nullptr) return 0;
+  hive_node_h node = hivex_root(h);
+  for (const std::string& name : path) node = node == 0 ? 0 : hivex_node_get_child(h, node, name.c_str());
+  hivex_close(h);
+  EXPECT_NE(node, 0u) << file;
+  return node + 4;  // node handles are file offsets
+}
+uint32_t Get32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+void Set32(std::string& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+// Key record fields (after the "nk" signature's cell size): the sub-key
+// list, the value list, the class name and its length.
+constexpr size_t kSubkeyList = 0x1C, kValueList = 0x28, kClassName = 0x30, kClassLength = 0x4A;
+// The first entry of a sub-key list ("lf"/"lh": offset, hash) and of a value list.
+size_t ListEntry(const std::string& bytes, size_t record, size_t field, size_t index) {
+  const size_t list = 0x1000 + Get32(bytes, record + field);
+  return field == kSubkeyList ? list + 4 + 4 + 8 * index : list + 4 + 4 * index;
+}
+
+// Adds keys (and values of `size` bytes named V0, V1 ...) to a hive.
+void AddKeys(const fs::path& file, const std::vector<std::string>& keys, int values = 0, size_t size = 0) {
+  hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
+  ASSERT_NE(h, nullptr);
+  for (const std::string& path : keys) {
+    hive_node_h node = hivex_root(h);
+    std::stringstream parts(path);
+    for (std::string name; std::getline(parts, name, '\\');) {
+      hive_node_h child = hivex_node_get_child(h, node, name.c_str());
+      node = child != 0 ? child : hivex_node_add_child(h, node, name.c_str());
+    }
+    std::vector<std::string> names, datas;
+    std::vector<hive_set_value> set;
+    for (int i = 0; i < values; ++i) {
+      names.push_back("V" + std::to_string(i));
+      datas.push_back(std::string(size, static_cast<char>('a' + i % 26)));
+    }
+    for (int i = 0; i < values; ++i) set.push_back({names[i].data(), hive_t_REG_BINARY, size, datas[i].data()});
+    if (values > 0) ASSERT_EQ(hivex_node_set_values(h, node, set.size(), set.data(), 0), 0);
+  }
+  ASSERT_EQ(hivex_commit(h, nullptr, 0), 0);
+  hivex_close(h);
+}
+
+void SetHiveText(const fs::path& file, const std::vector<std::string>& path, const std::string& name,
+                 const std::string& text) {
+  hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
+  ASSERT_NE(h, nullptr);
+  hive_node_h node = hivex_root(h);
+  for (const std::string& part : path) node = hivex_node_get_child(h, node, part.c_str());
+  ASSERT_NE(node, 0u);
+  const std::string data = Utf16FromCp1252(text + '\0');
+  hive_set_value value{const_cast<char*>(name.c_str()), hive_t_REG_SZ, data.size(), const_cast<char*>(data.data())};
+  ASSERT_EQ(hivex_node_set_value(h, node, &value, 0), 0);
+  ASSERT_EQ(hivex_commit(h, nullptr, 0), 0);
+  hivex_close(h);
+}
+
+// Every file and link below `dir`: its content, or where it points.
+std::map<std::string, std::string> Tree(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  if (!fs::exists(fs::symlink_status(dir))) return out;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), dir).string();
+    if (it->is_symlink()) out[rel] = "-> " + fs::read_symlink(it->path()).string();
+    else if (it->is_regular_file()) out[rel] = ReadFile(it->path());
+    else out[rel] = "<folder>";
+  }
+  return out;
+}
+
+struct Hostile {
+  const char* name;
+  // Changes the installation below `root`; `outside` is a folder beside the mount.
+  std::function<void(const fs::path& root, const fs::path& outside)> plant;
+  const char* told;  // what the tool must say on its error output
+  bool softwareCleaned = true;
+  bool userCleaned = true;
+};
+
+class HostileInstallation : public OfflineScan {};
+
+TEST_F(HostileInstallation, ChangesNothingOutsideKeepsBackupsAndCleansTheRest) {
+  const fs::path kConfig = fs::path("Windows") / "System32" / "config";
+  const fs::path kProfile = fs::path("Documents and Settings") / "owner";
+  const fs::path kClasses = kProfile / "Local Settings" / "Application Data" / "Microsoft" / "Windows" / "UsrClass.dat";
+  const Hostile rows[] = {
+      {"links where the new hive and a backup are made",
+       [&](const fs::path& root, const fs::path& outside) {
+         WriteFile(outside / "victim", "precious");
+         fs::create_symlink(outside / "victim", root / kConfig / "SOFTWARE.orvnew");
+         fs::create_symlink(outside / "made", root / kProfile / "NTUSER.DAT.orvbak");
+       },
+       "hive written"},
+      {"a hive whose path passes a link",
+       [&](const fs::path& root, const fs::path& outside) {
+         fs::rename(root / kProfile / "Local Settings", outside / "Local Settings");
+         fs::create_symlink(outside / "Local Settings", root / kProfile / "Local Settings");
+       },
+       "its path passes a symbolic link"},
+      {"a key listed below two parents",
+       [&](const fs::path& root, const fs::path&) {
+         const fs::path file = root / kConfig / "SOFTWARE";
+         AddKeys(file, {"Extra\\One"});
+         std::string bytes = ReadFile(file);
+         const size_t toolbar = KeyRecord(file, {"Quillbar", "Toolbar"}) - 0x1000 - 4;
+         Set32(bytes, ListEntry(bytes, KeyRecord(file, {"Extra"}), kSubkeyList, 0), static_cast<uint32_t>(toolbar));
+         WriteFile(file, bytes);
+       },
+       "is listed twice", false},
+      {"a key listed below itself",
+       [&](const fs::path& root, const fs::path&) {
+         const fs::path file = root / kConfig / "SOFTWARE";
+         AddKeys(file, {"Extra\\One"});
+         std::string bytes = ReadFile(file);
+         const size_t extra = KeyRecord(file, {"Extra"});
+         Set32(bytes, ListEntry(bytes, extra, kSubkeyList, 0), static_cast<uint32_t>(extra - 0x1000 - 4));
+         WriteFile(file, bytes);
+       },
+       "is listed twice", false},
+      {"a broken class name on a key to be deleted",
+       [&](const fs::path& root, const fs::path&) {
+         const fs::path file = root / kConfig / "SOFTWARE";
+         std::string bytes = ReadFile(file);
+         const size_t quillbar = KeyRecord(file, {"Quillbar"});
+         Set32(bytes, quillbar + kClassName, 0x00FFFFF0);
+         bytes[quillbar + kClassLength] = 16;
+         WriteFile(file, bytes);
+       },
+       "not written", false},
+      {"one value listed many times",
+       [&](const fs::path& root, const fs::path&) {
+         const fs::path file = root / kConfig / "SYSTEM";
+         AddKeys(file, {"Big"}, 200, 16384);
+         std::string bytes = ReadFile(file);
+         const size_t big = KeyRecord(file, {"Big"});
+         const uint32_t first = Get32(bytes, ListEntry(bytes, big, kValueList, 0));
+         for (size_t i = 1; i < 200; ++i) Set32(bytes, ListEntry(bytes, big, kValueList, i), first);
+         WriteFile(file, bytes);
+       },
+       "listed more than once"},
+      {"a shell folder outside the mount",
+       [&](const fs::path& root, const fs::path& outside) {
+         WriteFile(outside / "favs" / "Search.url", "[InternetShortcut]\r\nURL=http://search.quillbar.test/go\r\n");
+         std::string path = (outside / "favs").string();
+         std::replace(path.begin(), path.end(), '/', '\\');
+         SetHiveText(root / kProfile / "NTUSER.DAT",
+                     {"Software", "Microsoft", "Windows", "CurrentVersion", "Explorer", "User Shell Folders"},
+                     "Favorites", "\\" + path);  // "\\tmp\\...": a path of no drive
+       },
+       ""},
+      {"a profile folder named like another user's SID",
+       [&](const fs::path& root, const fs::path&) {
+         MakeHive(root / "Documents and Settings" / "S-1-5-21-1-2-3-1003" / "NTUSER.DAT",
+                  "[HKEY_CURRENT_USER\\Software\\Impostor]\r\n\"Mine\"=\"1\"\r\n", {RegRoot::CurrentUser, ""});
+       },
+       "is taken by"},
+      {"names outside the code page, with a backslash, and accented",
+       [&](const fs::path& root, const fs::path&) {
+         WriteFile(root / "program files" / "T\xC3\xABmp" / "drovedial.exe", "dialer");
+         WriteFile(root / "Documents and Settings" / "owner" / "Gr\xC3\xBCnbar" / "data.bin", "data");
+         WriteFile(root / "program files" / "a\\b" / "keep.txt", "kept");
+         WriteFile(root / "program files" / "\xE5\x90\x8D" / "keep.txt", "kept");
+       },
+       "not scanned"},
+  };
+  const std::vector<fs::path> hives = {kConfig / "SOFTWARE", kConfig / "SYSTEM", kConfig / "DEFAULT",
+                                       kProfile / "NTUSER.DAT", kClasses};
+  // A fresh installation for each row.
+  const fs::path clean = dir_ / "clean";
+  fs::copy(root_, clean, fs::copy_options::recursive);
+  for (const Hostile& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(root_);
+    fs::remove_all(dir_ / "outside");
+    fs::remove_all(dir_ / "program");
+    fs::copy(clean, root_, fs::copy_options::recursive);
+    fs::create_directories(dir_ / "outside");
+    row.plant(root_, dir_ / "outside");
+    const std::map<std::string, std::string> outside = Tree(dir_ / "outside");
+    std::map<fs::path, std::string> before;
+    for (const fs::path& hive : hives) before[hive] = ReadFile(root_ / hive);
+
+    std::string out;
+    EXPECT_EQ(Orvtool(Scan("--remove --program-folder '" + (dir_ / "program").string() + "'"), out), 1) << err_;
+    EXPECT_NE(err_.find(row.told), std::string::npos) << err_;
+
+    EXPECT_EQ(Tree(dir_ / "outside"), outside);
+    EXPECT_EQ(out.find("outside"), std::string::npos) << out;  // nothing there is even found
+    for (const fs::path& hive : hives) {
+      const fs::path file = root_ / hive;
+      if (fs::is_symlink(file.parent_path().parent_path().parent_path().parent_path())) continue;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << hive;
+      fs::path backup = file.string() + ".orvbak";
+      if (fs::is_symlink(backup)) backup = file.string() + ".orvbak2";
+      if (fs::exists(fs::symlink_status(backup))) {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(backup))) << backup;
+        EXPECT_EQ(ReadFile(backup), before[hive]) << backup;
+        EXPECT_NE(ReadFile(file), before[hive]) << hive;
+      } else {
+        EXPECT_EQ(ReadFile(file), before[hive]) << hive;
+      }
+      for (const auto& e : fs::directory_iterator(file.parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".orvstage"), std::string::npos) << e.path();
+    }
+
+    MemoryRegistry after;
+    std::string error;
+    ASSERT_TRUE(LoadHive((root_ / hives[0]).string(), after, {RegRoot::LocalMachine, "S"}, error)) << error;
+    ASSERT_TRUE(LoadHive((root_ / hives[3]).string(), after, {RegRoot::Users, "U"}, error)) << error;
+    EXPECT_EQ(after.KeyExists(RegRoot::LocalMachine, "S\\Quillbar"), !row.softwareCleaned);
+    EXPECT_EQ(after.KeyExists(RegRoot::Users, "U\\Software\\Tallowmark"), !row.userCleaned);
+    EXPECT_FALSE(after.KeyExists(RegRoot::Users, "U\\Software\\Impostor"));
+    EXPECT_FALSE(fs::exists(root_ / "program files" / "QUILLBAR"));
+    EXPECT_FALSE(fs::exists(root_ / "Windows" / "DroveDial.exe"));
+    EXPECT_FALSE(fs::exists(root_ / "program files" / "T\xC3\xABmp" / "drovedial.exe"));
+    EXPECT_FALSE(fs::exists(root_ / kProfile / "Gr\xC3\xBCnbar"));
+    EXPECT_TRUE(fs::exists(root_ / "Windows" / "System32" / "keep.exe"));
+    EXPECT_FALSE(fs::exists(root_ / kProfile / "cookies" / "owner@tallowmark[1].txt"));
+    EXPECT_EQ(ReadFile(root_ / "Windows" / "System32" / "drivers" / "etc" / "hosts").find("tallowmark"),
+              std::string::npos);
+  }
+}
+
+// Values that all name one large data cell would read far more than the
+// file holds: the reading stops at a small multiple of the file's size,
+// and the hive counts as damaged.
+TEST_F(HiveTest, ReadsNoMoreThanAHiveOfItsSizeCanHold) {
+  const fs::path file = dir_ / "SOFTWARE";
+  WriteFile(file, EmptyHiveBytes("ROOT"));
+  AddKeys(file, {"Big"}, 1, 1 << 16);
+  AddKeys(file, {"Many"}, 2000, 8);
+  std::string bytes = ReadFile(file);
+  const size_t big = KeyRecord(file, {"Big"}), many = KeyRecord(file, {"Many"});
+  const size_t bigValue = 0x1000 + Get32(bytes, ListEntry(bytes, big, kValueList, 0));
+  for (size_t i = 0; i < 2000; ++i) {
+    const size_t value = 0x1000 + Get32(bytes, ListEntry(bytes, many, kValueList, i));
+    Set32(bytes, value + 8, Get32(bytes, bigValue + 8));    // the data's length
+    Set32(bytes, value + 12, Get32(bytes, bigValue + 12));  // and where it is
+  }
+  WriteFile(file, bytes);
+  ASSERT_LT(bytes.size(), 200000u);
+
+  MemoryRegistry registry;
+  std::string error, damage;
+  ASSERT_TRUE(LoadHive(file.string(), registry, {RegRoot::LocalMachine, "S"}, error, &damage)) << error;
+  EXPECT_NE(damage.find("more data than a hive of its size"), std::string::npos) << damage;
+  auto key = registry.OpenKey(RegRoot::LocalMachine, "S\\Many", kKeyRead, false);
+  ASSERT_TRUE(key);
+  std::string name;
+  uint32_t kind = 0, count = 0;
+  while (key->EnumValue(count, name, kind, nullptr) == kRegOk) ++count;
+  EXPECT_LT(count, 100u);
+}
+
+// A value kind beyond the documented ones (later systems store such kinds)
+// is read and written back as the number it is.
+TEST_F(HiveTest, KeepsValueKindsBeyondTheDocumentedOnes) {
+  const std::string file = (dir_ / "SYSTEM").string();
+  WriteFile(file, EmptyHiveBytes("ROOT"));
+  {
+    hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
+    ASSERT_NE(h, nullptr);
+    const hive_node_h key = hivex_node_add_child(h, hivex_root(h), "Key");
+    char data[] = "\x01\x02";
+    hive_set_value value{const_cast<char*>("Odd"), hive_t_none, 2, data};
+    const uint32_t kind = 0xFFFF0001;
+    std::memcpy(&value.t, &kind, sizeof kind);
+    ASSERT_EQ(hivex_node_set_values(h, key, 1, &value, 0), 0);
+    ASSERT_EQ(hivex_commit(h, nullptr, 0), 0);
+    hivex_close(h);
+  }
+  MemoryRegistry registry;
+  std::string error, damage;
+  ASSERT_TRUE(LoadHive(file, registry, {RegRoot::LocalMachine, "S"}, error, &damage)) << error;
+  EXPECT_EQ(damage, "");
+  uint32_t kind = 0;
+  std::string data;
+  auto key = registry.OpenKey(RegRoot::LocalMachine, "S\\Key", kKeyAllAccess, false);
+  ASSERT_TRUE(key);
+  ASSERT_EQ(key->QueryValue("Odd", kind, data), kRegOk);
+  EXPECT_EQ(kind, 0xFFFF0001u);
+  ASSERT_EQ(key->SetValue("New", kRegSz, RegStringData("x")), kRegOk);
+  bool changed = false;
+  ASSERT_TRUE(SaveHive(file, registry, {RegRoot::LocalMachine, "S"}, "", changed, error)) << error;
+  MemoryRegistry again;
+  ASSERT_TRUE(LoadHive(file, again, {RegRoot::LocalMachine, "S"}, error)) << error;
+  EXPECT_EQ(Listing(registry, {RegRoot::LocalMachine, "S"}), Listing(again, {RegRoot::LocalMachine, "S"}));
 }
 
 }  // namespace

@@ -190,6 +190,45 @@ TEST_F(PluginTest, Runs) {
   EXPECT_FALSE(StillLoaded(Path("orv_sample_tool.dll")));
 }
 
+// A library whose _gettype never returns is left out after the time limit
+// and named; the others are listed as always. Under Windows a library whose
+// queries raise exceptions is listed as one that cannot be loaded.
+TEST(PluginQueryTest, HangingAndFaultingLibrariesLeftOut) {
+  FileSystem& fs = MachineFileSystem();
+  std::string folder = fs.TempFolder() + "orvpluginhang" + ProcessTag();
+  (void)fs.RemoveFolderTree(folder);
+  ASSERT_TRUE(fs.CreateFolder(folder));
+  folder += fs.TempFolder().back();
+  std::vector<const char*> names = {"orv_sample_tool.dll", "orv_test_hanging.dll"};
+#ifdef _WIN32
+  names.push_back("orv_test_raising_queries.dll");
+#endif
+  for (const char* name : names) ASSERT_TRUE(fs.DuplicateFile(BuiltPlugins() + name, folder + name)) << name;
+  PluginSettings settings;
+  settings.queryTimeLimit = 300;
+  std::vector<std::string> splash;
+  const PluginCatalog catalog = LoadPlugins(fs, MachineLibraryLoader(), folder, settings,
+                                            [&](const std::string& text) { splash.push_back(text); });
+  EXPECT_EQ(catalog.unanswered, std::vector<std::string>{folder + "orv_test_hanging.dll"});
+  EXPECT_NE(std::find(splash.begin(), splash.end(), "Left out, no answer:orv_test_hanging.dll"), splash.end());
+  EXPECT_EQ(CurrentSection(), "-");
+  std::vector<std::string> listed;
+  for (const PluginListEntry& entry : catalog.list) listed.push_back(entry.fileName + "=" + entry.name);
+#ifdef _WIN32
+  EXPECT_EQ(listed, (std::vector<std::string>{"orv_sample_tool.dll=Sample tool",
+                                              "orv_test_raising_queries.dll=Bad Entrypoint"}));
+  EXPECT_EQ(catalog.extensions, std::vector<std::string>{folder + "orv_test_raising_queries.dll"});
+  EXPECT_TRUE(catalog.menu.empty());
+  EXPECT_FALSE(StillLoaded(folder + "orv_test_raising_queries.dll"));
+#else
+  EXPECT_EQ(listed, std::vector<std::string>{"orv_sample_tool.dll=Sample tool"});
+  EXPECT_TRUE(catalog.extensions.empty());
+#endif
+  // Under Windows the library that hangs stays loaded on its thread, and its
+  // file with it.
+  (void)fs.RemoveFolderTree(folder);
+}
+
 #ifdef _WIN32
 // An exception a library raises inside _execute and leaves unhandled: a menu
 // run swallows it, a run from the plug-in list hands it on with the section

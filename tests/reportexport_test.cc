@@ -26,6 +26,7 @@ TEST(ReportExportTest, TitleIsTextBlankAndTime) {
 TEST(ReportExportTest, HtmlReportLines) {
   const ReportTable table = ResultTable();
   const std::vector<std::string> expected = {
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
       "<BODY bgColor=#D4EAFC><h3><font face=\"Arial\"color=#0 size=3><b> Orvane 6 Scanning Result, "
       "14/12/2026 06:15:42</b></font></h3>",
       "<table border=1 cellspacing=0 cellpadding=2>",
@@ -46,10 +47,10 @@ TEST(ReportExportTest, HtmlReportEscapesEveryTextFromTheList) {
   t.captions = {"Obj.", "<Vendor>"};
   t.rows = {{"", "a<script>alert(\"x\")</script>&'b'"}};
   const auto lines = HtmlReportLines(t, "T<i>");
-  ASSERT_EQ(6u, lines.size());
-  EXPECT_NE(std::string::npos, lines[0].find("<b> T&lt;i&gt;</b>"));
-  EXPECT_EQ("<tr><th></th><th>&lt;Vendor&gt;</th></tr>", lines[2]);
-  EXPECT_EQ("<tr><td></td><td>a&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;b&#39;</td></tr>", lines[3]);
+  ASSERT_EQ(7u, lines.size());
+  EXPECT_NE(std::string::npos, lines[1].find("<b> T&lt;i&gt;</b>"));
+  EXPECT_EQ("<tr><th></th><th>&lt;Vendor&gt;</th></tr>", lines[3]);
+  EXPECT_EQ("<tr><td></td><td>a&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;&amp;&#39;b&#39;</td></tr>", lines[4]);
 }
 
 TEST(ReportExportTest, HtmlEscapeCases) {
@@ -77,6 +78,11 @@ TEST(ReportExportTest, TextReportLines) {
   };
   EXPECT_EQ(expected, TextReportLines(table, ReportTitle("Orvane 6 Ignore List,", kWhen)));
   EXPECT_EQ(48u, expected[1].size());
+  // A name holding CR or LF stays within its row.
+  ReportTable forged = table;
+  forged.rows[1][4] = "C:\\x.dll\r\n Adco RegKey";
+  EXPECT_EQ(" Unknown File Misc C:\\x.dll<0D><0A> Adco RegKey ",
+            TextReportLines(forged, "T").back());
   EXPECT_EQ("Obj.", table.captions[0]);
 }
 

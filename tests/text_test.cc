@@ -39,6 +39,8 @@ TEST(TextTest, CaseFoldingAndEscaping) {
   EXPECT_TRUE(EndsWithText("TOOL.EXE", ".exe"));
   EXPECT_FALSE(EndsWithText("exe", ".exe"));
   EXPECT_EQ("a\\\\b\\tc\\nd\\re\\x01\\xFE\\xFF\x80", EscapeForListing("a\\b\tc\nd\re\x01\xFE\xFF\x80"));
+  // Logs and reports: control bytes only, paths keep their backslashes.
+  EXPECT_EQ("C:\\a<0D><0A>b<09><00><7F>\xE9~", EscapeControls(std::string("C:\\a\r\nb\t\0\x7F\xE9~", 12)));
 }
 
 TEST(TextTest, LineSplittingAndJoining) {

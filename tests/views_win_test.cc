@@ -283,7 +283,9 @@ TEST_F(ViewsTest, ExportsWriteTheShownRows) {
 
   pages_->ExportReport(MainPage::Results, kMenuHtml, "14.12.2026 10:00:00");
   const std::string html = ReadFile(path);
-  EXPECT_EQ(html.find("<BODY bgColor=#D4EAFC>"), 0u);
+  EXPECT_EQ(html.find("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\r\n"
+                      "<BODY bgColor=#D4EAFC>"),
+            0u);
   EXPECT_NE(html.find("Orvane 6 Scanning Result, 14.12.2026 10:00:00"), std::string::npos);
   EXPECT_NE(html.find("key &lt;b&gt;bold&lt;/b&gt;"), std::string::npos);
   EXPECT_EQ(html.find("<b>bold"), std::string::npos);

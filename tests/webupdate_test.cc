@@ -56,10 +56,11 @@ TEST(UpdateDescriptionTest, BuildComparison) {
 }
 
 TEST(UpdateDescriptionTest, SafeNames) {
-  for (const char* name : {"reflist.ref", "REFLIST2.REF", "a b.ref", "x.y.ref"})
+  for (const char* name : {"reflist.ref", "REFLIST2.REF", "a b.ref", "x.y.ref", "CONSOLE.ref", "COM0.ref", "LPT10.ref"})
     EXPECT_TRUE(SafeReferenceName(name)) << name;
   for (const char* name : {"", ".ref", " .ref", "..ref", "../x.ref", "..\\x.ref", "sub/x.ref", "C:x.ref",
-                           "x.ref.exe", "Orvane.exe", "x\x01.ref", "x?.ref"})
+                           "x.ref.exe", "Orvane.exe", "x\x01.ref", "x?.ref", "CON.ref", "nul.ref", "Aux.ref",
+                           "PRN.ref", "COM1.ref", "lpt9.ref", "NUL .ref", "con.x.ref"})
     EXPECT_FALSE(SafeReferenceName(name)) << name;
   for (const char* name : {"upd.zip", "2026/upd.zip"}) EXPECT_TRUE(SafeArchiveName(name)) << name;
   for (const char* name : {"", "../x", "a/../x", "/x", "a b", "a\r\nb", "a?b", "a#b", "a%2e", "a\\b"})

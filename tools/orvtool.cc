@@ -53,6 +53,7 @@
 #include "platform/hive/offline_windows.h"
 #include "platform/posix/posix_system.h"
 #include "remedy/removal.h"
+#include "tools/deferred_changes.h"
 #endif
 #include "tools/codepage.h"
 #include "tools/objlistsource.h"
@@ -613,13 +614,17 @@ int ScanOffline(const ScanArgs& a) {
   if (a.remove && a.program.empty())
     return Error(kUsage, "--remove needs --program-folder, where the quarantine archive goes");
   if (!a.remove && !a.program.empty()) return Error(kUsage, "--program-folder goes with --remove (see 'orvtool scan --help')");
-  PosixFileSystem& fs = static_cast<PosixFileSystem&>(MachineFileSystem());
-  if (!fs.DirectoryExists(a.offline)) return Error(kUsage, "cannot read " + a.offline);
-  PosixSystem system(fs);
+  PosixFileSystem& native = static_cast<PosixFileSystem&>(MachineFileSystem());
+  if (!native.DirectoryExists(a.offline)) return Error(kUsage, "cannot read " + a.offline);
+  PosixSystem system(native);
   MemoryRegistry registry;
   OfflineWindows windows;
   std::string error;
-  if (!windows.Open(a.offline, a.user, fs, system, registry, error)) return Error(kUsage, error);
+  if (!windows.Open(a.offline, a.user, native, system, registry, error)) return Error(kUsage, error);
+  for (const std::string& warning : windows.warnings()) std::cerr << "warning: " << warning << "\n";
+  // The removal's changes to the installation's files wait until its hives
+  // are written.
+  DeferredChanges fs(native, MachineShell());
 
   ScratchFolder scratch;
   std::string program = scratch.path;
@@ -631,6 +636,10 @@ int ScanOffline(const ScanArgs& a) {
     if (program.back() != '/') program += '/';
   }
   if (program.empty()) return Error(kUsage, "cannot create a scratch program folder");
+  // Whatever the installation's registry names, nothing of this machine is
+  // reached but the installation and the files named here.
+  native.SetTempFolder(scratch.path);
+  native.ConfineNativePaths({program, scratch.path, a.ref, a.prefs, a.ignore, a.log});
   StartupFacts facts{program, program + "Orvane.exe", system.WindowsFolder()};
   if (!a.ignore.empty()) {
     std::string bytes;
@@ -640,7 +649,7 @@ int ScanOffline(const ScanArgs& a) {
   if (!a.ref.empty() && !fs.FileExists(a.ref)) return Error(kUsage, "cannot read " + a.ref);
 
   InProcessHelper helper(system, fs, registry);
-  ScannerMachine machine{fs, registry, system, MachineProcesses(), helper, nullptr};
+  ScannerMachine machine{fs, registry, system, MachineProcesses(), helper, nullptr, &fs};
   ToolHost host(ShowsProgress(a.quiet), "Scanning");
   Scanner scanner(machine, facts, host, host);
   scanner.SetRemoveAfterScan(false);
@@ -674,6 +683,8 @@ int ScanOffline(const ScanArgs& a) {
   }
   host.Finish();
   if (failure) return Error(kUsage, *failure);
+  for (const std::string& path : native.Unnameable())
+    std::cerr << "warning: not scanned, its name has characters the code page lacks: " << path << "\n";
   // What the scan found is told before the removal takes it out of the list.
   const int status = ScanOutput(a, scanner, fs);
   if (!a.remove || scanner.lists().result.Empty()) return status;
@@ -682,15 +693,38 @@ int ScanOffline(const ScanArgs& a) {
   // explorer verb, the monitor's autostart value); none of that may reach
   // the installation: the removal starts from the hives as they are.
   if (!windows.Reload(error)) return Error(kUsage, error);
+  std::vector<std::string> paths;  // the files and folders found, to tell what stays
+  for (const auto& object : scanner.lists().result) {
+    std::string location(object->Location.view());
+    if (object->ObjType == kFile)
+      paths.push_back((location.empty() || location.back() == '\\' ? location : location + "\\") +
+                      std::string(object->Match.view()));
+    else if (object->ObjType == kFolder)
+      paths.push_back(location);
+  }
   try {
     for (int i = 0; i < scanner.lists().result.Count(); ++i) scanner.SetResultChecked(i, true);
     (void)scanner.RunListOperation(ListOperation::kRemove);
   } catch (const std::exception& e) {
     return Error(kUsage, std::string("removal: ") + e.what());
   }
-  if (!windows.WriteBack(written, error)) return Error(kUsage, error);
+  std::vector<std::string> notWritten;
+  const bool allWritten = windows.WriteBack(written, notWritten);
   for (const auto& [file, backup] : written)
     std::cerr << "hive written: " << file << " (as it was before: " << backup << ")\n";
+  for (const std::string& why : notWritten) std::cerr << "warning: hive " << why << "\n";
+  bool allRemoved = true;
+  for (const std::string& path : fs.Apply()) {
+    std::cerr << "warning: not changed: " << Cp1252ToUtf8(path) << "\n";
+    allRemoved = false;
+  }
+  // What is still there: not stored in the archive, or not deletable.
+  for (const std::string& path : paths) {
+    if (!native.FileExists(path) && !native.DirectoryExists(path)) continue;
+    std::cerr << "warning: not removed: " << Cp1252ToUtf8(path) << "\n";
+    allRemoved = false;
+  }
+  if (!allWritten || !allRemoved) std::cerr << "warning: the installation is not wholly cleaned\n";
   return status;
 }
 #endif

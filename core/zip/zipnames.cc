@@ -12,18 +12,6 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Windows drops trailing dots and blanks of a name and keeps device names
-// whatever extension follows them ("nul.txt" is the null device).
-bool IsDeviceName(std::string_view component) {
-  std::string_view base = component.substr(0, component.find('.'));
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-  for (const char* device : kDevices)
-    if (SameText(base, device)) return true;
-  return base.size() == 4 && (StartsWithText(base, "COM") || StartsWithText(base, "LPT")) &&
-         base[3] >= '1' && base[3] <= '9';
-}
-
 // Splits `rest` into components and checks each; false on the first that is
 // not an ordinary file or folder name.
 bool SplitComponents(std::string_view rest, std::vector<std::string_view>& components) {
@@ -60,6 +48,18 @@ std::string Join(const std::vector<std::string_view>& components) {
 }
 
 }  // namespace
+
+// Windows drops trailing dots and blanks of a name and keeps device names
+// whatever extension follows them ("nul.txt" is the null device).
+bool IsDeviceName(std::string_view component) {
+  std::string_view base = component.substr(0, component.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
+  for (const char* device : kDevices)
+    if (SameText(base, device)) return true;
+  return base.size() == 4 && (StartsWithText(base, "COM") || StartsWithText(base, "LPT")) &&
+         base[3] >= '1' && base[3] <= '9';
+}
 
 bool SafeRelativeMemberPath(std::string_view name, std::string& relative) {
   if (name.empty() || IsSeparator(name[0])) return false;

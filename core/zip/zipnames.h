@@ -23,6 +23,11 @@ bool SafeRelativeMemberPath(std::string_view name, std::string& relative);
 // False otherwise; `path` is then unchanged.
 bool FullMemberPath(std::string_view name, std::string& path);
 
+// True when Windows takes a file name for a device whatever extension
+// follows it: CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9 ("nul.txt",
+// "LPT1.ref"), CONIN$, CONOUT$ and CLOCK$, blanks before the dot ignored.
+bool IsDeviceName(std::string_view component);
+
 // The member name a path is stored under: backslashes become slashes, as the
 // standard zip tools store them.
 std::string MemberNameForPath(std::string_view path);

@@ -2,52 +2,26 @@
 
 #include <hivex.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
-#include <system_error>
 
 #include "base/text.h"
+#include "platform/memory_registry.h"
 
 namespace orv {
 
 namespace {
-
-// Windows-1252 0x80 to 0x9F; the five bytes the code page leaves undefined
-// stand for the C1 code points of the same number, so they travel both ways.
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-uint32_t CodePointOf(unsigned char c) {
-  return c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : c;
-}
-
-char ByteOf(uint32_t cp) {
-  if (cp < 0x80 || (cp >= 0xA0 && cp < 0x100)) return static_cast<char>(cp);
-  for (int i = 0; i < 32; ++i)
-    if (kHighControls[i] == cp) return static_cast<char>(0x80 + i);
-  return '?';
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 struct Free {
   void operator()(void* p) const { std::free(p); }
@@ -74,46 +48,28 @@ constexpr size_t kMaxDepth = 512;
 // ever written: they stay in the hive as they are.
 bool Nameable(const std::string& utf8, bool key) {
   if (key && (utf8.empty() || utf8.find('\\') != std::string::npos)) return false;
-  return Utf8FromCp1252(Cp1252FromUtf8(utf8)) == utf8;
+  std::string text;
+  return ExactCp1252FromUtf8(utf8, text);
 }
 
-std::vector<hive_node_h> Children(hive_h* h, hive_node_h node) {
-  std::vector<hive_node_h> out;
-  Owned<hive_node_h> list(hivex_node_children(h, node));
-  if (list)
-    for (hive_node_h* c = list.get(); *c != 0; ++c) out.push_back(*c);
-  return out;
+// The value kind is a 32-bit number in the hive and any number may stand
+// there (later systems store kinds above the documented ones); the
+// library's enumeration cannot hold them all, so it is never used as one.
+static_assert(sizeof(hive_type) == sizeof(uint32_t), "the value kind is read as a 32-bit number");
+hive_type* KindOut(uint32_t& kind) { return reinterpret_cast<hive_type*>(&kind); }
+hive_set_value SetValue(char* name, uint32_t kind, const std::string& data) {
+  hive_set_value v{};
+  v.key = name;
+  std::memcpy(&v.t, &kind, sizeof kind);
+  v.len = data.size();
+  v.value = const_cast<char*>(data.data());
+  return v;
 }
 
 struct NamedChild {
   hive_node_h node;
   std::string name;  // code page
 };
-
-// The sub-keys the engine can name, in the hive's order; a name that two
-// sub-keys share without regard to case is left out with both (the hive is
-// damaged there). `leftOut` gets the upper-case names left out.
-std::vector<NamedChild> NameableChildren(hive_h* h, hive_node_h node, std::set<std::string>* leftOut = nullptr) {
-  std::vector<NamedChild> out;
-  std::map<std::string, int> seen;
-  for (hive_node_h child : Children(h, node)) {
-    Owned<char> raw(hivex_node_name(h, child));
-    const std::string utf8 = raw ? raw.get() : std::string();
-    const std::string name = Cp1252FromUtf8(utf8);
-    if (!Nameable(utf8, true)) {
-      if (leftOut != nullptr) leftOut->insert(UpperCase(name));
-      continue;
-    }
-    ++seen[UpperCase(name)];
-    out.push_back({child, name});
-  }
-  std::vector<NamedChild> unique;
-  for (NamedChild& c : out) {
-    if (seen[UpperCase(c.name)] == 1) unique.push_back(std::move(c));
-    else if (leftOut != nullptr) leftOut->insert(UpperCase(c.name));
-  }
-  return unique;
-}
 
 struct HiveValue {
   std::string name;  // code page
@@ -123,29 +79,6 @@ struct HiveValue {
   bool nameable = true;
 };
 
-
-std::vector<HiveValue> Values(hive_h* h, hive_node_h node) {
-  std::vector<HiveValue> out;
-  Owned<hive_value_h> list(hivex_node_values(h, node));
-  if (!list) return out;
-  for (hive_value_h* v = list.get(); *v != 0; ++v) {
-    HiveValue value;
-    Owned<char> key(hivex_value_key(h, *v));
-    if (!key) continue;
-    value.stored = key.get();
-    value.name = Cp1252FromUtf8(value.stored);
-    value.nameable = Nameable(value.stored, false);
-    hive_type type = hive_t_none;
-    size_t length = 0;
-    Owned<char> bytes(hivex_value_value(h, *v, &type, &length));
-    if (!bytes) continue;
-    value.kind = static_cast<uint32_t>(type);
-    value.raw.assign(bytes.get(), length);
-    out.push_back(std::move(value));
-  }
-  return out;
-}
-
 std::string Join(const std::string& path, const std::string& name) {
   return path.empty() ? name : path + "\\" + name;
 }
@@ -153,6 +86,128 @@ std::string Join(const std::string& path, const std::string& name) {
 std::string ErrnoText(const std::string& file) {
   return file + ": " + std::strerror(errno);
 }
+
+// What a sound hive of `size` bytes can hold at most, names and data
+// together, with room for small hives: the reading stops there.
+uint64_t ReadBudget(const std::string& file) {
+  struct stat st;
+  const uint64_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  return 4 * size + (1u << 20);
+}
+
+// Reads keys and values of a hive, noting the first damage it meets and
+// what it has read, and stopping at the budget.
+class HiveReader {
+ public:
+  HiveReader(hive_h* h, uint64_t budget) : h_(h), budget_(budget) {}
+
+  std::string damage;  // the first damage met; empty while the hive looks sound
+
+  void Damage(const std::string& what) {
+    if (damage.empty()) damage = what;
+  }
+  bool Exhausted() const { return exhausted_; }
+
+  // The sub-keys the engine can name, in the hive's order; a name that two
+  // sub-keys share without regard to case is damage, and both are left out.
+  // `leftOut` gets the upper-case names left out.
+  std::vector<NamedChild> Children(hive_node_h node, const std::string& path,
+                                   std::set<std::string>* leftOut = nullptr) {
+    std::vector<NamedChild> out;
+    errno = 0;
+    Owned<hive_node_h> list(hivex_node_children(h_, node));
+    if (!list) {
+      Damage("the sub-keys of \"" + path + "\" cannot be read");
+      return out;
+    }
+    std::map<std::string, int> seen;
+    for (hive_node_h* c = list.get(); *c != 0 && !exhausted_; ++c) {
+      Owned<char> raw(hivex_node_name(h_, *c));
+      if (!raw) {
+        Damage("a sub-key of \"" + path + "\" has no readable name");
+        continue;
+      }
+      const std::string utf8 = raw.get();
+      if (!Spend(utf8.size())) break;
+      const std::string name = Cp1252FromUtf8(utf8);
+      if (!Nameable(utf8, true)) {
+        if (leftOut != nullptr) leftOut->insert(UpperCase(name));
+        continue;
+      }
+      ++seen[UpperCase(name)];
+      out.push_back({*c, name});
+    }
+    std::vector<NamedChild> unique;
+    for (NamedChild& c : out) {
+      if (seen[UpperCase(c.name)] == 1) {
+        unique.push_back(std::move(c));
+        continue;
+      }
+      Damage("two sub-keys of \"" + path + "\" are named \"" + c.name + "\"");
+      if (leftOut != nullptr) leftOut->insert(UpperCase(c.name));
+    }
+    return unique;
+  }
+
+  // The values of a key, each once: a value listed twice, or a name two
+  // values share, is damage and read once.
+  std::vector<HiveValue> Values(hive_node_h node, const std::string& path) {
+    std::vector<HiveValue> out;
+    Owned<hive_value_h> list(hivex_node_values(h_, node));
+    if (!list) {
+      Damage("the values of \"" + path + "\" cannot be read");
+      return out;
+    }
+    std::set<hive_value_h> listed;
+    std::set<std::string> names;
+    for (hive_value_h* v = list.get(); *v != 0 && !exhausted_; ++v) {
+      if (!listed.insert(*v).second) {
+        Damage("a value of \"" + path + "\" is listed more than once");
+        continue;
+      }
+      HiveValue value;
+      Owned<char> key(hivex_value_key(h_, *v));
+      uint32_t kind = 0;
+      size_t length = 0;
+      if (!key || hivex_value_type(h_, *v, KindOut(kind), &length) != 0) {
+        Damage("a value of \"" + path + "\" cannot be read");
+        continue;
+      }
+      value.stored = key.get();
+      value.name = Cp1252FromUtf8(value.stored);
+      value.nameable = Nameable(value.stored, false);
+      if (!names.insert(value.nameable ? UpperCase(value.name) : "\n" + value.stored).second) {
+        Damage("two values of \"" + path + "\" are named \"" + value.name + "\"");
+        continue;
+      }
+      if (!Spend(value.stored.size() + length)) break;
+      Owned<char> bytes(hivex_value_value(h_, *v, KindOut(kind), &length));
+      if (!bytes) {
+        Damage("the value \"" + value.name + "\" of \"" + path + "\" cannot be read");
+        continue;
+      }
+      value.kind = kind;
+      value.raw.assign(bytes.get(), length);
+      out.push_back(std::move(value));
+    }
+    return out;
+  }
+
+ private:
+  bool Spend(uint64_t bytes) {
+    if (bytes > budget_) {
+      exhausted_ = true;
+      Damage("it holds more data than a hive of its size can");
+      return false;
+    }
+    budget_ -= bytes;
+    return true;
+  }
+
+  hive_h* h_;
+  uint64_t budget_;
+  bool exhausted_ = false;
+};
 
 // The names of a key's sub-keys and its values, read whole before anything changes.
 struct KeyContent {
@@ -174,23 +229,50 @@ KeyContent ReadKey(Registry& registry, RegRoot root, const std::string& path) {
   return content;
 }
 
+// Whether two trees hold the same keys and values, names without regard to case.
+bool SameTree(Registry& a, const HivePlace& pa, Registry& b, const HivePlace& pb, size_t depth = 0) {
+  const KeyContent x = ReadKey(a, pa.root, pa.path), y = ReadKey(b, pb.root, pb.path);
+  if (x.exists != y.exists || x.children.size() != y.children.size() || x.values.size() != y.values.size())
+    return false;
+  std::map<std::string, const HiveValue*> values;
+  for (const HiveValue& v : x.values) values[UpperCase(v.name)] = &v;
+  for (const HiveValue& v : y.values) {
+    auto it = values.find(UpperCase(v.name));
+    if (it == values.end() || it->second->kind != v.kind || it->second->raw != v.raw) return false;
+  }
+  std::set<std::string> children;
+  for (const std::string& c : x.children) children.insert(UpperCase(c));
+  for (const std::string& c : y.children)
+    if (children.count(UpperCase(c)) == 0) return false;
+  if (depth >= kMaxDepth) return true;
+  for (const std::string& c : x.children)
+    if (!SameTree(a, {pa.root, Join(pa.path, c)}, b, {pb.root, Join(pb.path, c)}, depth + 1)) return false;
+  return true;
+}
+
 class HiveWriter {
  public:
-  HiveWriter(hive_h* h, Registry& registry, RegRoot root) : h_(h), registry_(registry), root_(root) {}
+  HiveWriter(hive_h* h, uint64_t budget, Registry& registry, RegRoot root)
+      : h_(h), reader_(h, budget), registry_(registry), root_(root) {}
 
   bool changed = false;
   std::string error;
 
   bool Sync(hive_node_h node, const std::string& path) {
+    // A key met twice would be written twice, and one deleted below one
+    // parent would leave the other pointing at a freed cell.
+    if (!visited_.insert(node).second) return Fail("the key \"" + path + "\" is listed twice");
     const KeyContent want = ReadKey(registry_, root_, path);
-    if (!SyncValues(node, want.values)) return false;
+    if (!SyncValues(node, path, want.values)) return false;
 
-    if (depth_ >= kMaxDepth) return true;
+    if (depth_ >= kMaxDepth) return Fail("keys nested too deep below \"" + path + "\"");
     std::set<std::string> wanted;
     for (const std::string& c : want.children) wanted.insert(UpperCase(c));
     std::map<std::string, hive_node_h> present;
     std::set<std::string> unnamed;  // sub-keys the engine cannot name: never touched
-    for (const NamedChild& child : NameableChildren(h_, node, &unnamed)) {
+    const std::vector<NamedChild> children = reader_.Children(node, path, &unnamed);
+    if (!reader_.damage.empty()) return Fail(reader_.damage);
+    for (const NamedChild& child : children) {
       if (wanted.count(UpperCase(child.name)) == 0) {
         if (hivex_node_delete_child(h_, child.node) != 0) return Fail("cannot delete key " + Join(path, child.name));
         changed = true;
@@ -217,13 +299,15 @@ class HiveWriter {
 
  private:
   bool Fail(const std::string& what) {
-    error = what + " (" + std::strerror(errno) + ")";
+    error = errno != 0 ? what + " (" + std::strerror(errno) + ")" : what;
     return false;
   }
 
-  bool SyncValues(hive_node_h node, const std::vector<HiveValue>& want) {
+  bool SyncValues(hive_node_h node, const std::string& path, const std::vector<HiveValue>& want) {
     std::vector<HiveValue> have, unnamed;
-    for (HiveValue& v : Values(h_, node)) (v.nameable ? have : unnamed).push_back(std::move(v));
+    errno = 0;
+    for (HiveValue& v : reader_.Values(node, path)) (v.nameable ? have : unnamed).push_back(std::move(v));
+    if (!reader_.damage.empty()) return Fail(reader_.damage);
     std::map<std::string, const HiveValue*> byName;
     for (const HiveValue& v : have) byName[UpperCase(v.name)] = &v;
     bool same = byName.size() == want.size();
@@ -242,11 +326,9 @@ class HiveWriter {
       datas.push_back(kept ? it->second->raw : HiveData(w.kind, w.raw));
     }
     if (same) return true;
-    for (size_t i = 0; i < want.size(); ++i)
-      set.push_back({names[i].data(), static_cast<hive_type>(want[i].kind), datas[i].size(), datas[i].data()});
+    for (size_t i = 0; i < want.size(); ++i) set.push_back(SetValue(names[i].data(), want[i].kind, datas[i]));
     // Values the engine cannot name stay as they are.
-    for (HiveValue& v : unnamed)
-      set.push_back({v.stored.data(), static_cast<hive_type>(v.kind), v.raw.size(), v.raw.data()});
+    for (HiveValue& v : unnamed) set.push_back(SetValue(v.stored.data(), v.kind, v.raw));
     if (hivex_node_set_values(h_, node, set.size(), set.data(), 0) != 0)
       return Fail("cannot write the values of a key");
     changed = true;
@@ -254,10 +336,99 @@ class HiveWriter {
   }
 
   hive_h* h_;
+  HiveReader reader_;
   Registry& registry_;
   RegRoot root_;
+  std::set<hive_node_h> visited_;
   size_t depth_ = 0;
 };
+
+// The child's part of StageHive: the changes applied to `file`, written to
+// `target` and read back. True when it worked; `changed` tells whether
+// anything was written; `message` says what failed.
+bool WriteStaged(const std::string& file, Registry& registry, const HivePlace& place, const std::string& target,
+                 bool& changed, std::string& message) {
+  hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
+  if (h == nullptr) {
+    message = std::strerror(errno);
+    return false;
+  }
+  HiveWriter writer(h, ReadBudget(file), registry, place.root);
+  bool ok = writer.Sync(hivex_root(h), place.path);
+  if (!ok) message = writer.error;
+  changed = ok && writer.changed;
+  if (changed && hivex_commit(h, target.c_str(), 0) != 0) {
+    message = std::string("cannot write the new hive (") + std::strerror(errno) + ")";
+    ok = false;
+  }
+  hivex_close(h);
+  if (!ok || !changed) return ok;
+  const int fd = ::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    message = std::string("cannot write the new hive (") + std::strerror(errno) + ")";
+    return false;
+  }
+  MemoryRegistry back;
+  std::string error, damage;
+  if (!LoadHive(target, back, place, error, &damage) || !damage.empty() ||
+      !SameTree(registry, place, back, place)) {
+    message = "the new hive does not read back as written" + (damage.empty() ? std::string() : ": " + damage);
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t put = ::write(fd, data, length);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    length -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Copies the open file `in` to a new file named `base`, or the first free
+// of `base` followed by 2, 3 ...; never through a link. `name` gets the name.
+bool CopyToNewFile(int in, const std::string& base, std::string& name, std::string& error) {
+  struct stat st;
+  if (::fstat(in, &st) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  int out = -1;
+  for (int n = 1; n < 1000 && out < 0; ++n) {
+    name = n == 1 ? base : base + std::to_string(n);
+    out = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0666);
+    if (out < 0 && errno != EEXIST) break;
+  }
+  if (out < 0) {
+    error = "cannot create " + name + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  bool ok = true;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    if (!WriteAll(out, buffer, static_cast<size_t>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && ::fsync(out) == 0;
+  if (!ok) error = "cannot write " + name + " (" + std::strerror(errno) + ")";
+  ok = ::close(out) == 0 && ok;
+  if (!ok) ::unlink(name.c_str());
+  return ok;
+}
 
 void SyncKey(Registry& registry, const HivePlace& from, const HivePlace& to, TreeSync mode) {
   const KeyContent source = ReadKey(registry, from.root, from.path);
@@ -300,131 +471,164 @@ void Put16(std::string& bytes, size_t at, uint16_t v) {
 
 }  // namespace
 
-std::string Cp1252FromUtf16(const std::string& utf16) {
-  std::string out;
-  out.reserve(utf16.size() / 2);
-  for (size_t i = 0; i + 1 < utf16.size(); i += 2) {
-    uint32_t unit = static_cast<unsigned char>(utf16[i]) | (static_cast<unsigned char>(utf16[i + 1]) << 8);
-    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < utf16.size()) {
-      const uint32_t low = static_cast<unsigned char>(utf16[i + 2]) | (static_cast<unsigned char>(utf16[i + 3]) << 8);
-      if (low >= 0xDC00 && low < 0xE000) i += 2;  // one character the code page lacks
-      unit = 0xFFFD;
-    }
-    out += ByteOf(unit);
-  }
-  return out;
-}
-
-std::string Utf16FromCp1252(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (unsigned char c : text) {
-    const uint32_t cp = CodePointOf(c);
-    out += static_cast<char>(cp & 0xFF);
-    out += static_cast<char>(cp >> 8);
-  }
-  return out;
-}
-
-std::string Cp1252FromUtf8(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    uint32_t cp = c;
-    size_t length = 1;
-    if (c >= 0xF0) length = 4, cp = c & 0x07;
-    else if (c >= 0xE0) length = 3, cp = c & 0x0F;
-    else if (c >= 0xC0) length = 2, cp = c & 0x1F;
-    else if (c >= 0x80) length = 1, cp = 0xFFFD;
-    if (i + length > utf8.size()) {
-      out += '?';
-      break;
-    }
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out += ByteOf(cp);
-    i += length;
-  }
-  return out;
-}
-
-std::string Utf8FromCp1252(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) AppendUtf8(out, CodePointOf(c));
-  return out;
-}
-
-bool LoadHive(const std::string& file, Registry& registry, const HivePlace& place, std::string& error) {
+bool LoadHive(const std::string& file, Registry& registry, const HivePlace& place, std::string& error,
+              std::string* damage) {
+  if (damage != nullptr) damage->clear();
   hive_h* h = hivex_open(file.c_str(), 0);
   if (h == nullptr) {
     error = ErrnoText(file);
     return false;
   }
+  HiveReader reader(h, ReadBudget(file));
   struct Pending {
     hive_node_h node;
     std::string path;
     size_t depth;
   };
   std::vector<Pending> pending{{hivex_root(h), place.path, 0}};
-  std::set<hive_node_h> visited;  // a damaged hive may link a key below itself
+  std::set<hive_node_h> visited;
   bool ok = true;
-  while (!pending.empty()) {
+  while (!pending.empty() && !reader.Exhausted()) {
     Pending at = std::move(pending.back());
     pending.pop_back();
-    if (!visited.insert(at.node).second) continue;
+    if (!visited.insert(at.node).second) {
+      reader.Damage("the key \"" + at.path + "\" is listed twice (below two keys, or below itself)");
+      continue;
+    }
     std::unique_ptr<RegistryKey> key = registry.OpenKey(place.root, at.path, kKeyAllAccess, true);
     if (!key) {
       error = file + ": cannot create the key " + at.path;
       ok = false;
       break;
     }
-    for (const HiveValue& v : Values(h, at.node))
+    for (const HiveValue& v : reader.Values(at.node, at.path))
       if (v.nameable) (void)key->SetValue(v.name, v.kind, EngineData(v.kind, v.raw));
-    if (at.depth >= kMaxDepth) continue;
-    const std::vector<NamedChild> children = NameableChildren(h, at.node);
+    if (at.depth >= kMaxDepth) {
+      if (hivex_node_nr_children(h, at.node) != 0)
+        reader.Damage("keys are nested deeper than Windows allows below \"" + at.path + "\"");
+      continue;
+    }
+    const std::vector<NamedChild> children = reader.Children(at.node, at.path);
     // Taken from the back: pushed in reverse, they are visited in the hive's order.
     for (auto it = children.rbegin(); it != children.rend(); ++it)
       pending.push_back({it->node, Join(at.path, it->name), at.depth + 1});
   }
   hivex_close(h);
+  if (damage != nullptr) *damage = reader.damage;
   return ok;
+}
+
+// The exit code of a child that failed and said why.
+constexpr int kStageFailed = 3;
+
+bool StageHive(const std::string& file, Registry& registry, const HivePlace& place, StagedHive& staged,
+               std::string& error) {
+  staged = StagedHive{file, std::string(), std::string()};
+  const size_t slash = file.rfind('/');
+  std::string pattern = (slash == std::string::npos ? std::string(".") : file.substr(0, slash)) + "/.orvstage-XXXXXX";
+  // A folder made anew: nothing in it can be a link planted beforehand.
+  if (::mkdtemp(&pattern[0]) == nullptr) {
+    error = file + ": cannot make a folder beside it (" + std::strerror(errno) + ")";
+    return false;
+  }
+  staged.folder = pattern;
+  const std::string target = staged.folder + "/hive";
+  int pipe[2];
+  if (::pipe(pipe) != 0) {
+    error = ErrnoText(file);
+    DiscardHive(staged);
+    return false;
+  }
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The library's assertions end the child by its signal, whatever
+    // handlers the parent has.
+    for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(signal, SIG_DFL);
+    ::close(pipe[0]);
+    bool changed = false;
+    std::string message;
+    const bool ok = WriteStaged(file, registry, place, target, changed, message);
+    const std::string report = (changed ? "1" : "0") + message;
+    (void)WriteAll(pipe[1], report.data(), report.size());
+    ::_exit(ok ? 0 : kStageFailed);
+  }
+  ::close(pipe[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t got; child > 0 && ((got = ::read(pipe[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR));)
+    if (got > 0) report.append(buffer, static_cast<size_t>(got));
+  ::close(pipe[0]);
+  int status = 0;
+  if (child < 0) {
+    error = file + ": cannot start the hive work (" + std::strerror(errno) + ")";
+  } else if (::waitpid(child, &status, 0) != child) {
+    error = ErrnoText(file);
+  } else if (WIFSIGNALED(status)) {
+    error = file + ": the hive library gave up on it (signal " + std::to_string(WTERMSIG(status)) +
+            "): the hive is damaged";
+  } else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != kStageFailed) ||
+             report.empty()) {
+    error = file + ": the hive work ended unexpectedly (exit code " + std::to_string(WEXITSTATUS(status)) + ")";
+  } else if (WEXITSTATUS(status) == kStageFailed) {
+    error = file + ": " + report.substr(1);
+  } else {
+    if (report[0] == '1') staged.staged = target;
+    else DiscardHive(staged);
+    return true;
+  }
+  DiscardHive(staged);
+  return false;
+}
+
+bool CommitHive(StagedHive& staged, const std::string& backupBase, std::string& backup, std::string& error) {
+  backup.clear();
+  if (staged.staged.empty()) return true;
+  if (!backupBase.empty()) {
+    const int in = ::open(staged.file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    std::string why;
+    const bool copied = in >= 0 && CopyToNewFile(in, backupBase, backup, why);
+    if (in < 0) why = std::strerror(errno);
+    if (in >= 0) ::close(in);
+    if (!copied) {
+      error = staged.file + ": no backup made, the hive is left as it was (" + why + ")";
+      backup.clear();
+      DiscardHive(staged);
+      return false;
+    }
+  }
+  // A rename replaces the name itself: a link there would be replaced, not followed.
+  if (std::rename(staged.staged.c_str(), staged.file.c_str()) != 0) {
+    error = ErrnoText(staged.file);
+    if (!backup.empty()) ::unlink(backup.c_str());
+    backup.clear();
+    DiscardHive(staged);
+    return false;
+  }
+  staged.staged.clear();
+  DiscardHive(staged);
+  return true;
+}
+
+void DiscardHive(StagedHive& staged) {
+  if (!staged.staged.empty()) ::unlink(staged.staged.c_str());
+  if (!staged.folder.empty()) ::rmdir(staged.folder.c_str());
+  staged.staged.clear();
+  staged.folder.clear();
 }
 
 bool SaveHive(const std::string& file, Registry& registry, const HivePlace& place, const std::string& backup,
               bool& changed, std::string& error) {
   changed = false;
-  hive_h* h = hivex_open(file.c_str(), HIVEX_OPEN_WRITE);
-  if (h == nullptr) {
-    error = ErrnoText(file);
+  StagedHive staged;
+  std::string made;
+  if (!StageHive(file, registry, place, staged, error)) return false;
+  changed = !staged.staged.empty();
+  if (!CommitHive(staged, backup, made, error)) {
+    changed = false;
     return false;
   }
-  HiveWriter writer(h, registry, place.root);
-  bool ok = writer.Sync(hivex_root(h), place.path);
-  if (!ok) error = file + ": " + writer.error;
-  if (ok && writer.changed) {
-    std::error_code ec;
-    if (!backup.empty() &&
-        !std::filesystem::copy_file(file, backup, std::filesystem::copy_options::overwrite_existing, ec)) {
-      error = file + ": cannot copy it to " + backup + " (" + ec.message() + ")";
-      ok = false;
-    }
-    // Written beside the hive and renamed over it: a failed write leaves the hive as it was.
-    const std::string next = file + ".orvnew";
-    if (ok && hivex_commit(h, next.c_str(), 0) != 0) {
-      error = ErrnoText(next);
-      std::filesystem::remove(next, ec);
-      ok = false;
-    }
-    if (ok && std::rename(next.c_str(), file.c_str()) != 0) {
-      error = ErrnoText(file);
-      std::filesystem::remove(next, ec);
-      ok = false;
-    }
-    changed = ok;
-  }
-  hivex_close(h);
-  return ok;
+  return true;
 }
 
 void SyncTree(Registry& registry, const HivePlace& from, const HivePlace& to, TreeSync mode) {

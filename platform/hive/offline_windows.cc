@@ -1,8 +1,9 @@
 #include "platform/hive/offline_windows.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 #include "base/text.h"
 
@@ -28,6 +29,31 @@ std::string ReadText(Registry& registry, RegRoot root, const std::string& path, 
   if (!key || key->QueryValue(name, kind, data) != kRegOk) return std::string();
   if (kind == kRegDword) return std::to_string(RegDataDword(data));
   return RegDataText(data);
+}
+
+// True when a name of `native` after the folder `root` is a symbolic link,
+// the last one included.
+bool PassesLink(std::string root, const std::string& native) {
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  if (native.compare(0, root.size(), root) != 0) return true;  // not below the folder at all
+  for (size_t pos = native.find('/', root.size() + 1);; pos = native.find('/', pos + 1)) {
+    struct stat st;
+    const std::string part = native.substr(0, pos);
+    if (::lstat(part.c_str(), &st) != 0) return false;  // nothing further exists
+    if (S_ISLNK(st.st_mode)) return true;
+    if (pos == std::string::npos) return false;
+  }
+}
+
+// Whether one of two places lies in the other (or they are the same).
+bool Overlap(const HivePlace& a, const HivePlace& b) {
+  if (a.root != b.root) return false;
+  const std::string x = UpperCase(a.path) + "\\", y = UpperCase(b.path) + "\\";
+  return a.path.empty() || b.path.empty() || x.compare(0, y.size(), y) == 0 || y.compare(0, x.size(), x) == 0;
+}
+
+std::string PlaceText(const HivePlace& place) {
+  return std::string(place.root == RegRoot::Users ? "HKU\\" : "HKLM\\") + place.path;
 }
 
 }  // namespace
@@ -68,6 +94,7 @@ bool OfflineWindows::Reload(std::string& error) {
     for (const std::string& v : values) (void)key->DeleteValue(v);
   }
   hives_.clear();
+  warnings_.clear();
   users_.clear();
   current_ = -1;
   controlSet_.clear();
@@ -96,20 +123,45 @@ bool OfflineWindows::Load(const std::string& user, std::string& error) {
   return true;
 }
 
+bool OfflineWindows::AddHive(const std::string& file, const HivePlace& place, bool required, bool& loaded,
+                             std::string& error) {
+  loaded = false;
+  if (PassesLink(root_, file)) {
+    const std::string why = file + ": its path passes a symbolic link";
+    if (required) error = why;
+    else warnings_.push_back(why + "; not read, never written");
+    return !required;
+  }
+  for (const OfflineHive& other : hives_) {
+    if (Overlap(other.place, place)) {
+      warnings_.push_back(file + ": not read, its key " + PlaceText(place) + " is taken by " + other.file);
+      return !required;
+    }
+  }
+  OfflineHive hive{file, place, std::string()};
+  std::string why;
+  if (!LoadHive(file, *registry_, place, why, &hive.damage)) {
+    (void)registry_->DeleteKeyTree(place.root, place.path);
+    if (required) error = why;
+    else warnings_.push_back(why + "; not read");
+    return !required;
+  }
+  if (!hive.damage.empty())
+    warnings_.push_back(file + " is damaged (" + hive.damage + "): read as far as it goes, never written");
+  hives_.push_back(hive);
+  loaded = true;
+  return true;
+}
+
 bool OfflineWindows::LoadHives(std::string& error) {
   Registry& registry = *registry_;
   const std::string config = windows_ + "\\system32\\config\\";
-  for (const char* name : {"SOFTWARE", "SYSTEM"}) {
-    OfflineHive hive{fs_->NativePath(config + name), {RegRoot::LocalMachine, name}};
-    if (!LoadHive(hive.file, registry, hive.place, error)) return false;
-    hives_.push_back(hive);
-  }
+  bool loaded = false;
+  for (const char* name : {"SOFTWARE", "SYSTEM"})
+    if (!AddHive(fs_->NativePath(config + name), {RegRoot::LocalMachine, name}, true, loaded, error)) return false;
   // The settings of the logon screen and new profiles, where there are any.
-  if (fs_->FileExists(config + "DEFAULT")) {
-    OfflineHive hive{fs_->NativePath(config + "DEFAULT"), {RegRoot::Users, ".DEFAULT"}};
-    if (!LoadHive(hive.file, registry, hive.place, error)) return false;
-    hives_.push_back(hive);
-  }
+  if (fs_->FileExists(config + "DEFAULT"))
+    (void)AddHive(fs_->NativePath(config + "DEFAULT"), {RegRoot::Users, ".DEFAULT"}, false, loaded, error);
   const std::string current = ReadText(registry, RegRoot::LocalMachine, "SYSTEM\\Select", "Current");
   int32_t number = 0;
   if (TryStrToInt(current, number) && number > 0 && number < 1000) {
@@ -125,15 +177,22 @@ bool OfflineWindows::LoadHives(std::string& error) {
   SyncTree(registry, {RegRoot::LocalMachine, "SOFTWARE\\Classes"}, {RegRoot::ClassesRoot, ""}, TreeSync::kMerge);
 
   FindUsers();
-  for (const OfflineUser& u : users_) {
-    OfflineHive hive{u.ntuser, {RegRoot::Users, u.sid}};
-    if (!LoadHive(hive.file, registry, hive.place, error)) return false;
-    hives_.push_back(hive);
-    if (u.usrclass.empty()) continue;
-    OfflineHive classes{u.usrclass, {RegRoot::Users, u.sid + "_Classes"}};
-    if (!LoadHive(classes.file, registry, classes.place, error)) return false;
-    hives_.push_back(classes);
+  // Profiles the profile list names take their keys first; one whose key is
+  // taken already (a folder named like another's SID) is left out.
+  std::vector<OfflineUser> kept;
+  for (bool listed : {true, false}) {
+    for (OfflineUser& u : users_) {
+      if (u.listed != listed) continue;
+      if (!AddHive(u.ntuser, {RegRoot::Users, u.sid}, false, loaded, error) || !loaded) continue;
+      if (!u.usrclass.empty() &&
+          (!AddHive(u.usrclass, {RegRoot::Users, u.sid + "_Classes"}, false, loaded, error) || !loaded))
+        u.usrclass.clear();
+      kept.push_back(u);
+    }
   }
+  std::sort(kept.begin(), kept.end(),
+            [](const OfflineUser& a, const OfflineUser& b) { return UpperCase(a.name) < UpperCase(b.name); });
+  users_ = std::move(kept);
   return true;
 }
 
@@ -167,8 +226,12 @@ void OfflineWindows::FindUsers() {
         if (u.usrclass.empty() && fs_->FileExists(u.profile + classes))
           u.usrclass = fs_->NativePath(u.profile + classes);
       u.sid = u.name;
-      for (const auto& entry : listed)
-        if (SameText(entry.first, u.name)) u.sid = entry.second;
+      for (const auto& entry : listed) {
+        if (SameText(entry.first, u.name)) {
+          u.sid = entry.second;
+          u.listed = true;
+        }
+      }
       users_.push_back(u);
     }
   }
@@ -238,7 +301,8 @@ void OfflineWindows::SetFolders() {
   system.SetEnvironment("TMP", temp);
 }
 
-bool OfflineWindows::WriteBack(std::vector<std::pair<std::string, std::string>>& written, std::string& error) {
+bool OfflineWindows::WriteBack(std::vector<std::pair<std::string, std::string>>& written,
+                               std::vector<std::string>& notWritten) {
   Registry& registry = *registry_;
   if (const OfflineUser* u = currentUser()) {
     SyncTree(registry, {RegRoot::CurrentUser, ""}, {RegRoot::Users, u->sid}, TreeSync::kMirror);
@@ -252,24 +316,32 @@ bool OfflineWindows::WriteBack(std::vector<std::pair<std::string, std::string>>&
   }
   // The current control set is a link on Windows, not a key of the hive.
   (void)registry.DeleteKeyTree(RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet");
-  bool ok = true;
-  for (const OfflineHive& hive : hives_) {
-    bool changed = false;
-    // An earlier run's backup is kept: the next free name takes this one.
-    std::string backup = hive.file + kBackupSuffix;
-    for (int n = 2; n < 1000 && std::filesystem::exists(backup); ++n)
-      backup = hive.file + kBackupSuffix + std::to_string(n);
-    if (!SaveHive(hive.file, registry, hive.place, backup, changed, error)) {
-      ok = false;
-      break;
-    }
-    if (changed) written.emplace_back(hive.file, backup);
+  // Every hive is staged before any is replaced.
+  std::vector<StagedHive> staged(hives_.size());
+  std::vector<bool> ready(hives_.size(), false);
+  for (size_t i = 0; i < hives_.size(); ++i) {
+    const OfflineHive& hive = hives_[i];
+    std::string error;
+    if (!hive.damage.empty())
+      notWritten.push_back(hive.file + ": not written, it is damaged (" + hive.damage + ")");
+    else if (!StageHive(hive.file, registry, hive.place, staged[i], error))
+      notWritten.push_back(error + "; not written");
+    else
+      ready[i] = true;
+  }
+  for (size_t i = 0; i < hives_.size(); ++i) {
+    if (!ready[i] || staged[i].staged.empty()) continue;
+    std::string backup, error;
+    if (CommitHive(staged[i], hives_[i].file + kBackupSuffix, backup, error))
+      written.emplace_back(hives_[i].file, backup);
+    else
+      notWritten.push_back(error);
   }
   // The view stays usable: the current control set is there again.
   if (!controlSet_.empty())
     SyncTree(registry, {RegRoot::LocalMachine, "SYSTEM\\" + controlSet_},
              {RegRoot::LocalMachine, "SYSTEM\\CurrentControlSet"}, TreeSync::kMirror);
-  return ok;
+  return notWritten.empty();
 }
 
 }  // namespace orv

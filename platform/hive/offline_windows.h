@@ -10,6 +10,12 @@
 // the profile list (the folder name when it is not listed); HKCU is one of
 // those users; HKCR is SOFTWARE\Classes overlaid by that user's classes.
 // WriteBack carries changes back into the hive files.
+//
+// The installation may be hostile. A hive whose path below the folder
+// passes a symbolic link is never read or written; no two hives are loaded
+// under one key (a profile whose key is taken is left out); a hive in which
+// loading met damage is read as far as it goes and never written. Each of
+// these is told in warnings().
 #pragma once
 
 #include <string>
@@ -29,12 +35,14 @@ struct OfflineUser {
   std::string sid;      // its key below HKU
   std::string ntuser;   // native path of NTUSER.DAT
   std::string usrclass; // native path of UsrClass.dat, empty when there is none
+  bool listed = false;  // the SID comes from the profile list
 };
 
 // A hive file and where its tree lies in the registry.
 struct OfflineHive {
   std::string file;  // native path
   HivePlace place;
+  std::string damage;  // what loading met; a damaged hive is never written
 };
 
 class OfflineWindows {
@@ -61,12 +69,18 @@ class OfflineWindows {
   // Carries the registry as it is now into the hive files: HKCU into its
   // user's hive, deletions below HKCR into the classes of SOFTWARE and of
   // the user (other changes made through HKCR are not written), the current
-  // control set into the one it stands for; then writes each hive that
-  // changed, after copying it to its name plus kBackupSuffix (plus 2, 3 ...
-  // when an earlier run's backup is there). `written`
-  // lists the hive files written, each with its backup. False, with the reason in `error`, at the
-  // first hive that cannot be written (those before it are written).
-  bool WriteBack(std::vector<std::pair<std::string, std::string>>& written, std::string& error);
+  // control set into the one it stands for. Every hive that changed is
+  // staged first (written beside it and read back); then each is copied to
+  // its name plus kBackupSuffix (plus 2, 3 ... when an earlier run's backup
+  // is there) and replaced. `written` lists the hive files written, each
+  // with its backup; `notWritten` says for each hive left as it was why (it
+  // is damaged, or staging or replacing it failed). False when a hive is in
+  // `notWritten`.
+  bool WriteBack(std::vector<std::pair<std::string, std::string>>& written, std::vector<std::string>& notWritten);
+
+  // What was left out or will not be written, one text each: hives refused
+  // or damaged, profiles left out.
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
   const std::vector<OfflineUser>& users() const { return users_; }
   // The user of HKCU; null when the installation has no user profile.
@@ -77,6 +91,10 @@ class OfflineWindows {
  private:
   bool Load(const std::string& user, std::string& error);
   bool LoadHives(std::string& error);
+  // Loads a hive file below `place` unless its path passes a link or the
+  // place is taken. With `required`, failing to read it is an error;
+  // otherwise it is a warning and the hive is left out. `loaded` tells.
+  bool AddHive(const std::string& file, const HivePlace& place, bool required, bool& loaded, std::string& error);
   void FindUsers();
   void SetFolders();
 
@@ -89,6 +107,7 @@ class OfflineWindows {
   std::vector<OfflineUser> users_;
   int current_ = -1;
   std::vector<OfflineHive> hives_;
+  std::vector<std::string> warnings_;
 };
 
 }  // namespace orv

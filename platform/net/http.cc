@@ -17,6 +17,12 @@ const char* HttpStatusText(HttpStatus status) {
   return "";
 }
 
+uint64_t RequestTimeLimitSeconds(const HttpRequest& request) {
+  if (request.maxBytes == UINT64_MAX) return UINT64_MAX;
+  const uint64_t timeout = request.timeoutSeconds > 0 ? static_cast<uint64_t>(request.timeoutSeconds) : 1;
+  return timeout + request.maxBytes / kSlowestRate + (request.maxBytes % kSlowestRate != 0);
+}
+
 bool IsWebAddress(const std::string& url) {
   return StartsWithText(url, "http://") || StartsWithText(url, "https://");
 }

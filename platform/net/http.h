@@ -1,7 +1,9 @@
 // HTTP GET of one address, its body handed on a piece at a time as it
 // arrives: the web update's description file and archive. WinINet on
 // Windows, libcurl elsewhere. Addresses are http:// or https://; redirections
-// are not followed; only the status 200 counts as an answer.
+// are not followed; only the status 200 counts as an answer, and only whole:
+// a body shorter than its announced length, or a chunked one that ends
+// without its last chunk, fails.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,9 @@ struct HttpRequest {
   // so does an announced length past it, before any of the body is handed on.
   uint64_t maxBytes = UINT64_MAX;
   // Connecting may take this long, and so may any silence of the server
-  // while it answers: the request then ends with kTimedOut.
+  // while it answers: the request then ends with kTimedOut. So does a request
+  // that takes longer as a whole than RequestTimeLimitSeconds, however
+  // steadily the server sends.
   int timeoutSeconds = 30;
   // https:// servers are always checked against trusted certificates: the
   // system's, or, when this names a file of PEM certificates, those instead
@@ -63,6 +67,17 @@ struct HttpResult {
   int httpCode = 0;     // the server's status code, 0 when none came
   std::string message;  // the client's own words for a failure, for logs
 };
+
+// The slowest average rate a request may have, in bytes a second, over the
+// whole of the size limit: a server that sends a few bytes now and then
+// cannot hold a request for ever.
+constexpr uint64_t kSlowestRate = 64 * 1024;
+
+// The longest one request may take from its start to its last byte, in
+// seconds: the time-out (for connecting and the first answer) and the time
+// maxBytes takes at kSlowestRate. A request without a size limit has none
+// (UINT64_MAX).
+uint64_t RequestTimeLimitSeconds(const HttpRequest& request);
 
 // A short English description ("timed out"), for messages.
 const char* HttpStatusText(HttpStatus status);

@@ -1,6 +1,8 @@
 // The HTTP client over libcurl.
 #include <curl/curl.h>
 
+#include <climits>
+#include <cstdio>
 #include <string>
 
 #include "platform/net/http.h"
@@ -13,6 +15,7 @@ struct Transfer {
   const HttpRequest* request = nullptr;
   HttpReceiver* receiver = nullptr;
   uint64_t received = 0;
+  uint64_t expected = 0;  // the announced length, 0 when none
   bool begun = false;
   HttpStatus stoppedBy = HttpStatus::kOk;  // why a callback ended the transfer
 };
@@ -35,6 +38,7 @@ bool BeginBody(Transfer& t) {
     return false;
   }
   t.receiver->Status("Connected.");
+  t.expected = expected;
   t.receiver->Begin(expected);
   return true;
 }
@@ -103,6 +107,9 @@ class CurlHttpClient : public HttpClient {
     // A server that sends nothing for the time-out is given up.
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeout);
+    // Nor may one that sends a little now and then take for ever.
+    const uint64_t limit = RequestTimeLimitSeconds(request);
+    if (limit < static_cast<uint64_t>(LONG_MAX)) curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(limit));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -116,6 +123,12 @@ class CurlHttpClient : public HttpClient {
     // An answer without a body still has to be 200.
     if (code == CURLE_OK && !t.begun && !BeginBody(t)) {
       result.status = t.stoppedBy;
+    } else if (code == CURLE_OK && t.expected && t.received != t.expected) {
+      // libcurl refuses a cut answer itself; should it ever pass one, it is
+      // refused here all the same.
+      result.status = HttpStatus::kFailed;
+      std::snprintf(error, sizeof error, "the answer ended after %llu of %llu bytes",
+                    static_cast<unsigned long long>(t.received), static_cast<unsigned long long>(t.expected));
     } else if (code == CURLE_OK) {
       result.status = HttpStatus::kOk;
     } else if (t.stoppedBy != HttpStatus::kOk) {

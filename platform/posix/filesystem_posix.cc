@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/codepage.h"
 #include "base/text.h"
 #include "platform/posix/posix_filesystem.h"
 
@@ -25,14 +26,17 @@ bool HasDrive(const std::string& path) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
-// The entry of `folder` whose name equals `name` without regard to case.
+// The entry of `folder` whose name (in the code page) equals `name` without
+// regard to case; `name` in UTF-8 when there is none.
 std::string MatchEntry(const std::string& folder, const std::string& name) {
+  const std::string utf8 = Utf8FromCp1252(name);
   struct stat st;
-  if (::stat((folder + "/" + name).c_str(), &st) == 0) return name;
-  std::string found = name;
+  if (::stat((folder + "/" + utf8).c_str(), &st) == 0) return utf8;
+  std::string found = utf8;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* entry = ::readdir(dir)) {
-      if (SameText(entry->d_name, name)) {
+      std::string system;
+      if (NameFromNative(entry->d_name, system) && SameText(system, name)) {
         found = entry->d_name;
         break;
       }
@@ -40,6 +44,22 @@ std::string MatchEntry(const std::string& folder, const std::string& name) {
     ::closedir(dir);
   }
   return found;
+}
+
+// `path` with backslashes as slashes, no doubled slashes and no trailing
+// one; empty when a name of it is "..".
+std::string PlainNative(const std::string& path) {
+  std::string out;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t next = path.find_first_of("\\/", pos);
+    if (next == std::string::npos) next = path.size();
+    const std::string name = path.substr(pos, next - pos);
+    if (name == "..") return std::string();
+    if (!name.empty() && name != ".") out += "/" + name;
+    pos = next + 1;
+  }
+  return out.empty() ? "/" : out;
 }
 
 class PosixReadableFile : public ReadableFile {
@@ -156,12 +176,34 @@ void PosixFileSystem::MapDrive(char letter, const std::string& root) {
   drives_[AsciiUpper(letter)] = root;
 }
 
+void PosixFileSystem::ConfineNativePaths(const std::vector<std::string>& allowed) {
+  confined_ = true;
+  allowed_.clear();
+  for (const std::string& path : allowed) {
+    const std::string full = FullPath(path);
+    if (!path.empty() && full[0] == '/') allowed_.push_back(PlainNative(full));
+  }
+}
+
+bool NameFromNative(const std::string& native, std::string& name) {
+  std::string system;
+  if (!ExactCp1252FromUtf8(native, system) || system.find('\\') != std::string::npos) return false;
+  name.swap(system);
+  return true;
+}
+
 std::string PosixFileSystem::NativePath(const std::string& path) const {
   if (!HasDrive(path)) {
     std::string native = path;
     for (char& c : native)
       if (c == '\\') c = '/';
-    return native;
+    if (!confined_) return native;
+    const std::string full = native.empty() ? native : FullPath(native);
+    const std::string plain = full.empty() || full[0] != '/' ? std::string() : PlainNative(full);
+    for (const std::string& allowed : allowed_)
+      if (!plain.empty() && (plain == allowed || plain.compare(0, allowed.size() + 1, allowed + "/") == 0))
+        return native;
+    return std::string();
   }
   auto drive = drives_.find(AsciiUpper(path[0]));
   if (drive == drives_.end()) return std::string();
@@ -193,6 +235,7 @@ bool PosixFileSystem::FileExists(const std::string& path) const {
 }
 
 std::string PosixFileSystem::TempFolder() const {
+  if (!temp_.empty()) return temp_.back() == '/' ? temp_ : temp_ + "/";
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = tmp && *tmp ? tmp : "/tmp";
   if (folder.back() != '/') folder += '/';
@@ -294,12 +337,18 @@ bool PosixFileSystem::ListFolder(const std::string& folder, std::vector<FolderEn
   // The entries' paths as the caller names them, for their remembered bits.
   const std::string under =
       folder.empty() || folder.back() == '\\' || folder.back() == '/' ? folder : folder + "\\";
+  const bool onDrive = HasDrive(folder);
   while (dirent* d = ::readdir(dir)) {
-    const std::string name = d->d_name;
+    std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
     if (::lstat((base + name).c_str(), &st) != 0) continue;
     FolderEntry entry;
+    if (onDrive && !NameFromNative(d->d_name, name)) {
+      if (std::find(unnameable_.begin(), unnameable_.end(), base + d->d_name) == unnameable_.end())
+        unnameable_.push_back(base + d->d_name);
+      continue;
+    }
     entry.name = name;
     if (S_ISDIR(st.st_mode)) {
       entry.attributes = kAttrDirectory;

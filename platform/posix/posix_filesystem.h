@@ -7,10 +7,17 @@
 // write, creation, rename, deletion or mode change whose path passes a link
 // there fails. Temporary files are created anew (never opened through a link
 // of their name), and a link's target never has its mode changed.
+//
+// Names on a mapped drive are the system's, in its code page; native names
+// are UTF-8, and each is translated. A native name there that the code page
+// cannot hold (or that holds a backslash, which no Windows name can) is
+// left out of listings and noted in Unnameable(). Native paths (without a
+// drive) are used as bytes, as given.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/filesystem.h"
 
@@ -24,6 +31,19 @@ class PosixFileSystem : public FileSystem {
   // letter, else `path` with backslashes turned into slashes. Names that do not
   // exist keep the spelling they were given. Empty when the drive is not mapped.
   std::string NativePath(const std::string& path) const;
+  // NativePath for a change at `path`: empty when a folder on the way below
+  // a mapped drive's folder is a symbolic link.
+  std::string WritablePath(const std::string& path) const;
+  // Native paths reach only these files and folders (and what lies below
+  // them) from now on; any other path without a drive letter resolves to
+  // nothing and is missing. For scanning a mounted installation, whose
+  // registry may name any path.
+  void ConfineNativePaths(const std::vector<std::string>& allowed);
+  // The folder TempFolder gives from now on (TMPDIR or /tmp before).
+  void SetTempFolder(const std::string& folder) { temp_ = folder; }
+  // The native paths of entries left out of listings of mapped drives
+  // because their names cannot be written in the code page.
+  const std::vector<std::string>& Unnameable() const { return unnameable_; }
 
   bool FileExists(const std::string& path) const override;
   std::string TempFolder() const override;
@@ -59,9 +79,6 @@ class PosixFileSystem : public FileSystem {
   bool RemoveFolderTree(const std::string& path) override;
 
  private:
-  // NativePath for a change at `path`: empty when a folder on the way below
-  // a mapped drive's folder is a symbolic link.
-  std::string WritablePath(const std::string& path) const;
   // The key of `path` among the remembered bits.
   std::string AttributeKey(const std::string& path) const;
   // `native` (directory, read-only, link bits, with the archive bit of a file
@@ -71,6 +88,14 @@ class PosixFileSystem : public FileSystem {
   void Forget(const std::string& path, bool below);
   std::map<char, std::string> drives_;
   std::map<std::string, uint32_t> remembered_;  // hidden, system and archive bits by AttributeKey
+  std::vector<std::string> allowed_;             // ConfineNativePaths; empty: every native path
+  bool confined_ = false;
+  std::string temp_;
+  mutable std::vector<std::string> unnameable_;
 };
+
+// The system's name (code page) of a native file name; false when the code
+// page cannot hold it or it holds a backslash.
+bool NameFromNative(const std::string& native, std::string& name);
 
 }  // namespace orv

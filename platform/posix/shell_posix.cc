@@ -16,7 +16,8 @@ int RemoveEntry(const char* path, const struct stat*, int, FTW*) { return ::remo
 bool PosixShell::DeletePath(const std::string& path, bool toRecycleBin) {
   // There is no recycle bin here: refuse rather than delete for good.
   if (path.empty() || toRecycleBin) return false;
-  const std::string native = fs_.NativePath(path);
+  // Never through a linked folder on the way; the last name, when a link, goes as a link.
+  const std::string native = fs_.WritablePath(path);
   struct stat st;
   if (native.empty() || ::lstat(native.c_str(), &st) != 0) return false;
   // Depth first, links removed as links and never followed.

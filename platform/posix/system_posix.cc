@@ -191,23 +191,28 @@ std::vector<FolderEntry> PosixSystem::FindAll(const std::string& pattern) const 
   const std::string folder = fs_.NativePath(full.substr(0, slash + 1));
   if (folder.empty()) return entries;
 
-  std::vector<std::string> names;
+  // Native names, with the system's (code page) names on a mapped drive.
+  const bool onDrive = full.size() >= 2 && full[1] == ':';
+  std::vector<std::pair<std::string, std::string>> names;
   if (mask.find_first_of("*?") == std::string::npos) {
     const std::string native = fs_.NativePath(full);
-    names.push_back(native.substr(native.rfind('/') + 1));
+    const std::string last = native.substr(native.rfind('/') + 1);
+    std::string name = last;
+    if (!onDrive || NameFromNative(last, name)) names.emplace_back(last, name);
   } else if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* found = ::readdir(dir)) {
       const std::string candidate = found->d_name;
-      if (candidate != "." && candidate != ".." && MatchesMask(candidate, mask))
-        names.push_back(candidate);
+      std::string name = candidate;
+      if (onDrive && !NameFromNative(candidate, name)) continue;
+      if (candidate != "." && candidate != ".." && MatchesMask(name, mask)) names.emplace_back(candidate, name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
   }
 
-  for (const std::string& name : names) {
+  for (const auto& [native, name] : names) {
     struct stat st;
-    if (::stat((folder + "/" + name).c_str(), &st) != 0) continue;
+    if (::stat((folder + "/" + native).c_str(), &st) != 0) continue;
     if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
     FolderEntry entry;
     entry.name = name;

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -104,5 +105,28 @@ void WorkerThread::Join() {
 }
 
 bool WorkerThread::Joinable() const { return state_->thread.joinable(); }
+
+bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds) {
+  struct Shared {
+    std::function<void()> work;
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  auto shared = std::make_shared<Shared>();
+  shared->work = std::move(work);
+  try {
+    std::thread([shared] {
+      shared->work();
+      std::lock_guard<std::mutex> hold(shared->lock);
+      shared->done = true;
+      shared->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  std::unique_lock<std::mutex> hold(shared->lock);
+  return shared->ended.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] { return shared->done; });
+}
 
 }  // namespace orv

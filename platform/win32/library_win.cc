@@ -1,6 +1,9 @@
 #include <windows.h>
 
+#include <string>
+
 #include "platform/library.h"
+#include "platform/win32/systemlibrary.h"
 
 namespace orv {
 namespace {
@@ -37,15 +40,25 @@ class Win32LibraryLoader : public LibraryLoader {
   }
 };
 
-// The call in progress: where an exception the library leaves unhandled
-// returns to. Calls into libraries happen on the user-interface thread only.
+// The call in progress on this thread: where an exception the library
+// leaves unhandled returns to.
 struct Guard {
   void* jump[5];
   DWORD code = 0;
   Guard* outer = nullptr;
+  // The thread's exception list (fs:[0] on i686) as it was before the call.
+  EXCEPTION_REGISTRATION_RECORD* exceptionList = nullptr;
 };
-Guard* activeGuard = nullptr;
+thread_local Guard* activeGuard = nullptr;
+// The filter that was there before ours: the process has one for all threads.
 LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+// The thread's information block (its first part is the NT_TIB). GCC takes
+// the segment read in NtCurrentTeb for an access out of bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+NT_TIB* ThreadInformation() { return reinterpret_cast<NT_TIB*>(NtCurrentTeb()); }
+#pragma GCC diagnostic pop
 
 // Reached when no handler of the library took the exception. The library's
 // frames are left behind as they are (they are its own, plain C frames by
@@ -62,19 +75,32 @@ LONG WINAPI LibraryFaultFilter(EXCEPTION_POINTERS* info) {
 bool CallIntoLibrary(const std::function<void()>& call, uint32_t& faultCode) {
   Guard guard;
   guard.outer = activeGuard;
+  guard.exceptionList = ThreadInformation()->ExceptionList;
   LPTOP_LEVEL_EXCEPTION_FILTER previous = SetUnhandledExceptionFilter(LibraryFaultFilter);
-  if (!guard.outer) previousFilter = previous;
+  // Another thread's call may have put ours there already.
+  if (previous != LibraryFaultFilter) previousFilter = previous;
   bool faulted = false;
   if (__builtin_setjmp(guard.jump) == 0) {
     activeGuard = &guard;
     call();
   } else {
+    // On i686 the handlers of the library and of the exception's dispatch
+    // are still linked from the thread's exception list, in the stack the
+    // jump left: the next exception would walk into it.
+    ThreadInformation()->ExceptionList = guard.exceptionList;
     faulted = true;
     faultCode = guard.code;
   }
   activeGuard = guard.outer;
   SetUnhandledExceptionFilter(previous);
   return faulted;
+}
+
+HMODULE LoadSystemLibrary(const char* fileName) {
+  char folder[MAX_PATH + 1] = {0};
+  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  return LoadLibraryA((std::string(folder, length) + "\\" + fileName).c_str());
 }
 
 LibraryLoader& MachineLibraryLoader() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/processes.h"
+#include "platform/win32/systemlibrary.h"
 
 namespace orv {
 
@@ -63,7 +64,7 @@ struct Functions {
   QuerySystemInformationFn querySystemInformation = nullptr;
 
   Functions() {
-    if (HMODULE psapi = LoadLibraryA("psapi.dll")) {
+    if (HMODULE psapi = LoadSystemLibrary("psapi.dll")) {
       enumProcesses = Lookup<EnumProcessesFn>(psapi, "EnumProcesses");
       enumModules = Lookup<EnumProcessModulesFn>(psapi, "EnumProcessModules");
       moduleFileName = Lookup<GetModuleFileNameExFn>(psapi, "GetModuleFileNameExA");

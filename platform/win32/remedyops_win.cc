@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/remedyops.h"
+#include "platform/win32/systemlibrary.h"
 
 namespace orv {
 
@@ -15,14 +16,6 @@ namespace {
 using DeinstallProviderFn = int(WSAAPI*)(LPGUID, LPINT);
 using UnregisterServerFn = HRESULT(STDAPICALLTYPE*)();
 using SfcIsFileProtectedFn = BOOL(WINAPI*)(HANDLE, LPCWSTR);
-
-// A library of the system folder, by its full path.
-HMODULE LoadSystemLibrary(const char* name) {
-  char folder[MAX_PATH + 1] = {0};
-  const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  return LoadLibraryA((std::string(folder) + "\\" + name).c_str());
-}
 
 class Win32RemedyOps : public RemedyOps {
  public:
@@ -52,7 +45,7 @@ class Win32RemedyOps : public RemedyOps {
   }
 
   bool DeinstallProvider(const ProviderId& provider) override {
-    // ws2_32 from the system folder by full path, loaded only for this call.
+    // ws2_32 from the system folder, loaded only for this call.
     HMODULE module = LoadSystemLibrary("ws2_32.dll");
     if (module == nullptr) return false;
     auto deinstall = reinterpret_cast<DeinstallProviderFn>(

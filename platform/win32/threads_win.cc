@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <memory>
 #include <new>
 
 #include "platform/threads.h"
@@ -88,5 +89,35 @@ void WorkerThread::Join() {
 }
 
 bool WorkerThread::Joinable() const { return state_->thread != nullptr; }
+
+namespace {
+
+struct TimedWork {
+  std::function<void()> work;
+  Event done{Event::ResetMode::kManual};
+};
+
+DWORD WINAPI TimedWorkThread(void* parameter) {
+  auto* work = static_cast<std::shared_ptr<TimedWork>*>(parameter);
+  (*work)->work();
+  (*work)->done.Set();
+  delete work;
+  return 0;
+}
+
+}  // namespace
+
+bool RunWithTimeLimit(std::function<void()> work, unsigned long milliseconds) {
+  auto shared = std::make_shared<TimedWork>();
+  shared->work = std::move(work);
+  auto* handed = new std::shared_ptr<TimedWork>(shared);
+  HANDLE thread = CreateThread(nullptr, 0, TimedWorkThread, handed, 0, nullptr);
+  if (!thread) {  // nothing runs: as if it had not ended
+    delete handed;
+    return false;
+  }
+  CloseHandle(thread);
+  return shared->done.WaitFor(milliseconds);
+}
 
 }  // namespace orv

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/systemlibrary.h"
 #include "platform/winsock.h"
 
 namespace orv {
@@ -28,10 +29,8 @@ std::string Narrow(const wchar_t* text, size_t maxChars) {
 class MachineCatalog : public WinsockCatalog {
  public:
   MachineCatalog() {
-    // From the system folder by full path, never through the search order.
-    char folder[MAX_PATH + 1] = {0};
-    const UINT length = GetSystemDirectoryA(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) module_ = LoadLibraryA((std::string(folder) + "\\ws2_32.dll").c_str());
+    // From the system folder, never through the search order.
+    module_ = LoadSystemLibrary("ws2_32.dll");
     if (module_ != nullptr) {
       enum_ = reinterpret_cast<EnumProtocolsFn>(reinterpret_cast<void*>(GetProcAddress(module_, "WSCEnumProtocols")));
       path_ = reinterpret_cast<ProviderPathFn>(reinterpret_cast<void*>(GetProcAddress(module_, "WSCGetProviderPath")));

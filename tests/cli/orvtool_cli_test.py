@@ -311,17 +311,18 @@ if native:
     if terminal:
         fail("scan --quiet drew on the terminal: %r" % terminal[:200])
     # The scan log on a terminal: UTF-8, and a folder name cannot send the
-    # terminal escape sequences; on a pipe the log keeps its bytes.
+    # terminal escape sequences; the log itself shows a name's control bytes
+    # escaped, on a pipe too, so a name forges no line.
     os.makedirs("esc/evil\x1b]0;owned\x07dir", exist_ok=True)
     open("esc/evil\x1b]0;owned\x07dir/QBarHelp.exe", "wb").write(b"planted")
     code, _, terminal = run_on_terminal(["scan", "-q", "--ref", "disk.ref", "esc"], work, stdout_terminal=True)
     if "\u00af".encode() * 38 not in terminal:
         fail("scan log on a terminal: the separator line is not UTF-8")
-    if b"\x1b" in terminal or b"\x07" in terminal or b"evil?]0;owned?dir" not in terminal:
+    if b"\x1b" in terminal or b"\x07" in terminal or b"evil<1B>]0;owned<07>dir" not in terminal:
         fail("scan log on a terminal: control characters reached it: %r" % terminal[-600:])
     code, out, _ = run(["scan", "--ref", "disk.ref", "esc"], work)
-    if b"evil\x1b]0;owned\x07dir" not in out:
-        fail("scan log on a pipe: the folder name lost its bytes")
+    if b"evil<1B>]0;owned<07>dir" not in out:
+        fail("scan log on a pipe: the folder name's control bytes are not shown escaped")
 
     # zip extract of many members, archive write and restore.
     with zipfile.ZipFile("many.zip", "w", zipfile.ZIP_DEFLATED) as z:

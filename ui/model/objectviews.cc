@@ -129,7 +129,8 @@ void ObjectView::BuildResultView(const tbotlist& result, const std::vector<std::
   Start(static_cast<size_t>(result.Count()), families, typeNames);
   for (int i = 0; i < result.Count(); ++i) {
     tbot* o = result.Items(i);
-    const bool checked = markAll || o->ObjType == kLsp || o->ObjType == kNsp;
+    // What a removal kept stays unchecked: it will be kept again.
+    const bool checked = (markAll || o->ObjType == kLsp || o->ObjType == kNsp) && o->Comment != kKeptProtected;
     AddRow(o, ResultLocationText(*o), ResultImageKind(o->ObjType), checked);
   }
 }

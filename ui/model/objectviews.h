@@ -65,7 +65,8 @@ class ObjectView {
  public:
   // Rebuilds from the scan result. A row is checked when `markAll` is on (the
   // tweak that marks every result, or the automatic clean-up pass), and always
-  // for layered and name-space providers. The rows refer to the records of
+  // for layered and name-space providers; never for what a removal kept
+  // (kKeptProtected). The rows refer to the records of
   // `result`: rebuild before those are freed.
   void BuildResultView(const tbotlist& result, const std::vector<std::string>& families,
                        const std::vector<std::string>& typeNames, bool markAll);

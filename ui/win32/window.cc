@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/systemlibrary.h"
+
 namespace orv::win {
 namespace {
 
@@ -54,7 +56,7 @@ bool InitControls() {
                                               ICC_PROGRESS_CLASS | ICC_BAR_CLASSES |
                                               ICC_STANDARD_CLASSES};
     const bool common = InitCommonControlsEx(&icc) != FALSE;
-    const bool rich = LoadLibraryA("riched20.dll") != nullptr;
+    const bool rich = LoadSystemLibrary("riched20.dll") != nullptr;
     state = common && rich && RegisterLayerClass() ? 1 : 2;
   }
   return state == 1;
