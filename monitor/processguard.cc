@@ -88,6 +88,12 @@ const std::vector<std::string>& ProcessPathCache::Running(Processes& processes, 
   return paths_;
 }
 
+bool ProcessPathCache::Settled() const {
+  for (const Entry& e : entries_)
+    if (e.path.empty() && e.failures < kReadAttempts) return false;
+  return true;
+}
+
 bool ProcessPathCache::SameProcesses() const {
   if (stamps_.size() != entries_.size()) return false;
   for (size_t i = 0; i < stamps_.size(); ++i) {

@@ -44,6 +44,9 @@ class ProcessPathCache {
                                           const std::function<bool()>& stop = nullptr);
   // Whether the last call gave other paths than the call before it.
   bool Changed() const { return changed_; }
+  // Whether every process of the last call was read or given up: a call
+  // with the same processes would read nothing.
+  bool Settled() const;
 
  private:
   struct Entry {
@@ -150,6 +153,9 @@ class ProcessGuard {
   std::string RunningText() const;
   const std::vector<std::string>& Current() const { return current_; }
   bool AlarmOpen() const { return alarmOpen_; }
+  // Whether a look with the same running processes would do nothing: every
+  // process read or given up, every new one handled.
+  bool Settled() const { return cache_.Settled() && current_ == previous_; }
 
   // Answers 1 (block), 5 (accept), 7 (not asked: an alarm is open or no
   // signature) or 0 (unanswered), and adds the process event except for 0.

@@ -237,6 +237,30 @@ TEST_F(ProcessGuardTest, AProgramGivenTheIdOfOneThatEndedIsStillChecked) {
   EXPECT_EQ("", host.text);
 }
 
+// The guard thread hands a check over only when the processes changed or the
+// last check was not settled: a program that cannot be read yet, or an
+// unanswered alarm, keeps it unsettled.
+TEST_F(ProcessGuardTest, ALookIsSettledOnceEveryProgramIsReadOrGivenUpAndHandled) {
+  EXPECT_FALSE(guard.Settled());  // nothing looked at yet
+  processes.Start(1, "C:\\Good\\Fine.exe");
+  Refresh();
+  EXPECT_TRUE(guard.Settled());
+  processes.unreadable = 3;
+  processes.Start(3, "C:\\Good\\Fine.exe");
+  for (int i = 1; i < ProcessPathCache::kReadAttempts; ++i) {
+    Refresh();
+    EXPECT_FALSE(guard.Settled()) << i;
+  }
+  Refresh();
+  EXPECT_TRUE(guard.Settled());  // given up
+  processes.Start(4, "C:\\Bad\\Evil.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  Refresh();
+  EXPECT_FALSE(guard.Settled());
+  Refresh();  // asked again, accepted
+  EXPECT_TRUE(guard.Settled());
+}
+
 TEST_F(ProcessGuardTest, AProgramThatWillNotEndIsReportedOnce) {
   processes.refuse = true;
   processes.Start(2, "C:\\Bad\\Evil.exe");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/autostartsnapshot.h"
+#include "platform/processes.h"
 
 namespace orv::win {
 namespace {
@@ -82,6 +83,9 @@ void GuardThread::Run(Event& stop) {
     for (int i = 0; i < MonitorGuardedKeyCount() && !stop.WaitFor(0); ++i) work_.CheckGuardedKey(i);
     if (processChecks_ && !stop.WaitFor(0)) work_.RecheckProcesses([&stop] { return stop.WaitFor(0); });
   });
+  // The processes at the last hand-over, and whether that check settled.
+  std::vector<ProcessStamp> stamps, seen;
+  bool settled = false;
   for (;;) {
     const DWORD wait = pacer_.WaitMilliseconds(GetTickCount(), processChecks_);
     const DWORD result = WaitForMultipleObjects(DWORD(handles.size()), handles.data(), FALSE,
@@ -96,8 +100,15 @@ void GuardThread::Run(Event& stop) {
       const int index = w.index;
       work_.Invoke([this, index] { work_.CheckGuardedKey(index); });
     }
-    if (pacer_.TakeDue(GetTickCount(), processChecks_))
-      work_.Invoke([this, &stop] { work_.RefreshProcesses([&stop] { return stop.WaitFor(0); }); });
+    if (pacer_.TakeDue(GetTickCount(), processChecks_)) {
+      const bool listed = MachineProcesses().ProcessStamps(stamps);
+      if (!listed || !settled || stamps != seen) {
+        work_.Invoke([this, &stop, &settled] {
+          settled = work_.RefreshProcesses([&stop] { return stop.WaitFor(0); });
+        });
+        seen.swap(stamps);
+      }
+    }
   }
   for (const WatchedKey& w : watched) {
     CloseHandle(w.event);

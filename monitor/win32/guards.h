@@ -29,7 +29,8 @@ class GuardWork {
   virtual void Invoke(const std::function<void()>& work) = 0;
   virtual void CheckGuardedKey(int index) = 0;
   // Looks at the running programs (RecheckProcesses: all of them again).
-  virtual void RefreshProcesses(const std::function<bool()>& stop) = 0;
+  // True when another look at the same processes would do nothing.
+  virtual bool RefreshProcesses(const std::function<bool()>& stop) = 0;
   virtual void RecheckProcesses(const std::function<bool()>& stop) = 0;
   virtual void CompareCookieFolder() = 0;
 };
@@ -63,7 +64,9 @@ void StopAndDrain(Guard& guard);
 // Waits on the guarded keys' change notifications and its stop event at
 // once; a signalled key is asked again first and then checked, so that a
 // value written back while it is being undone signals once more. Process
-// checks come at the guard mode's pace.
+// checks come at the guard mode's pace; the thread lists the processes
+// itself and hands the check over only when they changed or the last check
+// left something to look at again.
 class GuardThread : public Guard {
  public:
   GuardThread(GuardWork& work, int threshold, GuardPriority priority, bool processChecks)

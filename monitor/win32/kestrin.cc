@@ -136,13 +136,14 @@ class Monitor : public RegistryGuardHost,
     processGuard_.LookAtEveryProcessAgain();
     RefreshProcesses(stop);
   }
-  void RefreshProcesses(const std::function<bool()>& stop) override {
-    if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return;
+  bool RefreshProcesses(const std::function<bool()>& stop) override {
+    if (!settings_.Pref(kMonitorGuardProcesses) || reference_.processSignatures.Empty()) return true;
     ProcessGuardState state = ProcessState();
     const int allowed = allowed_.Count();
     processGuard_.RefreshProcessList(ProcessEnv(), state, stop);
     guardState_.accessBlocks = state.accessBlocks;
     if (view_ && allowed_.Count() != allowed) view_->FilterChanged();
+    return processGuard_.Settled();
   }
 
   // RegistryGuardHost and ProcessGuardHost.
