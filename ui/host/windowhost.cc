@@ -108,9 +108,7 @@ class WindowHost::PreferencesLink : public PrefActions {
     host_.FillPreferences();
   }
   void SelectFolders(HWND owner, std::vector<std::string>& folders) override {
-    FolderWindow window(host_.scanner_->texts(), host_.skin_.colors, folders);
-    if (!window.Open(owner)) return;
-    RunModal(window, owner, [&window] { return window.Closed(); });
+    host_.RunFolderWindow(owner, folders);
   }
   void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
 
@@ -297,6 +295,20 @@ CoreState WindowHost::MakeState() const {
   state.prerequisites.deepScanRegistry = s.options.Pref(kPrefDeepScanRegistry);
   state.prerequisites.scanFavorites = s.options.Pref(kPrefScanFavorites);
   return state;
+}
+
+void WindowHost::RunFolderWindow(HWND owner, std::vector<std::string>& folders) {
+  FolderWindow window(scanner_->texts(), skin_.colors, folders);
+  if (!window.Open(owner)) return;
+  RunModal(window, owner, [&window] { return window.Closed(); });
+}
+
+void WindowHost::SelectFolders() {
+  if (NobodyWatches()) return;
+  std::vector<std::string> folders = scanner_->settings().singleScanPaths;
+  RunFolderWindow(MainWindow(), folders);
+  scanner_->SetSelectedPaths(folders);
+  RefreshState();
 }
 
 void WindowHost::RefreshState() {

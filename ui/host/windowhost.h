@@ -105,6 +105,9 @@ class WindowHost : public ProgressObserver,
   void OpenSettings() override { OpenPreferences(-1); }
   void OpenSettingsPage(int page) override { OpenPreferences(page); }
   void OpenPreferences(int page);
+  // The scan-mode page's "Select": the selected-path list in the drive and
+  // folder selection window.
+  void SelectFolders() override;
   Tprefform* Preferences() { return prefs_.get(); }
   bool AllowClose() override;
   // The start timer, the first showing and WM_COPYDATA.
@@ -163,6 +166,9 @@ class WindowHost : public ProgressObserver,
   void Splash(const std::string& text);
   CoreState MakeState() const;
   void RefreshState();
+  // The drive and folder selection window, modal to `owner`, for `folders`
+  // ("Proceed" replaces them with the ticked folders).
+  void RunFolderWindow(HWND owner, std::vector<std::string>& folders);
   // Runs a scan verb and what follows it: the close it asked for.
   template <class Verb>
   void RunScanVerb(Verb verb);

@@ -601,7 +601,7 @@ FolderWindow::FolderWindow(const TextTable& texts, const ColorSet& colors,
 bool FolderWindow::Open(HWND owner) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   if (!CreateWindowAt(kProductTitle, style, WS_EX_DLGMODALFRAME, CentredOn(owner, kWidth, kHeight),
-                      owner))
+                      owner, kClassName))
     return false;
   const SIZE client = ClientSize();
   auto& header = Add<Label>();

@@ -214,6 +214,7 @@ class FolderWindow : public Window {
  public:
   enum : int { kProceedId = 1, kHeaderId = 10, kTreeId = 11 };
   constexpr static int kWidth = 356, kHeight = 324;
+  constexpr static const char* kClassName = "TSELFORM";
 
   FolderWindow(const TextTable& texts, const ColorSet& colors, std::vector<std::string>& folders);
   // Shows the tree with the list's folders ticked (their parents opened).
