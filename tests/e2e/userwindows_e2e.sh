@@ -2,7 +2,9 @@
 # The windows a user opens in the real scanner under Wine, in a prefix of its
 # own. "Select" on the scan-mode page opens the drive and folder selection
 # window (class "TSELFORM") on the selected-path list; "Proceed" keeps the
-# ticked folders, and the close saves them.
+# ticked folders, and the close saves them. A run the explorer verb started
+# ("+SD") shows its result page and then opens what the user asks for: an
+# object's details by a double click, the log window and the preferences.
 #   userwindows_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
 set -u
 src=$1; build=$2; shift 2
@@ -45,6 +47,14 @@ wait_text() {
   done
   return 1
 }
+# open_window TITLE: the window titled TITLE shows and is closed again.
+open_window() {
+  if tool wait-title "$1" 30; then
+    tool close-title "$1" || fail "cannot close \"$1\""
+  else
+    fail "no window \"$1\""
+  fi
+}
 
 # --- "Select" on the scan-mode page ------------------------------------------
 "${runner[@]}" 'C:\e2e\prog\Orvane.exe' &
@@ -60,4 +70,22 @@ wait_closed
 paths=$(tr -d '\r' < "$prog/prefs.ini" | awk -F= '$1 == "SingleScanPaths" {print $2}')
 [ "$paths" = 'C:\e2e\scan' ] || fail "the selected paths are \"$paths\", expected the ticked C:\\e2e\\scan"
 
+# --- A run of the explorer verb ----------------------------------------------
+"${runner[@]}" 'C:\e2e\prog\Orvane.exe' 'C:\e2e\scan' +SD &
+scanner_pid=$!
+if wait_text 207 "Scanning results"; then
+  tool dblclick TORVCORE 603 || fail "no result list"
+  open_window "Object Details"
+  tool post TORVCORE 202 || fail "cannot press \"Show logfile\""
+  open_window "Orvane 6 Log"
+  if tool open-prefs 60; then
+    tool close-window Tprefform
+  else
+    fail "the preferences did not open"
+  fi
+else
+  fail "the verb's scan showed no result page"
+fi
+tool close-window TORVCORE || fail "no scanner window to close"
+wait_closed
 finish userwindows_e2e

@@ -139,9 +139,9 @@ void WindowHost::Attach(Scanner& scanner) {
   scanner.SetMonitor(&monitor_);
 }
 
-bool WindowHost::NobodyWatches() const {
-  return core_ == nullptr || scanner_->run().Silent || scanner_->run().AutoRun;
-}
+bool WindowHost::NobodyWatches() const { return NobodySees() || scanner_->run().AutoRun; }
+
+bool WindowHost::NobodySees() const { return core_ == nullptr || scanner_->run().Silent; }
 
 bool WindowHost::Start() {
   const Settings& settings = scanner_->settings();
@@ -304,7 +304,7 @@ void WindowHost::RunFolderWindow(HWND owner, std::vector<std::string>& folders) 
 }
 
 void WindowHost::SelectFolders() {
-  if (NobodyWatches()) return;
+  if (NobodySees()) return;
   std::vector<std::string> folders = scanner_->settings().singleScanPaths;
   RunFolderWindow(MainWindow(), folders);
   scanner_->SetSelectedPaths(folders);
@@ -618,7 +618,7 @@ bool WindowHost::ConfirmList(const std::string& text, const std::vector<std::str
 
 void WindowHost::ShowLog(const std::string& caption, const std::string& title,
                          const std::vector<std::string>& lines) {
-  if (NobodyWatches()) return;
+  if (NobodySees()) return;
   LogWindow window(skin_.colors);
   if (!window.Open(MainWindow(), caption, title, lines)) return;
   RunModal(window, MainWindow(), [] { return false; });
@@ -691,7 +691,7 @@ void WindowHost::FillPreferences() {
 }
 
 void WindowHost::OpenPreferences(int page) {
-  if (NobodyWatches()) return;
+  if (NobodySees()) return;
   if (!prefs_) {
     // Made at the first opening and kept: the controls stay as they were
     // left between openings.

@@ -161,8 +161,14 @@ class WindowHost : public ProgressObserver,
   // `FillPreferences` from the scanner's settings and the language folder.
   void FillPreferences();
 
-  // True while nobody can answer a window: silent or started by itself.
+  // True while nobody can answer a window the program raises itself (a
+  // question, the progress window): silent or started by itself.
   bool NobodyWatches() const;
+  // True while no window can be shown at all: no main window, or silent.
+  // Only then are the windows the user asks for (the preferences, the log
+  // window, an archive's contents, details, the folder selection) refused:
+  // a run the explorer verb started shows its windows and keeps them.
+  bool NobodySees() const;
   void Splash(const std::string& text);
   CoreState MakeState() const;
   void RefreshState();
