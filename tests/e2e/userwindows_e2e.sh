@@ -4,7 +4,9 @@
 # window (class "TSELFORM") on the selected-path list; "Proceed" keeps the
 # ticked folders, and the close saves them. A run the explorer verb started
 # ("+SD") shows its result page and then opens what the user asks for: an
-# object's details by a double click, the log window and the preferences.
+# object's details by a double click (its file's size and date, and its
+# vendor's description and link from "description.ini"), the log window and
+# the preferences.
 #   userwindows_e2e.sh SOURCE_DIR BUILD_DIR RUNNER...
 set -u
 src=$1; build=$2; shift 2
@@ -26,6 +28,14 @@ object type=3 category=0 vendor="Gravelnet Toolbar" match="gravtool.exe" comment
 SRC
 orvtool ref build "$(win "$work/e2e.src")" 'C:\e2e\prog\reflist.ref' >/dev/null ||
   { echo "FAIL: cannot build the reference file"; exit 1; }
+cat > "$prog/description.ini" <<'INI'
+[Gravelnet Toolbar]
+content=Adds a toolbar.<BR>Reports the pages you visit.
+infourl=HTTP://WWW.Example.org/Gravelnet
+[Murkwell Spy]
+content=Not this one.
+INI
+sed -i 's/$/\r/' "$prog/description.ini"
 # The selected-path list holds the scan folder and a folder that is gone.
 cat > "$prog/prefs.ini" <<'INI'
 [Paths]
@@ -75,7 +85,19 @@ paths=$(tr -d '\r' < "$prog/prefs.ini" | awk -F= '$1 == "SingleScanPaths" {print
 scanner_pid=$!
 if wait_text 207 "Scanning results"; then
   tool dblclick TORVCORE 603 || fail "no result list"
-  open_window "Object Details"
+  if tool wait-title "Object Details" 30; then
+    # The rows' values (ui/win32/smallwindows.h): size 43, last activity 45,
+    # the description 12 and its link 14.
+    detail() { tool text Tdetform "$1" | tr -d '\r'; }
+    [ "$(detail 43)" = "11 Bytes" ] || fail "the size row shows \"$(detail 43)\""
+    [[ "$(detail 45)" =~ [0-9] ]] || fail "the last activity row shows \"$(detail 45)\", no file date"
+    [ "$(detail 12)" = "$(printf 'Adds a toolbar.\nReports the pages you visit.')" ] ||
+      fail "the description shows \"$(detail 12)\""
+    [ "$(detail 14)" = "http://www.example.org/gravelnet" ] || fail "the link shows \"$(detail 14)\""
+    tool close-title "Object Details" || fail "cannot close the details"
+  else
+    fail "no window \"Object Details\""
+  fi
   tool post TORVCORE 202 || fail "cannot press \"Show logfile\""
   open_window "Orvane 6 Log"
   if tool open-prefs 60; then

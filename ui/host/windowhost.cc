@@ -11,9 +11,14 @@
 #include "platform/desktop.h"
 #include "platform/library.h"
 #include "platform/net/http.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "scan/findinfile.h"
 #include "ui/model/language.h"
+#include "ui/model/smallwindows.h"
+#include "ui/systemtools.h"
 
 namespace orv::win {
 namespace {
@@ -134,6 +139,11 @@ void WindowHost::Attach(Scanner& scanner) {
   hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
   hooks.manual = [this] { OpenManual(); };
   hooks.extensions = [this] { return core_ ? core_->ExtensionsMenu() : nullptr; };
+  hooks.objectFacts = [this](const tbot& object, const std::string& vendor) {
+    SystemTools tools(MachineSystem(), MachineFileSystem(), MachineRegistry(), MachineShell(), MachineDesktop(),
+                      MachineProcesses(), scanner_->texts());
+    return ReadObjectFacts(tools, MachineSystem(), fs_, programFolder_, object, vendor);
+  };
   pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
   scanner.SetMonitor(&monitor_);
   scanner.SetMonitor(&monitor_);

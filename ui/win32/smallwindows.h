@@ -178,6 +178,7 @@ class DetailWindow : public Window {
   };
   constexpr static int kRows = 8;
   constexpr static int kMinWidth = 308, kMinHeight = 408;
+  constexpr static const char* kClassName = "Tdetform";
   constexpr static int kLocationWidth = 315;
 
   using TopicHandler = std::function<void(const std::string& topic)>;
