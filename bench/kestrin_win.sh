@@ -29,8 +29,8 @@ printf 'bad.example.test\r\n' > "$prog/sites.txt"
 monitor=$!
 wintool wait-window TKSMon 30 || { echo "no monitor window"; exit 1; }
 sleep 3
-echo "undo time (ms), 20 changes:"
-wintool undo-time BenchValue 20 | tr -d '\r' | sort -n | awk '{a[NR]=$1} END {print "  min " a[1] ", median " a[int((NR+1)/2)] ", max " a[NR]}'
+echo "undo time (ms), 50 changes:"
+wintool undo-time BenchValue 50 | tr -d '\r' | sort -n | awk '{a[NR]=$1} END {print "  min " a[1] ", median " a[int((NR+1)/2)] ", max " a[NR]}'
 # The monitor's processor time as Linux counts it for the process Wine runs
 # it in (user and system time of all its threads, in clock ticks).
 ticks() { awk '{print $14 + $15}' "/proc/$monitor/stat"; }

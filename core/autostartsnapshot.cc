@@ -175,24 +175,26 @@ std::string DecodeSnapshotFile(const std::string& bytes) {
   return text;
 }
 
-void BuildAutostartSnapshot(Registry& registry, SnapshotDocument& snapshot) {
-  snapshot.Clear();
+void AddKeyToSnapshot(Registry& registry, RegRoot root, const char* path, SnapshotDocument& snapshot) {
+  auto key = registry.OpenKey(root, path, kKeyRead, false);
+  if (!key) return;
+  const std::string section = SnapshotSection(root, path);
   std::string name, data;
-  for (const GuardedKey& guarded : kGuardedKeys) {
-    auto key = registry.OpenKey(guarded.root, guarded.path, kKeyRead, false);
-    if (!key) continue;
-    const std::string section = SnapshotSection(guarded.root, guarded.path);
-    uint32_t kind = 0;
-    for (uint32_t i = 0; key->EnumValue(i, name, kind, &data) == kRegOk; ++i) {
-      switch (kind) {
-        case kRegSz:
-        case kRegExpandSz: snapshot.Set(section, name, RegDataText(data)); break;
-        case kRegDword: snapshot.Set(section, name, std::to_string(RegDataDword(data))); break;
-        case kRegBinary: snapshot.Set(section, name, "1"); break;
-        default: break;
-      }
+  uint32_t kind = 0;
+  for (uint32_t i = 0; key->EnumValue(i, name, kind, &data) == kRegOk; ++i) {
+    switch (kind) {
+      case kRegSz:
+      case kRegExpandSz: snapshot.Set(section, name, RegDataText(data)); break;
+      case kRegDword: snapshot.Set(section, name, std::to_string(RegDataDword(data))); break;
+      case kRegBinary: snapshot.Set(section, name, "1"); break;
+      default: break;
     }
   }
+}
+
+void BuildAutostartSnapshot(Registry& registry, SnapshotDocument& snapshot) {
+  snapshot.Clear();
+  for (const GuardedKey& guarded : kGuardedKeys) AddKeyToSnapshot(registry, guarded.root, guarded.path, snapshot);
 }
 
 bool SaveAutostartSnapshot(FileSystem& fs, const std::string& programFolder,

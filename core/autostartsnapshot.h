@@ -99,6 +99,8 @@ std::string DecodeSnapshotFile(const std::string& bytes);
 // other kinds are left out, and so are keys that do not exist and value names
 // that no entry can hold (see Set).
 void BuildAutostartSnapshot(Registry& registry, SnapshotDocument& snapshot);
+// Records the values of one key, as above, without emptying the snapshot.
+void AddKeyToSnapshot(Registry& registry, RegRoot root, const char* path, SnapshotDocument& snapshot);
 
 // Writes the snapshot to the "mp" file of `programFolder` (ending with a
 // backslash) through a temporary file; an empty text deletes the file

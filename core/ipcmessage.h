@@ -122,6 +122,17 @@ bool ReadForwardedScan(const IpcMessage& message, ForwardedScan& scan);
 bool ReadScannerCommand(const IpcMessage& message, ScannerCommand& command);
 bool ReadAccessBlockCount(const IpcMessage& message, int32_t& count);
 
+// --- The pause ---------------------------------------------------------------
+
+// A pause (4097) that no resume follows ends by itself in the monitor after
+// kPauseLimitMs; a scanner whose work takes longer sends it again every
+// kPauseRenewMs, which starts that time again.
+constexpr uint32_t kPauseLimitMs = 3 * 60 * 1000;
+constexpr uint32_t kPauseRenewMs = 60 * 1000;
+// Whether a scanner that holds a pause since `since` sends it again at `now`
+// (milliseconds of a 32-bit tick count; its wrap is harmless).
+inline bool PauseDueForRenewal(uint32_t since, uint32_t now) { return uint32_t(now - since) >= kPauseRenewMs; }
+
 // --- Who may send ----------------------------------------------------------
 
 // The program files of the two programs.

@@ -510,6 +510,7 @@ const DefaultText kDefaultTexts[] = {
     {TextSection::Kestrin, 1071, "Process filter. Shows all recognized, but allowed processes."},
     {TextSection::Kestrin, 1072, "Total events during this session"},
     {TextSection::Kestrin, 1073, "(Reported, not restored)"},
+    {TextSection::Kestrin, 1074, "Monitoring paused by Orvane"},
     {TextSection::Cookies, 1000, "Tracking cookie blocked."},
     {TextSection::Cookies, 1001, "Name:"},
     {TextSection::Cookies, 1002, "Size:"},

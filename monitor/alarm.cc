@@ -36,7 +36,7 @@ AlarmContent Common(const TextTable& texts, const std::string& time) {
 AlarmContent RegistryAlarm(const TextTable& texts, int keyIndex, const ChangeDescription& change,
                            const std::string& time) {
   static const TextId kAttempt[] = {kTextAttemptAdd, kTextAttemptDelete, kTextAttemptChange};
-  const GuardedKey& key = kGuardedKeys[keyIndex];
+  const GuardedKey& key = MonitorGuardedKeys()[size_t(keyIndex)];
   const std::string section = SnapshotSection(key.root, key.path);
   AlarmContent c = Common(texts, time);
   c.sentence = texts.Get(kTextProtectedSentence);

@@ -88,6 +88,12 @@ const std::vector<std::string>& ProcessPathCache::Running(Processes& processes, 
   return paths_;
 }
 
+bool ProcessPathCache::Settled() const {
+  for (const Entry& e : entries_)
+    if (e.path.empty() && e.failures < kReadAttempts) return false;
+  return true;
+}
+
 bool ProcessPathCache::SameProcesses() const {
   if (stamps_.size() != entries_.size()) return false;
   for (size_t i = 0; i < stamps_.size(); ++i) {
@@ -225,6 +231,7 @@ void ProcessGuard::CheckNewProcesses(const ProcessGuardEnv& env, ProcessGuardSta
     if (signature == nullptr) continue;
     if (stop && stop()) return;  // the previous list stays: the next thread looks again
     const int answer = ProcessAlarm(env, state, path, signature);
+    if (answer == kAlarmUnanswered) return;  // the previous list stays: asked again
     if (answer == kAlarmBlock)
       (void)KillProcessByPath(env.processes, env.ntFamily, path);
     else if (!state.autoBlock)
@@ -243,6 +250,9 @@ void ProcessGuard::CheckNewProcesses(const ProcessGuardEnv& env, ProcessGuardSta
 int ProcessGuard::ProcessAlarm(const ProcessGuardEnv& env, ProcessGuardState& state,
                                const std::string& path, const tbot* signature) {
   if (alarmOpen_ || signature == nullptr) return kAlarmNotAsked;
+  // The signature is the reference data's; a reload while the question is
+  // open replaces that data, so the question works on its own copy.
+  const tbot asked = *signature;
   alarmOpen_ = true;
   env.host.Animate();
   int answer = kAlarmBlock;
@@ -252,7 +262,9 @@ int ProcessGuard::ProcessAlarm(const ProcessGuardEnv& env, ProcessGuardState& st
       bool& open;
       ~Closer() { open = false; }
     } closer{alarmOpen_};
-    answer = env.host.AskAboutProcess(path, *signature) == AlarmAnswer::Block ? kAlarmBlock : kAlarmAccept;
+    const AlarmAnswer given = env.host.AskAboutProcess(path, asked);
+    if (given == AlarmAnswer::Unanswered) return kAlarmUnanswered;
+    answer = given == AlarmAnswer::Block ? kAlarmBlock : kAlarmAccept;
     if (answer == kAlarmBlock) {
       ++state.accessBlocks;
       (void)KillProcessByPath(env.processes, env.ntFamily, path);
@@ -261,10 +273,10 @@ int ProcessGuard::ProcessAlarm(const ProcessGuardEnv& env, ProcessGuardState& st
       entry->ObjType = kFile;
       entry->Location = FolderOfPath(path);
       entry->Match = NameOfPath(path);
-      entry->Comment = signature->Comment;
+      entry->Comment = asked.Comment;
       const int32_t vendorCount = state.vendors ? int32_t(state.vendors->size()) : 0;
-      entry->Family = signature->Family >= 0 && signature->Family < vendorCount
-                          ? signature->Family
+      entry->Family = asked.Family >= 0 && asked.Family < vendorCount
+                          ? asked.Family
                           : (state.vendors ? FamilyIndex(*state.vendors, "Unknown") : 0);
       entry->Flag = 1;
       allowed_.push_back(path);

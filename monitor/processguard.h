@@ -44,6 +44,9 @@ class ProcessPathCache {
                                           const std::function<bool()>& stop = nullptr);
   // Whether the last call gave other paths than the call before it.
   bool Changed() const { return changed_; }
+  // Whether every process of the last call was read or given up: a call
+  // with the same processes would read nothing.
+  bool Settled() const;
 
  private:
   struct Entry {
@@ -124,6 +127,9 @@ constexpr const char* kPreviousPlaceholder = "void__dummyproc";
 constexpr int kAlarmBlock = 1;
 constexpr int kAlarmAccept = 5;
 constexpr int kAlarmNotAsked = 7;
+// The alarm ended without an answer: no event, nothing allowed, and the
+// program is put to the user again at the next look.
+constexpr int kAlarmUnanswered = 0;
 
 class ProcessGuard {
  public:
@@ -147,9 +153,13 @@ class ProcessGuard {
   std::string RunningText() const;
   const std::vector<std::string>& Current() const { return current_; }
   bool AlarmOpen() const { return alarmOpen_; }
+  // Whether a look with the same running processes would do nothing: every
+  // process read or given up, every new one handled.
+  bool Settled() const { return cache_.Settled() && current_ == previous_; }
 
-  // Answers 1 (block), 5 (accept) or 7 (not asked: an alarm is open or no
-  // signature), and adds the process event.
+  // Answers 1 (block), 5 (accept), 7 (not asked: an alarm is open or no
+  // signature) or 0 (unanswered), and adds the process event except for 0.
+  // `signature` needs to live only until the question is put.
   int ProcessAlarm(const ProcessGuardEnv& env, ProcessGuardState& state, const std::string& path,
                    const tbot* signature);
 

@@ -1,5 +1,7 @@
 #include "monitor/registryguard.h"
 
+#include <algorithm>
+
 #include "base/text.h"
 #include "monitor/texts.h"
 
@@ -8,6 +10,7 @@ namespace orv {
 namespace {
 
 constexpr const char* kBrowserKeys = "Software\\Microsoft\\Internet Explorer";
+constexpr const char* kBrowserKeys32 = "Software\\Wow6432Node\\Microsoft\\Internet Explorer";
 
 // A text in the form the snapshot keeps it: one line, trimmed.
 std::string SnapshotForm(const std::string& text) {
@@ -88,7 +91,7 @@ ChangeDescription CompareKey(Registry& registry, const SnapshotDocument& snapsho
                              const std::vector<HandledChange>& handled) {
   const std::string section = SnapshotSection(root, path);
   const std::vector<CurrentValue> current = ReadValues(registry, root, path);
-  const bool browserRule = !options.lockBrowserSettings && path.find(kBrowserKeys) != std::string::npos;
+  const bool browserRule = !options.lockBrowserSettings && (path.find(kBrowserKeys) != std::string::npos || path.find(kBrowserKeys32) != std::string::npos);
   auto counts = [&](int kind, const std::string& name) {
     return !Handled(handled, kind, name) && (!browserRule || IsWatchedBrowserValue(name));
   };
@@ -149,8 +152,28 @@ uint32_t ValueKinds::Kind(const std::string& section, const std::string& name) c
   return it == kinds_.end() ? kRegNone : it->second;
 }
 
+const std::vector<GuardedKey>& MonitorGuardedKeys() {
+  static const std::vector<GuardedKey> keys = [] {
+    static std::vector<std::string> paths;  // the twins' paths, kept for the program's life
+    std::vector<GuardedKey> all(kGuardedKeys, kGuardedKeys + kGuardedKeyCount);
+    if (sizeof(void*) < 8) return all;
+    const std::string prefix = "SOFTWARE\\Microsoft\\";
+    for (const GuardedKey& key : kGuardedKeys)
+      if (key.root == RegRoot::LocalMachine && StartsWithText(key.path, prefix))
+        paths.push_back("Software\\Wow6432Node\\" + std::string(key.path).substr(9));
+    size_t next = 0;
+    for (const GuardedKey& key : kGuardedKeys)
+      if (key.root == RegRoot::LocalMachine && StartsWithText(key.path, prefix))
+        all.push_back(GuardedKey{key.root, paths[next++].c_str(), key.group});
+    return all;
+  }();
+  return keys;
+}
+
+int MonitorGuardedKeyCount() { return int(MonitorGuardedKeys().size()); }
+
 void ValueKinds::Learn(Registry& registry, const SnapshotDocument& snapshot) {
-  for (const GuardedKey& key : kGuardedKeys) {
+  for (const GuardedKey& key : MonitorGuardedKeys()) {
     const std::string section = SnapshotSection(key.root, key.path);
     for (const CurrentValue& v : ReadValues(registry, key.root, key.path)) {
       if (!IsStringKind(v.kind) && v.kind != kRegDword && v.kind != kRegBinary) continue;
@@ -203,8 +226,31 @@ bool ApplyUndo(Registry& registry, RegRoot root, const std::string& path,
 
 void TakeSnapshot(Registry& registry, GuardSnapshot& snapshot) {
   BuildAutostartSnapshot(registry, snapshot.document);
+  const std::vector<GuardedKey>& keys = MonitorGuardedKeys();
+  for (size_t i = kGuardedKeyCount; i < keys.size(); ++i)
+    AddKeyToSnapshot(registry, keys[i].root, keys[i].path, snapshot.document);
   snapshot.kinds.Clear();
   snapshot.kinds.Learn(registry, snapshot.document);
+}
+
+void RetakeSnapshot(Registry& registry, GuardSnapshot& snapshot,
+                    const std::vector<UnansweredChange>& unanswered) {
+  const SnapshotDocument before = snapshot.document;
+  const ValueKinds kindsBefore = snapshot.kinds;
+  TakeSnapshot(registry, snapshot);
+  for (const UnansweredChange& u : unanswered) {
+    if (u.keyIndex < 0 || u.keyIndex >= MonitorGuardedKeyCount()) continue;
+    const GuardedKey& key = MonitorGuardedKeys()[size_t(u.keyIndex)];
+    const std::string section = SnapshotSection(key.root, key.path);
+    if (const std::string* old = before.Find(section, u.valueName)) {
+      (void)snapshot.document.Set(section, u.valueName, *old);
+      const uint32_t kind = kindsBefore.Kind(section, u.valueName);
+      if (kind != kRegNone) snapshot.kinds.Remember(section, u.valueName, kind);
+    } else {
+      snapshot.document.Erase(section, u.valueName);
+      snapshot.kinds.Forget(section, u.valueName);
+    }
+  }
 }
 
 bool SaveSnapshot(FileSystem& fs, const std::string& programFolder, const GuardSnapshot& snapshot) {
@@ -229,18 +275,18 @@ void LoadIeDefaults(const FileSystem& fs, const std::string& path, GuardSnapshot
 }
 
 bool KeyGuarded(const RegistryGuardState& state, int keyIndex) {
-  if (keyIndex < 0 || keyIndex >= int(kGuardedKeyCount)) return false;
-  return state.guardGroup[static_cast<int>(kGuardedKeys[keyIndex].group)];
+  if (keyIndex < 0 || keyIndex >= MonitorGuardedKeyCount()) return false;
+  return state.guardGroup[static_cast<int>(MonitorGuardedKeys()[size_t(keyIndex)].group)];
 }
 
 int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapshot& snapshot,
              int keyIndex) {
-  if (!state.active || keyIndex < 0 || keyIndex >= int(kGuardedKeyCount)) return 0;
-  const GuardedKey& key = kGuardedKeys[keyIndex];
+  if (!state.active || keyIndex < 0 || keyIndex >= MonitorGuardedKeyCount()) return 0;
+  const GuardedKey& key = MonitorGuardedKeys()[size_t(keyIndex)];
   const std::string section = SnapshotSection(key.root, key.path);
   const std::string rootName = section.substr(0, section.find('\\'));
   const std::string& groupText =
-      env.texts.Get(keyIndex < 8 ? kTextAutostartAttempt : kTextBrowserHijackAttempt);
+      env.texts.Get(key.group == GuardGroup::Autostart ? kTextAutostartAttempt : kTextBrowserHijackAttempt);
   CompareOptions options;
   options.lockBrowserSettings = state.lockBrowserSettings;
   options.ieDefaults = snapshot.ieDefaultsInUse ? &snapshot.ieDefaults : nullptr;
@@ -269,7 +315,17 @@ int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapsh
       if (state.popUpOnEvent) env.host.RestoreWindow();
       env.host.Animate();
     } else {
-      block = env.host.AskAboutChange(keyIndex, change) == AlarmAnswer::Block;
+      const AlarmAnswer answer = env.host.AskAboutChange(keyIndex, change);
+      const auto same = [&](const UnansweredChange& u) {
+        return u.keyIndex == keyIndex && SameText(u.valueName, change.valueName);
+      };
+      auto& open = state.unanswered;
+      open.erase(std::remove_if(open.begin(), open.end(), same), open.end());
+      if (answer == AlarmAnswer::Unanswered) {
+        open.push_back(UnansweredChange{keyIndex, change.valueName});
+        break;
+      }
+      block = answer == AlarmAnswer::Block;
     }
     if (block) {
       if (ApplyUndo(env.registry, key.root, key.path, change.valueName, undo)) {
@@ -309,7 +365,7 @@ int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapsh
 
 void CheckAllKeys(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapshot& snapshot,
                   const std::function<bool()>& stop) {
-  for (int i = 0; i < int(kGuardedKeyCount); ++i) {
+  for (int i = 0; i < MonitorGuardedKeyCount(); ++i) {
     if (stop && stop()) return;
     if (KeyGuarded(state, i)) CheckKey(env, state, snapshot, i);
   }

@@ -100,7 +100,7 @@ UndoStep DecideUndo(const ChangeDescription& change, uint32_t oldKind);
 bool ApplyUndo(Registry& registry, RegRoot root, const std::string& path,
                const std::string& valueName, const UndoStep& step);
 
-// The snapshot: taken from the registry (all twenty keys), saved to and
+// The snapshot: taken from the registry (every key of MonitorGuardedKeys), saved to and
 // loaded from "mp" in the program folder, with the kinds of its values.
 struct GuardSnapshot {
   SnapshotDocument document;
@@ -118,8 +118,25 @@ bool LoadSnapshot(Registry& registry, FileSystem& fs, const std::string& program
 // `path` is not empty and the file exists; else the store is empty and not in use.
 void LoadIeDefaults(const FileSystem& fs, const std::string& path, GuardSnapshot& snapshot);
 
-// The answer of the alarm window.
-enum class AlarmAnswer { Block, Accept };
+// The keys the monitor guards, by index: the twenty of the snapshot
+// (kGuardedKeys, in their order), then, in 64-bit programs, the 32-bit
+// registry view of each of them under HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft
+// ("SOFTWARE\Wow6432Node\Microsoft\...", where 32-bit programs write; the
+// file-association keys are one key in both views), in the same group. A
+// key that does not exist is neither watched nor in the snapshot.
+const std::vector<GuardedKey>& MonitorGuardedKeys();
+int MonitorGuardedKeyCount();
+
+// The answer of the alarm window. Unanswered: the alarm ended without one
+// (the guard was stopped, the program or the session ended); the change is
+// neither undone nor taken, and it is put to the user again.
+enum class AlarmAnswer { Block, Accept, Unanswered };
+
+// A change put to the user and not answered.
+struct UnansweredChange {
+  int keyIndex;
+  std::string valueName;
+};
 
 // What the registry guard needs of the monitor's windows.
 class RegistryGuardHost {
@@ -142,7 +159,14 @@ struct RegistryGuardState {
   bool popUpOnEvent = false;  // UserPrefChainEx c24
   bool lockBrowserSettings = false;
   int32_t accessBlocks = 0;
+  std::vector<UnansweredChange> unanswered;  // in the order they were asked
 };
+
+// A new snapshot (the scanner's resume): the values whose change was put to
+// the user and not answered keep the entry the old snapshot gave them, so
+// that the change is put to the user again instead of being taken silently.
+void RetakeSnapshot(Registry& registry, GuardSnapshot& snapshot,
+                    const std::vector<UnansweredChange>& unanswered);
 
 struct RegistryGuardEnv {
   Registry& registry;
@@ -158,8 +182,10 @@ bool KeyGuarded(const RegistryGuardState& state, int keyIndex);
 // Handles every difference of guarded key `keyIndex`, each at most once per
 // call: RunOnce entries Windows removes itself only leave the snapshot;
 // other changes are undone at once (automatic blocking, protected values) or
-// put to the user, and each becomes a registry event. Nothing happens while
-// monitoring is off. Returns the number of events added.
+// put to the user, and each becomes a registry event. A question that ends
+// without an answer ends the call: the change is left as it is, not taken
+// into the snapshot, remembered in `state.unanswered` and gives no event.
+// Nothing happens while monitoring is off. Returns the number of events added.
 int CheckKey(const RegistryGuardEnv& env, RegistryGuardState& state, GuardSnapshot& snapshot,
              int keyIndex);
 

@@ -32,6 +32,7 @@ constexpr TextId kTextReferenceError{TextSection::Kestrin, 1059};       // "Erro
 constexpr TextId kTextLogExportedOn{TextSection::Kestrin, 1063};        // "Kestrin Logfile, exported on"
 constexpr TextId kTextEventTotal{TextSection::Kestrin, 1064};           // "Total number of events:"
 constexpr TextId kTextNotRestored{TextSection::Kestrin, 1073};          // "(Reported, not restored)"
+constexpr TextId kTextPausedByScanner{TextSection::Kestrin, 1074};     // "Monitoring paused by Orvane"
 constexpr TextId kTextCookieBlocked{TextSection::Cookies, 1000};        // "Tracking cookie blocked."
 constexpr TextId kTextCookieName{TextSection::Cookies, 1001};           // "Name:"
 constexpr TextId kTextCookieSize{TextSection::Cookies, 1002};           // "Size:"

@@ -1,5 +1,7 @@
 #include "monitor/windowtexts.h"
 
+#include "monitor/texts.h"
+
 namespace orv {
 namespace {
 
@@ -46,6 +48,14 @@ std::string MonitoringStateText(const TextTable& texts, bool active) {
   return Kestrin(texts, active ? 1043 : 1065);
 }
 
-std::string TrayHint(const TextTable& texts, bool active) { return "Kestrin " + MonitoringStateText(texts, active); }
+std::string TrayHint(const TextTable& texts, bool active, bool paused) {
+  return "Kestrin " + (paused && active ? texts.Get(kTextPausedByScanner) : MonitoringStateText(texts, active));
+}
+
+EventText PausedEvent(const TextTable& texts) {
+  EventText event;
+  event.title = texts.Get(kTextPausedByScanner);
+  return event;
+}
 
 }  // namespace orv

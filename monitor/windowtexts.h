@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/texttable.h"
+#include "monitor/events.h"
 
 namespace orv {
 
@@ -38,8 +39,11 @@ std::string ProcessCounterHint(std::string runningText);
 
 // The monitoring state as the tray menu's first item and the tray icon's
 // hint show it: text 1043 "Monitoring active" or 1065 "Monitoring off",
-// the hint with "Kestrin " before it.
+// the hint with "Kestrin " before it. While the scanner holds a pause the
+// hint says so instead (text 1074 "Monitoring paused by Orvane").
 std::string MonitoringStateText(const TextTable& texts, bool active);
-std::string TrayHint(const TextTable& texts, bool active);
+std::string TrayHint(const TextTable& texts, bool active, bool paused = false);
+// The event a pause from the scanner adds: its title is text 1074.
+EventText PausedEvent(const TextTable& texts);
 
 }  // namespace orv

@@ -12,8 +12,11 @@
 #include "monitor/events.h"
 #include "monitor/eventview.h"
 #include "monitor/monitorlayout.h"
+#include "monitor/monitorstate.h"
+#include "monitor/pause.h"
 #include "monitor/reference.h"
 #include "monitor/settings.h"
+#include "monitor/windowtexts.h"
 #include "tests/support/fakes.h"
 #include "tests/support/forced_family.h"
 #include "tests/support/ref_fixture.h"
@@ -383,6 +386,102 @@ TEST(MonitorLayoutTest, TheButtonsFollowTheRightEdge) {
   const MonitorLayout tiny = LayOutMonitor(100, 50);
   EXPECT_EQ(500, tiny.page.right - tiny.page.left);
   EXPECT_EQ(65, tiny.page.bottom - tiny.page.top);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A pause nobody ends runs out once, however the tick count wraps; a
+// renewal starts the time again; a resume ends it at once.
+TEST(MonitorPauseTest, APauseThatNoResumeFollowsRunsOut) {
+  for (const uint32_t start : {0u, 0xFFFFFFFFu - 1000u}) {
+    PauseTimer pause;
+    EXPECT_FALSE(pause.RunOut(start));
+    pause.Pause(start);
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs - 1)) << start;
+    pause.Pause(start + kPauseLimitMs - 1);  // renewed
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs + 5)) << start;
+    EXPECT_TRUE(pause.RunOut(start + 2 * kPauseLimitMs - 1)) << start;
+    EXPECT_FALSE(pause.Paused());
+    EXPECT_FALSE(pause.RunOut(start + 3 * kPauseLimitMs)) << start;
+    pause.Pause(start);
+    pause.Resume();
+    EXPECT_FALSE(pause.RunOut(start + kPauseLimitMs)) << start;
+  }
+  // The scanner renews well before the monitor gives up.
+  EXPECT_LT(kPauseRenewMs * 2, kPauseLimitMs);
+  EXPECT_FALSE(PauseDueForRenewal(10, 10 + kPauseRenewMs - 1));
+  EXPECT_TRUE(PauseDueForRenewal(0xFFFFFFF0u, 0xFFFFFFF0u + kPauseRenewMs));
+}
+
+TEST(MonitorPauseTest, ThePauseShowsInTheTrayHintAndAsAnEvent) {
+  const TextTable texts;
+  EXPECT_EQ("Kestrin Monitoring active", TrayHint(texts, true, false));
+  EXPECT_EQ("Kestrin Monitoring paused by Orvane", TrayHint(texts, true, true));
+  EXPECT_EQ("Kestrin Monitoring off", TrayHint(texts, false, true));
+  EXPECT_EQ("Monitoring paused by Orvane", PausedEvent(texts).title);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// What the scanner's commands, the activity switch and the pause's clock do,
+// step by step; each row continues the state the rows before it left.
+TEST(MonitorStateTest, CommandsSwitchesAndThePausesClockGiveTheirSteps) {
+  enum Input { kPause, kResume, kReload, kShow, kReset, kResetAll, kOff, kOn, kTick };
+  struct Row {
+    Input input;
+    uint32_t at;
+    uint32_t steps;
+    bool guardsWanted;
+  };
+  const uint32_t paused = kStepStopGuards | kStepStartPauseClock | kStepPausedEvent | kStepRefreshTray;
+  const uint32_t resumed = kStepStopPauseClock | kStepRefreshTray | kStepRetakeSnapshot | kStepStartGuards;
+  const Row rows[] = {
+      {kShow, 0, kStepBringToFront, true},
+      {kPause, 0, paused, false},
+      {kPause, 1000, kStepStopGuards | kStepStartPauseClock, false},  // renewed: told once
+      {kTick, 1000 + kPauseLimitMs - 1, 0, false},
+      {kResume, 1000 + kPauseLimitMs - 1, resumed, true},
+      {kTick, 5 * kPauseLimitMs, 0, true},
+      {kPause, 10, paused, false},
+      {kTick, 10 + kPauseLimitMs, kStepStopPauseClock | kStepStartGuards | kStepRefreshTray, true},  // ran out
+      {kTick, 10 + 2 * kPauseLimitMs, 0, true},
+      {kOff, 0, kStepStopGuards | kStepRefreshTray, false},
+      {kPause, 0, paused, false},
+      {kResume, 0, kStepStopPauseClock | kStepRefreshTray, false},  // off: no snapshot, no guard
+      {kOn, 0, kStepStartGuards | kStepRefreshTray, true},
+      {kReload, 0, kStepStopGuards | kStepReloadSettings | kStepStartGuards | kStepRefreshTray | kStepStayOnTop, true},
+      {kReset, 0, kStepResetCounter, true},
+      {kResetAll, 0, kStepResetCounter | kStepClearEvents, true},
+  };
+  MonitorState state;
+  int i = 0;
+  for (const Row& row : rows) {
+    uint32_t steps = 0;
+    switch (row.input) {
+      case kPause: steps = state.Command(MonitorCommand::kPause, row.at); break;
+      case kResume: steps = state.Command(MonitorCommand::kResume, row.at); break;
+      case kReload: steps = state.Command(MonitorCommand::kReload, row.at); break;
+      case kShow: steps = state.Command(MonitorCommand::kShow, row.at); break;
+      case kReset: steps = state.Command(MonitorCommand::kResetCounter, row.at); break;
+      case kResetAll: steps = state.Command(MonitorCommand::kResetCounterAndEvents, row.at); break;
+      case kOff: steps = state.SetActive(false); break;
+      case kOn: steps = state.SetActive(true); break;
+      case kTick: steps = state.Tick(row.at); break;
+    }
+    EXPECT_EQ(row.steps, steps) << "row " << i;
+    EXPECT_EQ(row.guardsWanted, state.GuardsWanted()) << "row " << i;
+    ++i;
+  }
+  state.ReferenceMissing();
+  EXPECT_FALSE(state.GuardsWanted());
 }
 
 }  // namespace

@@ -237,6 +237,30 @@ TEST_F(ProcessGuardTest, AProgramGivenTheIdOfOneThatEndedIsStillChecked) {
   EXPECT_EQ("", host.text);
 }
 
+// The guard thread hands a check over only when the processes changed or the
+// last check was not settled: a program that cannot be read yet, or an
+// unanswered alarm, keeps it unsettled.
+TEST_F(ProcessGuardTest, ALookIsSettledOnceEveryProgramIsReadOrGivenUpAndHandled) {
+  EXPECT_FALSE(guard.Settled());  // nothing looked at yet
+  processes.Start(1, "C:\\Good\\Fine.exe");
+  Refresh();
+  EXPECT_TRUE(guard.Settled());
+  processes.unreadable = 3;
+  processes.Start(3, "C:\\Good\\Fine.exe");
+  for (int i = 1; i < ProcessPathCache::kReadAttempts; ++i) {
+    Refresh();
+    EXPECT_FALSE(guard.Settled()) << i;
+  }
+  Refresh();
+  EXPECT_TRUE(guard.Settled());  // given up
+  processes.Start(4, "C:\\Bad\\Evil.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  Refresh();
+  EXPECT_FALSE(guard.Settled());
+  Refresh();  // asked again, accepted
+  EXPECT_TRUE(guard.Settled());
+}
+
 TEST_F(ProcessGuardTest, AProgramThatWillNotEndIsReportedOnce) {
   processes.refuse = true;
   processes.Start(2, "C:\\Bad\\Evil.exe");
@@ -265,6 +289,45 @@ TEST_F(ProcessGuardTest, ABlockInTheAlarmCountsAndTerminates) {
   EXPECT_TRUE(processes.running.empty());
   EXPECT_EQ(0, allowed.Count());
   EXPECT_EQ(kAlarmNotAsked, guard.ProcessAlarm(env, state, "c:\\x.exe", nullptr));
+}
+
+// The host replaces the reference data while the question is open (the
+// scanner's reload); the answer still works on what was asked.
+class ReloadingHost : public RecordingHost {
+ public:
+  AlarmAnswer AskAboutProcess(const std::string& path, const tbot& signature) override {
+    const AlarmAnswer answer = RecordingHost::AskAboutProcess(path, signature);
+    if (reload) *reload = tbotlist();
+    return answer;
+  }
+  tbotlist* reload = nullptr;
+};
+
+TEST_F(ProcessGuardTest, AReloadDuringTheAlarmLeavesTheAnswerItsSignature) {
+  ReloadingHost reloading;
+  reloading.reload = &signatures;
+  ProcessGuardEnv reloadingEnv{processes, true, reader, texts, reloading};
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  guard.RefreshProcessList(reloadingEnv, state);
+  ASSERT_EQ(1u, reloading.asked.size());
+  ASSERT_EQ(1, allowed.Count());
+  EXPECT_EQ("Shows adverts", std::string(allowed.Items(0)->Comment));
+  EXPECT_EQ(1, allowed.Items(0)->Family);
+}
+
+TEST_F(ProcessGuardTest, AnUnansweredAlarmAllowsNothingAndAsksAgain) {
+  processes.Start(2, "C:\\Bad\\Evil.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  Refresh();
+  EXPECT_EQ(1u, host.asked.size());
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(0, allowed.Count());
+  EXPECT_TRUE(processes.terminated.empty());
+  EXPECT_FALSE(guard.AlarmOpen());
+  host.answers = {AlarmAnswer::Block};
+  Refresh();
+  EXPECT_EQ(2u, host.asked.size());
+  EXPECT_EQ(std::vector<uint32_t>{2}, processes.terminated);
 }
 
 TEST_F(ProcessGuardTest, TheOtherFamilyWalksTheSnapshot) {

@@ -112,6 +112,72 @@ TEST_F(RegistryGuardTest, ANewRunValueIsDeletedAtOnceWithAutomaticBlocking) {
   EXPECT_EQ(0, Check(kRunIndex));  // nothing left to undo
 }
 
+// An alarm that ends without an answer (the guard stopped, the program or
+// the session ended) never counts as Accept: the change stays out of the
+// snapshot, gives no event, and is asked again, also after the scanner's
+// resume has taken a new snapshot.
+TEST_F(RegistryGuardTest, AnUnansweredAlarmLeavesTheChangeUnacceptedAndAsksAgain) {
+  SetText(kRun, "Tray", "tray.exe");
+  TakeSnapshot(registry, snapshot);
+  SetText(kRun, "Intruder", "C:\\x\\intruder.exe");
+  SetText(kRun, "Tray", "other.exe");
+  host.answers = {AlarmAnswer::Unanswered};
+  EXPECT_EQ(0, Check(kRunIndex));
+  EXPECT_EQ(1u, host.asked.size());  // the question ended the check
+  EXPECT_TRUE(host.events.empty());
+  EXPECT_EQ(kRegSz, Value(kRun, "Intruder").first);
+  const std::string section = std::string("HKEY_CURRENT_USER\\") + kRun;
+  EXPECT_EQ(nullptr, snapshot.document.Find(section, "Intruder"));
+  ASSERT_EQ(1u, state.unanswered.size());
+  EXPECT_EQ("Intruder", state.unanswered[0].valueName);
+
+  // The resume's new snapshot keeps the old view of the unanswered value
+  // only; the other change is taken as the scanner left it.
+  RetakeSnapshot(registry, snapshot, state.unanswered);
+  EXPECT_EQ(nullptr, snapshot.document.Find(section, "Intruder"));
+  ASSERT_NE(nullptr, snapshot.document.Find(section, "Tray"));
+  EXPECT_EQ("other.exe", *snapshot.document.Find(section, "Tray"));
+
+  host.answers = {AlarmAnswer::Block};
+  EXPECT_EQ(1, Check(kRunIndex));
+  EXPECT_EQ(2u, host.asked.size());
+  EXPECT_EQ("Intruder", host.asked[1].valueName);
+  EXPECT_EQ(kRegNone, Value(kRun, "Intruder").first);
+  EXPECT_TRUE(state.unanswered.empty());
+}
+
+// A 64-bit monitor guards the 32-bit view too: a value a 32-bit program
+// writes to HKLM\...\Run lands under Wow6432Node and is undone there; a
+// changed start page there is a browser change like any other.
+TEST_F(RegistryGuardTest, The32BitViewIsGuardedInA64BitProgram) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit program sees one view";
+  const std::string run32 = "Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+  const std::string main32 = "Software\\Wow6432Node\\Microsoft\\Internet Explorer\\Main";
+  int run32Index = -1, main32Index = -1;
+  for (int i = 0; i < MonitorGuardedKeyCount(); ++i) {
+    if (MonitorGuardedKeys()[size_t(i)].path == run32) run32Index = i;
+    if (MonitorGuardedKeys()[size_t(i)].path == main32) main32Index = i;
+  }
+  ASSERT_GE(run32Index, int(kGuardedKeyCount));
+  ASSERT_GE(main32Index, int(kGuardedKeyCount));
+  for (int i = 0; i < MonitorGuardedKeyCount(); ++i)  // one key in both views
+    EXPECT_EQ(std::string::npos, std::string(MonitorGuardedKeys()[size_t(i)].path).find("Wow6432Node\\Classes"));
+  SetText(main32, "Start Page", "http://home.example/", kRegSz, RegRoot::LocalMachine);
+  SetText(main32, "Other", "x", kRegSz, RegRoot::LocalMachine);
+  TakeSnapshot(registry, snapshot);
+  state.autoBlock = true;
+  SetText(run32, "Intruder32", "C:\\x.exe", kRegSz, RegRoot::LocalMachine);
+  SetText(main32, "Start Page", "http://hijack.example/", kRegSz, RegRoot::LocalMachine);
+  SetText(main32, "Other", "y", kRegSz, RegRoot::LocalMachine);  // not a watched browser value
+  EXPECT_EQ(1, Check(run32Index));
+  EXPECT_EQ(kRegNone, Value(run32, "Intruder32", RegRoot::LocalMachine).first);
+  EXPECT_EQ("Attempt to alter the autostart section (Blocked)", Detail(0));
+  EXPECT_EQ(1, Check(main32Index));
+  EXPECT_EQ(std::make_pair(kRegSz, RegStringData("http://home.example/")),
+            Value(main32, "Start Page", RegRoot::LocalMachine));
+  EXPECT_EQ("Possible browser hijack attempt (Blocked)", Detail(1));
+}
+
 // Undoing writes each value back in its own kind; data the snapshot does not
 // hold is reported and never overwritten with its placeholder.
 TEST_F(RegistryGuardTest, ADeletedValueComesBackInItsOwnKind) {

@@ -14,7 +14,7 @@ TEST(TextTableTest, EverySectionHoldsItsDefaults) {
       {TextSection::Core, 1000, 1325},        {TextSection::General, 1000, 1007},
       {TextSection::InternalEvents, 100, 115}, {TextSection::TweakOptions, 100, 139},
       {TextSection::Additional, 100, 110},     {TextSection::ProcessWatch, 100, 130},
-      {TextSection::Kestrin, 1000, 1073},      {TextSection::Cookies, 1000, 1002},
+      {TextSection::Kestrin, 1000, 1074},      {TextSection::Cookies, 1000, 1002},
   };
   const TextTable texts;
   for (const Case& c : cases) {

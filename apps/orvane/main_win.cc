@@ -16,6 +16,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/system.h"
+#include "platform/win32/programlink.h"
 #include "report/exceptionlog.h"
 #include "scanner/scanner.h"
 #include "ui/host/windowhost.h"
@@ -32,7 +33,8 @@ std::string ModulePath() {
 
 // A second instance: forwards a path scan to the running scanner, from a
 // window of its own so that the receiver can see who sent it.
-void Forward(HWND running, const std::vector<std::string>& params, const RunState& run) {
+void Forward(const win::ProgramLink& link, HWND running, const std::vector<std::string>& params,
+             const RunState& run) {
   if (!ShouldForward(params, run)) return;
   HWND sender = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   // Message-only windows are new with Windows 2000; elsewhere a hidden
@@ -40,11 +42,7 @@ void Forward(HWND running, const std::vector<std::string>& params, const RunStat
   if (sender == nullptr)
     sender = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   const IpcMessage message = ForwardedCommandLine(params, run);
-  COPYDATASTRUCT data;
-  data.dwData = message.identifier;
-  data.cbData = static_cast<DWORD>(message.text.size() + 1);
-  data.lpData = const_cast<char*>(message.text.c_str());
-  SendMessageA(running, WM_COPYDATA, reinterpret_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&data));
+  (void)link.Send(running, sender, message.identifier, message.text);
   if (sender) DestroyWindow(sender);
 }
 
@@ -64,8 +62,11 @@ int Run() {
   host.Attach(scanner);
   scanner.ApplyCommandLine(params);
 
-  if (HWND running = FindWindowA(kScannerClassOfSecondInstance, nullptr)) {
-    Forward(running, params, scanner.run());
+  // Only a scanner of this same program file is the first instance; a
+  // window of the class run by another program is not told our path.
+  const win::ProgramLink self(facts.programFolder, kScannerClassOfSecondInstance, NameOfPath(programPath));
+  if (HWND running = self.Find()) {
+    Forward(self, running, params, scanner.run());
     return 0;
   }
 

@@ -120,11 +120,14 @@ LRESULT Tksevwin::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-AlarmAnswer ShowAlarm(HWND owner, const AlarmContent& content, const ColorSet& colors, HICON icon) {
+AlarmAnswer ShowAlarm(HWND owner, const AlarmContent& content, const ColorSet& colors, HICON icon,
+                      const std::function<bool()>& cancelled) {
   Tksevwin window(content, colors, icon);
   if (!window.Open()) return AlarmAnswer::Block;  // nobody can be asked: the change is undone
-  RunModal(window, owner, [&window] { return window.Answered(); });
-  return window.Answer();
+  RunModal(window, owner, [&] { return window.Answered() || (cancelled && cancelled()); });
+  // Anything but a button (a stop, the end of the program or the session,
+  // the owner destroyed) leaves the question unanswered.
+  return window.Answered() ? window.Answer() : AlarmAnswer::Unanswered;
 }
 
 }  // namespace orv::win

@@ -3,6 +3,8 @@
 // other window and only its two buttons end it.
 #pragma once
 
+#include <functional>
+
 #include "monitor/alarm.h"
 #include "ui/win32/window.h"
 
@@ -36,7 +38,11 @@ class Tksevwin : public Window {
   AlarmAnswer answer_ = AlarmAnswer::Accept;
 };
 
-// Shows the alarm modally (the owner disabled meanwhile) and returns the answer.
-AlarmAnswer ShowAlarm(HWND owner, const AlarmContent& content, const ColorSet& colors, HICON icon = nullptr);
+// Shows the alarm modally (the owner disabled meanwhile) and returns the
+// answer: Block or Accept from its buttons, Unanswered when it ended
+// otherwise (WM_QUIT, its owner destroyed, or `cancelled` true after a
+// message; whoever cancels posts a message to wake the loop).
+AlarmAnswer ShowAlarm(HWND owner, const AlarmContent& content, const ColorSet& colors, HICON icon = nullptr,
+                      const std::function<bool()>& cancelled = nullptr);
 
 }  // namespace orv::win

@@ -351,11 +351,12 @@ void KestrinView::ShowPage(MonitorPage page) {
     if (Control* button = ControlById(id)) InvalidateRect(button->Handle(), nullptr, FALSE);
 }
 
-void KestrinView::EventAdded() {
+void KestrinView::EventAdded(bool scrollIntoView) {
   view_.EventAdded();
   const int row = view_.Rows() - 1;
   SendMessageA(list_, LB_ADDSTRING, 0, 0);
   SendMessageA(list_, LB_SETITEMHEIGHT, WPARAM(row), LPARAM(view_.RowHeight(row)));
+  if (scrollIntoView) SendMessageA(list_, LB_SETTOPINDEX, WPARAM(row), 0);
   ControlById(kEventCounterId)->SetText(view_.CounterText(texts_));
 }
 

@@ -67,8 +67,8 @@ class KestrinView : public Window {
 
   void ShowPage(MonitorPage page);
   MonitorPage Page() const { return page_; }
-  // The event list grew by one, or was emptied.
-  void EventAdded();
+  // The event list grew by one (scrolled to it when asked), or was emptied.
+  void EventAdded(bool scrollIntoView = false);
   void EventsCleared();
   void CompactAll();
   void DetailAll();

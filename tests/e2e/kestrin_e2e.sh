@@ -49,7 +49,11 @@ sleep 2
 [ -f "$work/cookies/user@ads.example[1].txt" ] && fail "the cookie in the folder was not swept at start"
 [ -f "$work/cookies/user@friend[1].txt" ] || fail "a cookie no mask matches was deleted"
 # A tracking cookie written while the monitor runs is deleted as it appears.
-printf 'new cookie!' > "$work/cookies/User@Ads.Example[1].txt"
+# It is written beside the folder and moved in, so that it appears whole: a
+# file written in place exists empty for a moment, and a monitor that looks
+# then deletes it at 0 bytes, which is right but not the event checked below.
+printf 'new cookie!' > "$work/new-cookie.tmp"
+mv "$work/new-cookie.tmp" "$work/cookies/User@Ads.Example[1].txt"
 for _ in $(seq 1 25); do [ -f "$work/cookies/User@Ads.Example[1].txt" ] || break; sleep 0.2; done
 [ -f "$work/cookies/User@Ads.Example[1].txt" ] && fail "the new tracking cookie was not deleted"
 
@@ -115,7 +119,8 @@ if [ -z "$log" ]; then
   fail "no event log was saved at exit"
 else
   sep='==============================================='
-  has_block "$log" "Total number of events:7" "$sep" || fail "the log does not count seven events"
+  has_block "$log" "Total number of events:8" "$sep" || fail "the log does not count eight events"
+  [ "$(grep -ac " - Monitoring paused by Orvane" "$log")" = 1 ] || fail "the scanner's pause is not in the log once"
   grep -aq "^[0-9].* - Registry modification detected"$'\r$' "$log" || fail "no registry event title"
   has_block "$log" "Root:HKEY_CURRENT_USER" "Key:Software\\Microsoft\\Windows\\CurrentVersion\\Run" \
     "Value:Intruder" "Data:" "New Data:C:\\intruder.exe" "" \

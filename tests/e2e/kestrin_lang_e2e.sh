@@ -28,10 +28,12 @@ stamp 1
 family "Language Test Family"
 SRC
 orvtool ref build "$work/ref.src" "$prog/reflist.ref" || { echo "FAIL: cannot build the reference file"; exit 1; }
-# Nothing guarded; the hot keys numeric pad 1 and 2 with the Windows key.
+# Nothing guarded; the hot keys numeric pad 1 and 2 with the Windows key;
+# started minimized into the notification area.
 prefs() {
   printf '[Paths]\r\nlangfile=C:\\ks\\Lang\\%s.ini\r\nUseSkin=C:\\ks\\Skins\\Tidewater\\Tidewater.ini\r\n' "$1"
   printf '[Custom]\r\nKSHKeyRestore=97\r\nKSHKeyMinimize=98\r\nKSHKeyModifiers=7\r\n'
+  printf '[StartupPrefs]\r\nDoMinimizeKS=1\r\n'
 }
 prefs German > "$prog/prefs.ini"
 # Control ids of the monitor window's content (monitor/win32/monitorwindow.h).
@@ -70,7 +72,7 @@ expect $title "Kestrin Prozessfilter" "the filter page header"
 wintool hotkey-taken $numpad1 $mod_win || fail "the restore hot key is not held with the Windows key"
 wintool hotkey-taken $numpad2 $mod_win || fail "the minimize hot key is not held with the Windows key"
 wintool hotkey-taken $numpad1 $mod_control && fail "the restore hot key was held with Ctrl"
-wintool visible TKSMon && fail "the monitor window was shown at start"
+wintool visible TKSMon && fail "the monitor window was shown at start, though minimized start is on"
 wintool hotkey TKSMon _ORV1 || fail "cannot send the restore hot key"
 sleep 1
 wintool visible TKSMon || fail "the restore hot key did not show the window"

@@ -123,10 +123,16 @@ expect_key UserPrefChain c10 0
 
 # With a monitor running, each Run value is written between its pause (4097)
 # and resume (4098), and after the save it is told to reload (4099); the
-# snapshot is then the monitor's to take and stays as it was.
-tool listen TKSMon 90 > "$c/e2e/monitor.txt" &
+# snapshot is then the monitor's to take and stays as it was. The monitor is
+# Kestrin.exe of the scanner's folder (a stand-in of that name); a window of
+# the monitor's class run by another program hears nothing.
+tool listen TKSMon 90 > "$c/e2e/stranger.txt" &
+stranger_pid=$!
+tool wait-window TKSMon 30 || fail "no stranger's monitor window"
+cp "$build/tests/e2e/orv_wintool.exe" "$prog/Kestrin.exe"
+run 'C:\e2e\prog\Kestrin.exe' listen TKSMon 90 > "$c/e2e/monitor.txt" &
 monitor_pid=$!
-tool wait-window TKSMon 30 || fail "no stand-in monitor window"
+for _ in $(seq 1 50); do [ "$(tool count-windows TKSMon | tr -d '\r')" = 2 ] && break; sleep 0.2; done
 mp_before=$(md5sum < "$prog/mp" 2>/dev/null)
 open_prefs
 click 100
@@ -136,9 +142,10 @@ sleep 1
 commands=$(tr -d '\r' < "$c/e2e/monitor.txt" | tr '\n' ' ')
 [ "$commands" = "4097 sender 4098 sender 4097 sender 4098 sender 4099 sender " ] || fail "the monitor got \"$commands\""
 [ "$(md5sum < "$prog/mp")" = "$mp_before" ] || fail "the snapshot was taken again while the monitor runs"
+[ -s "$c/e2e/stranger.txt" ] && fail "a stranger's monitor window got \"$(tr -d '\r' < "$c/e2e/stranger.txt")\""
 expect_value "$run_key" Orvane '"C:\e2e\prog\Orvane.exe" +c'
-tool close-window TKSMon
-wait $monitor_pid 2>/dev/null
+kill $monitor_pid $stranger_pid 2>/dev/null
+wait $monitor_pid $stranger_pid 2>/dev/null
 
 # The monitor's "Kestrin Settings" command opens the window on the monitor's
 # page, but only from the monitor beside the scanner: the same message from

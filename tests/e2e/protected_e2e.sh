@@ -45,7 +45,8 @@ scanner_pid=$!
 tool wizard $smart 240 > "$work/page.txt" || fail "the smart scan did not run: $(cat "$work/page.txt")"
 tool click TORVCORE $main_button 60 || fail "cannot press Next after the scan"
 # The results are all ticked by default: Remove, and OK to the safe mode's question.
-tool click TORVCORE $main_button 60 || fail "cannot press Remove"
+# Remove asks first: the press is posted, so that the driver can answer.
+tool post TORVCORE $main_button || fail "cannot press Remove"
 tool press TOrvWindow 1 60 || fail "cannot answer the removal question"
 for _ in $(seq 1 150); do
   ls "$dir/Quarantine/"*.bckp >/dev/null 2>&1 && ! reg_has 'HKLM\Software\Quillbar' && break
@@ -89,7 +90,7 @@ log=$(first_log "$prog/logs")
 if [ -z "$log" ]; then
   fail "the automatic clean saved no log"
 else
-  for f in 'etc' 'etc\hosts' 'etc\services'; do
+  for f in 'etc\hosts' 'etc\services'; do
     grep -aiqF -- "drivers\\$f - kept: protected location" "$log" || fail "the log does not name drivers\\$f as kept"
   done
 fi

@@ -79,9 +79,11 @@ rows=$(tool rows TORVCORE $result_list | tr -d '\r')
 [ "$rows" = "4 visible" ] || fail "the result page shows \"$rows\", expected 4 visible rows"
 
 tool command TORVCORE $select_all || fail "cannot tick every result"
-# A stand-in monitor window: removal pauses the monitor before and resumes
-# it after, with the scanner's window as the sender.
-tool listen TKSMon 40 > "$work/monitor.txt" &
+# A stand-in monitor window (Kestrin.exe of the scanner's folder, the only
+# monitor the scanner talks to): removal pauses the monitor before and
+# resumes it after, with the scanner's window as the sender.
+cp "$build/tests/e2e/orv_wintool.exe" "$e2e/prog/Kestrin.exe"
+timeout 180 "${runner[@]}" "$e2e/prog/Kestrin.exe" listen TKSMon 40 > "$work/monitor.txt" &
 listener=$!
 tool wait-window TKSMon 20 || fail "the stand-in monitor did not start"
 tool click TORVCORE $main_button 60 || fail "cannot press Remove"

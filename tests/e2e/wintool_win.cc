@@ -444,18 +444,90 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+  // send CLASS ID TEXT [SENDER-CLASS]: WM_COPYDATA with our own window in
+  // wParam, or the first window of SENDER-CLASS (another program's); a
+  // receiver that does not answer within 10 s fails it.
   if (argc >= 5 && std::strcmp(argv[1], "send") == 0) {
     HWND target = FindWindowA(argv[2], nullptr);
     HWND self = CreateWindowExA(0, "STATIC", "sender", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-    if (!target || !self) return 1;
+    HWND claimed = argc >= 6 ? FindWindowA(argv[5], nullptr) : self;
+    if (!target || !self || !claimed) return 1;
     COPYDATASTRUCT data{};
     data.dwData = static_cast<ULONG_PTR>(std::atoi(argv[3]));
     data.cbData = static_cast<DWORD>(std::strlen(argv[4]) + 1);
     data.lpData = argv[4];
-    const LRESULT answer =
-        SendMessageA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data));
+    DWORD_PTR answer = 0;
+    const LRESULT sent = SendMessageTimeoutA(target, WM_COPYDATA, reinterpret_cast<WPARAM>(claimed),
+                                             reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000, &answer);
     DestroyWindow(self);
-    return answer == 1 ? 0 : 1;
+    return sent != 0 && answer == 1 ? 0 : 1;
+  }
+  // count-windows CLASS: how many top-level windows of the class exist.
+  if (argc >= 3 && std::strcmp(argv[1], "count-windows") == 0) {
+    int count = 0;
+    for (HWND w = FindWindowExA(nullptr, nullptr, argv[2], nullptr); w != nullptr;
+         w = FindWindowExA(nullptr, w, argv[2], nullptr))
+      ++count;
+    std::printf("%d\n", count);
+    return 0;
+  }
+  // short-path PATH: the 8.3 form of an existing path.
+  if (argc >= 3 && std::strcmp(argv[1], "short-path") == 0) {
+    char path[MAX_PATH] = {};
+    if (GetShortPathNameA(argv[2], path, MAX_PATH) == 0) return 1;
+    std::printf("%s\n", path);
+    return 0;
+  }
+  // place CLASS X Y W H: moves and sizes the window as a user would.
+  if (argc >= 7 && std::strcmp(argv[1], "place") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && SetWindowPos(window, nullptr, std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                                  std::atoi(argv[6]), SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
+  // state CLASS: "shown" or "hidden", then "topmost" or "normal".
+  if (argc >= 3 && std::strcmp(argv[1], "state") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    if (!window) return 1;
+    const bool topmost = (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    std::printf("%s %s\n", IsWindowVisible(window) ? "shown" : "hidden", topmost ? "topmost" : "normal");
+    return 0;
+  }
+  // quit-thread CLASS: WM_QUIT posted to the thread of the window.
+  if (argc >= 3 && std::strcmp(argv[1], "quit-thread") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
+    return thread != 0 && PostThreadMessageA(thread, WM_QUIT, 0, 0) ? 0 : 1;
+  }
+  // end-session CLASS: the session-end question and its end, as Windows
+  // sends them; each must be answered within 10 s.
+  if (argc >= 3 && std::strcmp(argv[1], "end-session") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    DWORD_PTR answer = 0;
+    if (!window || !SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, 0, SMTO_NORMAL, 10000, &answer)) return 1;
+    return SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, 0, SMTO_NORMAL, 10000, &answer) ? 0 : 1;
+  }
+  // rewrite NAME SECONDS: writes the Run value NAME again whenever it is
+  // gone, for SECONDS; prints how often it wrote.
+  if (argc >= 4 && std::strcmp(argv[1], "rewrite") == 0) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+      return 1;
+    const DWORD end = GetTickCount() + DWORD(std::atoi(argv[3])) * 1000;
+    int writes = 0;
+    const char data[] = "C:\\rewrite.exe";
+    while (int(GetTickCount() - end) < 0) {
+      if (RegQueryValueExA(key, argv[2], nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+        RegSetValueExA(key, argv[2], 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+        ++writes;
+      }
+      Sleep(1);
+    }
+    RegCloseKey(key);
+    std::printf("%d\n", writes);
+    return 0;
   }
   if (argc >= 4 && std::strcmp(argv[1], "listen") == 0) {
     WNDCLASSA windowClass{};

@@ -294,7 +294,7 @@ CoreState WindowHost::MakeState() const {
   state.statistics.scansTotal = s.scansTotal;
   state.statistics.ignoreListEntries = lists.ignore.Count();
   state.statistics.quarantinedObjects = quarantine_.total;
-  state.statistics.monitorRunning = FindWindowA(kMonitorWindowClass, nullptr) != nullptr;
+  state.statistics.monitorRunning = monitorLink_.Find() != nullptr;
   state.keepSessionEventLog = s.options.Tweak(kTweakKeepEventLog);
   state.lastScanMode = s.lastScanMode;
   state.lastDeepScan = s.lastDeepScan;
@@ -434,6 +434,8 @@ bool WindowHost::ProcessEvents() {
   lastPump_ = now;
   Flush();
   win::ProcessEvents();
+  // A pause the monitor would end by itself is sent again while it holds.
+  if (monitorPaused_ && PauseDueForRenewal(monitorPausedAt_, now)) monitor_.Pause();
   // The window went while the scan ran: nobody is left to wait for it.
   if (!core_ || core_->Handle() == nullptr) stopRequested_ = true;
   return stopRequested_;
@@ -561,43 +563,44 @@ void WindowHost::LogSaved(const std::string& path) { unattended_.LogSaved(path);
 void WindowHost::CloseProgram() { closeRequested_ = true; }
 
 void WindowHost::SendMonitorEvent(const std::string& text) {
-  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
+  HWND monitor = monitorLink_.Find();
   if (monitor == nullptr) return;  // the monitor is never started for an event
   const IpcMessage message = MonitorEventMessage(text);
-  COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1), const_cast<char*>(message.text.c_str())};
   // Our window goes in wParam: the monitor takes events only from us.
-  SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
+  (void)monitorLink_.Send(monitor, MainWindow(), message.identifier, message.text);
 }
 
 bool WindowHost::SendMonitorCommand(MonitorCommand command, bool start) {
-  HWND monitor = FindWindowA(kMonitorWindowClass, nullptr);
-  if (monitor == nullptr && start) {
-    const std::string line = "\"" + programFolder_ + kMonitorProgramName + "\"";
-    WinExec(line.c_str(), SW_SHOWNORMAL);
+  HWND monitor = monitorLink_.Find();
+  if (monitor == nullptr && start && monitorLink_.Start()) {
     if (HWND main = MainWindow()) UpdateWindow(main);
     win::ProcessEvents();
     Sleep(20);
-    monitor = FindWindowA(kMonitorWindowClass, nullptr);
+    monitor = monitorLink_.Find();
   }
   bool sent = false;
   if (monitor != nullptr) {
     const IpcMessage message = MonitorCommandMessage(command);
-    COPYDATASTRUCT data{message.identifier, DWORD(message.text.size() + 1),
-                        const_cast<char*>(message.text.c_str())};
-    SendMessageA(monitor, WM_COPYDATA, reinterpret_cast<WPARAM>(MainWindow()), reinterpret_cast<LPARAM>(&data));
-    sent = true;
+    sent = monitorLink_.Send(monitor, MainWindow(), message.identifier, message.text);
   }
   win::ProcessEvents();
   return sent;
 }
 
 void WindowHost::RunningMonitor::Pause() {
-  if (host_.SendMonitorCommand(MonitorCommand::kPause, false)) Sleep(10);
+  // A monitor that is gone is not asked again.
+  host_.monitorPaused_ = host_.SendMonitorCommand(MonitorCommand::kPause, false);
+  if (!host_.monitorPaused_) return;
+  host_.monitorPausedAt_ = GetTickCount();
+  Sleep(10);
 }
 
-void WindowHost::RunningMonitor::Resume() { (void)host_.SendMonitorCommand(MonitorCommand::kResume, false); }
+void WindowHost::RunningMonitor::Resume() {
+  host_.monitorPaused_ = false;
+  (void)host_.SendMonitorCommand(MonitorCommand::kResume, false);
+}
 
-bool WindowHost::RunningMonitor::Running() { return FindWindowA(kMonitorWindowClass, nullptr) != nullptr; }
+bool WindowHost::RunningMonitor::Running() { return host_.monitorLink_.Find() != nullptr; }
 
 void WindowHost::RunningMonitor::Reload() { (void)host_.SendMonitorCommand(MonitorCommand::kReload, false); }
 

@@ -20,6 +20,7 @@
 #include "core/prompt.h"
 #include "core/status.h"
 #include "extend/plugins.h"
+#include "platform/win32/programlink.h"
 #include "remedy/quarantine.h"
 #include "scanner/scanner.h"
 #include "scanner/unattended.h"
@@ -241,6 +242,11 @@ class WindowHost : public ProgressObserver,
   PluginPage pluginPage_{plugins_};
   std::unique_ptr<Tpprocwin> processWatch_;
   RunningMonitor monitor_{*this};
+  // The monitor of our own folder; a window of its class from elsewhere is
+  // neither told anything nor waited for.
+  ProgramLink monitorLink_{programFolder_, kMonitorWindowClass, kMonitorProgramName};
+  bool monitorPaused_ = false;  // our pause holds, renewed while it does
+  DWORD monitorPausedAt_ = 0;
   bool firstShow_ = true;
   bool stopRequested_ = false;
   bool closePending_ = false;
