@@ -1,7 +1,8 @@
 ; The setup program of one Windows build. Made by `./build.sh package`:
 ;   makensis /DARCH=x86_64|i686 /DSTAGE=<folder> /DOUTFILE=<setup.exe> packaging/orvane.nsi
 ; STAGE holds what is installed, laid out as in the program folder:
-; Orvane.exe, Kestrin.exe, orvhelper.dll, reflist.ref, Lang\ and Skins\.
+; Orvane.exe, Kestrin.exe, orvhelper.dll, reflist.ref, default.det, Lang\
+; and Skins\.
 ; The optional registry entries are the ones the preferences window writes
 ; (core/registration.cc): the same keys, value names and commands.
 
@@ -77,6 +78,7 @@ Section "Orvane and Kestrin (required)" SecProgram
   File "${STAGE}\Kestrin.exe"
   File "${STAGE}\orvhelper.dll"
   File "${STAGE}\reflist.ref"
+  File "${STAGE}\default.det"
   File /nonfatal "${STAGE}\manual.chm"
   SetOutPath "$INSTDIR\Lang"
   File "${STAGE}\Lang\*.*"
@@ -200,6 +202,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Kestrin.exe"
   Delete "$INSTDIR\orvhelper.dll"
   Delete "$INSTDIR\reflist.ref"
+  Delete "$INSTDIR\default.det"
   Delete "$INSTDIR\manual.chm"
   RMDir /r "$INSTDIR\Lang"
   RMDir /r "$INSTDIR\Skins"

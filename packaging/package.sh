@@ -4,8 +4,10 @@
 # ARCH is x86_64 or i686; BUILD_DIR holds that build's Orvane.exe,
 # Kestrin.exe and orvhelper.dll. Writes OUT_DIR/Orvane-setup-ARCH.exe and
 # OUT_DIR/Orvane-ARCH.zip, both with the same files: the programs, the helper
-# library, the reference file, the language files (Lang\), the skin (Skins\)
-# and, when given, the manual (manual.chm).
+# library, the reference file, the help topics read when a language has none
+# of its own (default.det: the setup names the language "(English Default)",
+# which has no ".det"), the language files (Lang\), the skin (Skins\) and,
+# when given, the manual (manual.chm).
 set -euo pipefail
 src=$1; build=$2; arch=$3; ref=$4; out=$5; manual=${6:-}
 case "$arch" in x86_64|i686) ;; *) echo "ARCH is x86_64 or i686, not $arch" >&2; exit 2;; esac
@@ -20,6 +22,7 @@ strip=x86_64-w64-mingw32-strip
 [ "$arch" = i686 ] && strip=i686-w64-mingw32-strip
 "$strip" --strip-debug "$stage"/*.exe "$stage"/*.dll
 cp "$ref" "$stage/reflist.ref"
+cp "$src/data/default.det" "$stage/default.det"
 [ -z "$manual" ] || cp "$manual" "$stage/manual.chm"
 cp "$src"/data/lang/* "$stage/Lang/"
 cp -r "$src"/data/skins/* "$stage/Skins/"

@@ -116,6 +116,9 @@ class Scanner {
   // The log folder and Keyvista browse buttons set their paths at once.
   void SetLogFolder(const std::string& folder) { settings_.logFilePath = folder; }
   void SetKeyvistaPath(const std::string& path) { settings_.kvPath = path; }
+  // The scan-mode page's "Select": the folders of the selected-path scan,
+  // saved with the settings.
+  void SetSelectedPaths(const std::vector<std::string>& folders) { settings_.singleScanPaths = folders; }
 
   // The scan-mode page's "Activate in-depth scan (Recommended)" box as the
   // next scan started from the page finds it; a run that never shows the

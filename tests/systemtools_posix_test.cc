@@ -9,6 +9,7 @@
 #include "platform/posix/posix_shell.h"
 #include "remedy/exregistry.h"
 #include "tests/posix_machine.h"
+#include "ui/model/smallwindows.h"
 #include "ui/systemtools.h"
 
 namespace orv {
@@ -233,6 +234,51 @@ TEST_F(SystemToolsTest, FileSizesAndDates) {
   EXPECT_FALSE(tools.FileTimeToDateTime(FileTime(1) << 63, local));
   EXPECT_TRUE(tools.FileTimeToDateTime(0, local));
   EXPECT_EQ(1601, local.year);
+}
+
+// The detail window's rows that read the machine, by object type.
+TEST_F(SystemToolsTest, ObjectFactsBySizeDateAndDescription) {
+  MakeFolder("C:\\Prog\\Gravel");
+  MakeFolder("C:\\Orv");
+  PutFile("C:\\Prog\\gravtool.exe", std::string(1500, 'g'));
+  PutFile("C:\\Orv\\description.ini",
+          "[Gravelnet Toolbar]\r\ncontent=Adds a bar.<BR>Watches.\r\ninfourl=WWW.Example.org\r\n");
+  const std::string fileDate = tools.GetFileDateText("C:\\Prog\\gravtool.exe");
+  const std::string folderDate = tools.GetFileDateText("C:\\Prog\\Gravel");
+  ASSERT_FALSE(fileDate.empty());
+  ASSERT_FALSE(folderDate.empty());
+  const std::string today = system.ShortDateText(system.LocalNow());
+  struct Case {
+    int type;
+    const char *location, *match, *size;
+    std::string lastActivity;
+  } cases[] = {
+      {3, "C:\\Prog\\", "gravtool.exe", "1500 Bytes", fileDate},
+      {3, "C:\\Prog", "gravtool.exe", "1500 Bytes", fileDate},  // joined by one backslash
+      {3, "C:\\Prog\\", "gone.exe", "0 Bytes", ""},
+      {4, "C:\\Prog\\", "Gravel", "-", folderDate},
+      {5, "C:\\Prog\\", "gravtool.exe", "-", fileDate},
+      {0, "Software\\Gravel", "", "-", today},
+      {2, "Software\\Run", "C:\\Prog\\gravtool.exe", "-", today},
+  };
+  for (const Case& c : cases) {
+    tbot object;
+    object.ObjType = c.type;
+    object.Location = c.location;
+    object.Match = c.match;
+    const ObjectFacts facts = ReadObjectFacts(tools, system, fs, "C:\\Orv\\", object, "Gravelnet Toolbar");
+    EXPECT_EQ(c.size, facts.size) << c.type << " " << c.match;
+    EXPECT_EQ(c.lastActivity, facts.lastActivity) << c.type << " " << c.match;
+  }
+  tbot object;
+  ObjectFacts facts = ReadObjectFacts(tools, system, fs, "C:\\Orv\\", object, "Gravelnet Toolbar");
+  EXPECT_EQ("Adds a bar.\r\nWatches.", facts.description.content);
+  EXPECT_EQ("www.example.org", facts.description.link);
+  facts = ReadObjectFacts(tools, system, fs, "C:\\Orv\\", object, "Murkwell Spy");
+  EXPECT_EQ("No Detail Information Available.", facts.description.content);
+  EXPECT_EQ("", facts.description.link);
+  facts = ReadObjectFacts(tools, system, fs, "C:\\Nowhere\\", object, "Gravelnet Toolbar");
+  EXPECT_EQ("No Detail Information Available.", facts.description.content);
 }
 
 TEST_F(SystemToolsTest, UnconvertibleFileTimeIsUnknown) {

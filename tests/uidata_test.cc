@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/texttable.h"
 #include "extend/webupdateview.h"
+#include "tests/support/fakes.h"
+#include "ui/model/hintwindow.h"
 #include "ui/model/language.h"
 #include "ui/model/preferences.h"
 #include "ui/model/skin.h"
@@ -68,7 +71,8 @@ TEST(ShippedLanguageTest, GermanFileTranslatesEveryMonitorText) {
 
 // Every help topic the windows ask for: the pages of the main window and of
 // the preferences from their tables, the web update window's pages, and every
-// topic named where a help button is wired (the literals of "ShowHelp(...)").
+// topic named where a help button is wired (the literals of "ShowHelp(...)",
+// "ShowHelpTopic(...)" and of a window's own "showHelp_(...)").
 std::set<std::string> HelpTopicsUsedInCode() {
   std::set<std::string> topics;
   for (int page = 0; page < kMainPageCount; ++page) topics.insert(PageHelpTopic(MainPage(page)));
@@ -77,7 +81,7 @@ std::set<std::string> HelpTopicsUsedInCode() {
   topics.insert(update.HelpTopic());
   update.ToggleConfiguration();
   topics.insert(update.HelpTopic());
-  const std::regex call("ShowHelp(Topic)?\\(([^()]*)\\)"), literal("\"([A-Za-z]+)\"");
+  const std::regex call("[Ss]howHelp(Topic|_)?\\(([^()]*)\\)"), literal("\"([A-Za-z]+)\"");
   for (const char* folder : {"ui", "monitor", "extend", "apps"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(ORV_SOURCE_DIR) + "/" + folder)) {
       const std::string ext = entry.path().extension().string();
@@ -102,6 +106,7 @@ TEST(ShippedLanguageTest, HelpFilesHaveEveryTopicTheWindowsShow) {
   EXPECT_EQ(1u, topics.count("ProcessWatch"));
   EXPECT_EQ(1u, topics.count("WebUpdateSetup"));
   EXPECT_EQ(1u, topics.count("KestrinFilter"));
+  EXPECT_EQ(1u, topics.count("Objectdetails"));
   for (const char* name : {"lang/English.det", "lang/German.det", "default.det"}) {
     IniFile file;
     file.Parse(ReadDataFile(name));
@@ -118,6 +123,47 @@ TEST(ShippedLanguageTest, HelpFilesHaveEveryTopicTheWindowsShow) {
         << topic;
     EXPECT_FALSE(german.ReadString(topic, "content", "").empty()) << topic;
   }
+}
+
+// The default installation, as packaging/package.sh stages it and
+// packaging/orvane.nsi installs it with the settings of a first install: the
+// files the setup puts in the program folder and in Lang\, and the language
+// file it names. Every topic the windows ask for reads its own text there.
+TEST(ShippedLanguageTest, DefaultInstallationResolvesEveryHelpTopic) {
+  const std::string package = ReadDataFile("../packaging/package.sh");
+  const std::string setup = ReadDataFile("../packaging/orvane.nsi");
+  ASSERT_FALSE(package.empty());
+  ASSERT_FALSE(setup.empty());
+  const std::string folder = "C:\\Program Files\\Orvane\\";
+  test::MemoryFileSystem installed;
+  size_t count = 0;
+  // Single files staged from data/ and installed from the stage's root.
+  const std::regex staged("\ncp \"\\$src/data/([^\"]+)\" \"\\$stage/([^\"/]+)\""),
+      folderStaged("\ncp \"\\$src\"/data/([a-z]+)/\\* \"\\$stage/([A-Za-z]+)/\"");
+  for (std::sregex_iterator m(package.begin(), package.end(), staged), end; m != end; ++m) {
+    const std::string name = (*m)[2];
+    if (setup.find("File \"${STAGE}\\" + name + "\"") == std::string::npos) continue;
+    installed.Put(folder + name, ReadDataFile((*m)[1]));
+    ++count;
+  }
+  for (std::sregex_iterator m(package.begin(), package.end(), folderStaged), end; m != end; ++m) {
+    const std::string target = (*m)[2];
+    if (setup.find("File \"${STAGE}\\" + target + "\\*.*\"") == std::string::npos) continue;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(ORV_DATA_DIR) + "/" + std::string((*m)[1]))) {
+      installed.Put(folder + target + "\\" + entry.path().filename().string(),
+                    ReadDataFile(std::string((*m)[1]) + "/" + entry.path().filename().string()));
+      ++count;
+    }
+  }
+  ASSERT_GE(count, 4u) << "the file lists of package.sh and orvane.nsi were not understood";
+  std::smatch language;
+  ASSERT_TRUE(std::regex_search(setup, language,
+                                std::regex("\"Paths\" \"langfile\" \"\\$INSTDIR\\\\([^\"]+)\"")));
+  const std::string languageFile = folder + std::string(language[1]);
+  for (const std::string& topic : HelpTopicsUsedInCode())
+    EXPECT_NE(ExpandLineBreaks(kNoHelpContent), ReadHelpTopic(installed, languageFile, folder, topic))
+        << topic << " with " << languageFile;
 }
 
 TEST(ShippedSkinTest, TidewaterGivesEveryColourOfTheSet) {

@@ -25,6 +25,10 @@ bash "$src/packaging/package.sh" "$src" "$build" x86_64 "$work/reflist.ref" "$wo
   { echo "FAIL: cannot make the setup program"; exit 1; }
 unzip -Z1 "$work/pkg/Orvane-x86_64.zip" | grep -qx 'Orvane/Skins/Tidewater/Tidewater.ini' ||
   fail "the zip has no skin"
+# The help topics of the setup's language "(English Default)", which has no
+# ".det" of its own, come from default.det beside the programs.
+unzip -Z1 "$work/pkg/Orvane-x86_64.zip" | grep -qx 'Orvane/default.det' ||
+  fail "the zip has no default.det"
 
 timeout 120 "${runner[@]}" "$(win "$work/pkg/Orvane-setup-x86_64.exe")" /S /RunOrvane /RunKestrin /ShellVerb
 status=$?
@@ -33,7 +37,7 @@ status=$?
 
 dir="$c/Program Files/Orvane"
 inst='C:\Program Files\Orvane'
-installed=(Orvane.exe Kestrin.exe orvhelper.dll reflist.ref uninstall.exe Lang/English.ini Lang/German.det
+installed=(Orvane.exe Kestrin.exe orvhelper.dll reflist.ref default.det uninstall.exe Lang/English.ini Lang/German.det
            Skins/Tidewater/Tidewater.ini)
 [ ${#manual[@]} -gt 0 ] && installed+=(manual.chm)
 for f in "${installed[@]}"; do [ -f "$dir/$f" ] || fail "not installed: $f"; done

@@ -3,6 +3,12 @@
 // shell writes it.
 //   orv_wintool wait-window CLASS SECONDS    exit 0 when it exists in time
 //   orv_wintool close-window CLASS           posts WM_CLOSE; exit 1 when none
+//   orv_wintool wait-title TITLE SECONDS     exit 0 when a visible window titled
+//                                           TITLE exists in time
+//   orv_wintool close-title TITLE            posts WM_CLOSE to the window titled
+//                                           TITLE; exit 1 when none
+//   orv_wintool dblclick CLASS ID            double-clicks the first row of list
+//                                           ID of window CLASS
 //   orv_wintool run COMMANDLINE              starts a program with exactly that
 //                                           command line, as the shell does,
 //                                           and exits with its exit code
@@ -300,6 +306,32 @@ int main(int argc, char** argv) {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return static_cast<int>(code);
+  }
+  // A visible top-level window titled TITLE within SECONDS.
+  if (argc >= 4 && std::strcmp(argv[1], "wait-title") == 0) {
+    return WaitFor(std::atoi(argv[3]), [&] {
+             HWND window = FindWindowA(nullptr, argv[2]);
+             return window != nullptr && IsWindowVisible(window);
+           })
+               ? 0
+               : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "close-title") == 0) {
+    HWND window = FindWindowA(nullptr, argv[2]);
+    return window && PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  // A double click on the first row of list control ID of the window of
+  // CLASS, under its header, posted as the mouse would send it.
+  if (argc >= 4 && std::strcmp(argv[1], "dblclick") == 0) {
+    HWND list = ControlOf(argv[2], std::atoi(argv[3]));
+    if (list == nullptr) return 1;
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    RECT bar{};
+    if (header != nullptr) GetClientRect(header, &bar);
+    const LPARAM at = MAKELPARAM(60, bar.bottom + 6);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+      PostMessageA(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "close-window") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

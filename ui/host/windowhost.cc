@@ -11,9 +11,14 @@
 #include "platform/desktop.h"
 #include "platform/library.h"
 #include "platform/net/http.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "scan/findinfile.h"
 #include "ui/model/language.h"
+#include "ui/model/smallwindows.h"
+#include "ui/systemtools.h"
 
 namespace orv::win {
 namespace {
@@ -108,9 +113,7 @@ class WindowHost::PreferencesLink : public PrefActions {
     host_.FillPreferences();
   }
   void SelectFolders(HWND owner, std::vector<std::string>& folders) override {
-    FolderWindow window(host_.scanner_->texts(), host_.skin_.colors, folders);
-    if (!window.Open(owner)) return;
-    RunModal(window, owner, [&window] { return window.Closed(); });
+    host_.RunFolderWindow(owner, folders);
   }
   void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
 
@@ -136,14 +139,19 @@ void WindowHost::Attach(Scanner& scanner) {
   hooks.help = [this](const std::string& topic) { ShowHelp(topic); };
   hooks.manual = [this] { OpenManual(); };
   hooks.extensions = [this] { return core_ ? core_->ExtensionsMenu() : nullptr; };
+  hooks.objectFacts = [this](const tbot& object, const std::string& vendor) {
+    SystemTools tools(MachineSystem(), MachineFileSystem(), MachineRegistry(), MachineShell(), MachineDesktop(),
+                      MachineProcesses(), scanner_->texts());
+    return ReadObjectFacts(tools, MachineSystem(), fs_, programFolder_, object, vendor);
+  };
   pages_ = std::make_unique<ListPages>(scanner.texts(), skin_.colors, std::move(hooks));
   scanner.SetMonitor(&monitor_);
   scanner.SetMonitor(&monitor_);
 }
 
-bool WindowHost::NobodyWatches() const {
-  return core_ == nullptr || scanner_->run().Silent || scanner_->run().AutoRun;
-}
+bool WindowHost::NobodyWatches() const { return NobodySees() || scanner_->run().AutoRun; }
+
+bool WindowHost::NobodySees() const { return core_ == nullptr || scanner_->run().Silent; }
 
 bool WindowHost::Start() {
   const Settings& settings = scanner_->settings();
@@ -297,6 +305,20 @@ CoreState WindowHost::MakeState() const {
   state.prerequisites.deepScanRegistry = s.options.Pref(kPrefDeepScanRegistry);
   state.prerequisites.scanFavorites = s.options.Pref(kPrefScanFavorites);
   return state;
+}
+
+void WindowHost::RunFolderWindow(HWND owner, std::vector<std::string>& folders) {
+  FolderWindow window(scanner_->texts(), skin_.colors, folders);
+  if (!window.Open(owner)) return;
+  RunModal(window, owner, [&window] { return window.Closed(); });
+}
+
+void WindowHost::SelectFolders() {
+  if (NobodySees()) return;
+  std::vector<std::string> folders = scanner_->settings().singleScanPaths;
+  RunFolderWindow(MainWindow(), folders);
+  scanner_->SetSelectedPaths(folders);
+  RefreshState();
 }
 
 void WindowHost::RefreshState() {
@@ -609,7 +631,7 @@ bool WindowHost::ConfirmList(const std::string& text, const std::vector<std::str
 
 void WindowHost::ShowLog(const std::string& caption, const std::string& title,
                          const std::vector<std::string>& lines) {
-  if (NobodyWatches()) return;
+  if (NobodySees()) return;
   LogWindow window(skin_.colors);
   if (!window.Open(MainWindow(), caption, title, lines)) return;
   RunModal(window, MainWindow(), [] { return false; });
@@ -682,7 +704,7 @@ void WindowHost::FillPreferences() {
 }
 
 void WindowHost::OpenPreferences(int page) {
-  if (NobodyWatches()) return;
+  if (NobodySees()) return;
   if (!prefs_) {
     // Made at the first opening and kept: the controls stay as they were
     // left between openings.

@@ -106,6 +106,9 @@ class WindowHost : public ProgressObserver,
   void OpenSettings() override { OpenPreferences(-1); }
   void OpenSettingsPage(int page) override { OpenPreferences(page); }
   void OpenPreferences(int page);
+  // The scan-mode page's "Select": the selected-path list in the drive and
+  // folder selection window.
+  void SelectFolders() override;
   Tprefform* Preferences() { return prefs_.get(); }
   bool AllowClose() override;
   // The start timer, the first showing and WM_COPYDATA.
@@ -159,11 +162,20 @@ class WindowHost : public ProgressObserver,
   // `FillPreferences` from the scanner's settings and the language folder.
   void FillPreferences();
 
-  // True while nobody can answer a window: silent or started by itself.
+  // True while nobody can answer a window the program raises itself (a
+  // question, the progress window): silent or started by itself.
   bool NobodyWatches() const;
+  // True while no window can be shown at all: no main window, or silent.
+  // Only then are the windows the user asks for (the preferences, the log
+  // window, an archive's contents, details, the folder selection) refused:
+  // a run the explorer verb started shows its windows and keeps them.
+  bool NobodySees() const;
   void Splash(const std::string& text);
   CoreState MakeState() const;
   void RefreshState();
+  // The drive and folder selection window, modal to `owner`, for `folders`
+  // ("Proceed" replaces them with the ticked folders).
+  void RunFolderWindow(HWND owner, std::vector<std::string>& folders);
   // Runs a scan verb and what follows it: the close it asked for.
   template <class Verb>
   void RunScanVerb(Verb verb);

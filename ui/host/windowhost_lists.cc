@@ -38,7 +38,7 @@ int WindowHost::RowImage(MainPage page, int row) {
 
 void WindowHost::OpenRow(MainPage page, int row) {
   if (page == MainPage::Quarantine) QuarantineCommandOn(QuarantineCommand::kView, row);
-  else if (!NobodyWatches()) pages_->ShowDetails(page, row);
+  else if (!NobodySees()) pages_->ShowDetails(page, row);
 }
 
 void WindowHost::ListMenu(MainPage page, int focused, int x, int y) {

@@ -1,6 +1,7 @@
 #include "ui/model/smallwindows.h"
 
 #include "base/text.h"
+#include "ui/systemtools.h"
 
 namespace orv {
 
@@ -92,6 +93,21 @@ ObjectDescription DescribeFamily(const IniFile& descriptions, const std::string&
   if (url.find("://") != std::string::npos || url.find("www.") != std::string::npos)
     d.link = url;
   return d;
+}
+
+ObjectFacts ReadObjectFacts(const SystemTools& tools, const System& system, const FileSystem& fs,
+                            const std::string& programFolder, const tbot& object,
+                            const std::string& vendor) {
+  ObjectFacts facts;
+  const std::string path = DetailLocation(3, object.Location.str(), "", object.Match.str());
+  facts.size = object.ObjType == 3 ? std::to_string(tools.GetFileSize32(path)) + " Bytes" : "-";
+  facts.lastActivity =
+      object.ObjType > 2 ? tools.GetFileDateText(path) : system.ShortDateText(system.LocalNow());
+  std::string bytes;
+  IniFile descriptions;
+  if (fs.ReadWholeFile(programFolder + "description.ini", bytes)) descriptions.Parse(bytes);
+  facts.description = DescribeFamily(descriptions, vendor);
+  return facts;
 }
 
 std::string DetailClipboardText(const std::vector<DetailRow>& rows, const std::string& description) {

@@ -1,5 +1,5 @@
 // The message window's buttons and height, and the rows of the object
-// detail window that do not need the machine.
+// detail window.
 #pragma once
 
 #include <string>
@@ -7,11 +7,16 @@
 
 #include "core/inifile.h"
 #include "core/messages.h"
+#include "core/tbot.h"
 #include "core/texttable.h"
+#include "platform/filesystem.h"
+#include "platform/system.h"
 #include "ui/model/mainlayout.h"
 #include "ui/model/skin.h"
 
 namespace orv {
+
+class SystemTools;
 
 // The message window's kinds are the engine's (core/messages.h): Question,
 // Information, Warning, Error (drawn as a warning) and ListQuestion.
@@ -84,6 +89,22 @@ struct ObjectDescription {
 // Detail Information Available."; "infourl" lower-cased, shown only when it
 // holds "://" or "www.".
 ObjectDescription DescribeFamily(const IniFile& descriptions, const std::string& family);
+
+// The detail window's rows that look at the machine, for `object` whose
+// Vendor row shows `vendor`. Size: for a file object (type 3) its file's
+// size (`GetFileSize32` of the location joined with the match text), a blank
+// and "Bytes" ("0 Bytes" when the file is gone); "-" for other types. Last
+// Activity: the file's date (`GetFileDateText`, empty when the file is gone)
+// for types above 2, today's short date for registry objects (types 0 to 2).
+// Description: the vendor's section of "description.ini" in
+// `programFolder` (DescribeFamily; a missing file reads as empty).
+struct ObjectFacts {
+  std::string size, lastActivity;
+  ObjectDescription description;
+};
+ObjectFacts ReadObjectFacts(const SystemTools& tools, const System& system, const FileSystem& fs,
+                            const std::string& programFolder, const tbot& object,
+                            const std::string& vendor);
 
 // "To Cliboard": each row's label directly followed by its value, then
 // "Description", ":" and the description; lines end with CR LF.

@@ -313,13 +313,19 @@ void ListPages::ShowDetails(MainPage page, int row) {
   values.objectType = std::string(view->Type(row));
   values.size = "-";
   values.lastActivity = "-";
+  values.description = ObjectDescription{"No Detail Information Available.", ""};
+  if (hooks_.objectFacts) {
+    ObjectFacts facts = hooks_.objectFacts(object, values.vendor);
+    values.size = std::move(facts.size);
+    values.lastActivity = std::move(facts.lastActivity);
+    values.description = std::move(facts.description);
+  }
   values.comment = std::string(view->Comment(row));
   values.objType = object.ObjType;
   values.location = object.Location.str();
   values.valueName = object.ValueName.str();
   values.match = object.Match.str();
   values.risk = object.Risk;
-  values.description = ObjectDescription{"No Detail Information Available.", ""};
   details_ = std::make_unique<DetailWindow>(
       texts_, colors_,
       [this](const std::string& topic) {

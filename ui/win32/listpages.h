@@ -33,6 +33,10 @@ class ListPages {
     // The "Extensions" submenu of the result view's menu (kept by its owner);
     // null: the item is shown disabled.
     std::function<HMENU()> extensions;
+    // The detail window's rows that read the machine (size, last activity,
+    // description) for an object and its vendor; null: "-" and no
+    // description.
+    std::function<ObjectFacts(const tbot& object, const std::string& vendor)> objectFacts;
   };
   ListPages(const TextTable& texts, const ColorSet& colors, Hooks hooks);
   ~ListPages();

@@ -425,7 +425,7 @@ bool DetailWindow::Open(HWND owner, const ObjectDetailValues& values) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
   const int width = 380, height = 440;
   if (!CreateWindowAt(texts_.Get(TextSection::Core, 1221), style, WS_EX_TOPMOST,
-                      CentredOn(owner, width, height), owner))
+                      CentredOn(owner, width, height), owner, kClassName))
     return false;
   const Fonts& fonts = SharedFonts();
   const COLORREF back = Rgb(Colors()[SkinColor::Frameback]);
@@ -601,7 +601,7 @@ FolderWindow::FolderWindow(const TextTable& texts, const ColorSet& colors,
 bool FolderWindow::Open(HWND owner) {
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   if (!CreateWindowAt(kProductTitle, style, WS_EX_DLGMODALFRAME, CentredOn(owner, kWidth, kHeight),
-                      owner))
+                      owner, kClassName))
     return false;
   const SIZE client = ClientSize();
   auto& header = Add<Label>();

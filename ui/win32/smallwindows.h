@@ -178,6 +178,7 @@ class DetailWindow : public Window {
   };
   constexpr static int kRows = 8;
   constexpr static int kMinWidth = 308, kMinHeight = 408;
+  constexpr static const char* kClassName = "Tdetform";
   constexpr static int kLocationWidth = 315;
 
   using TopicHandler = std::function<void(const std::string& topic)>;
@@ -214,6 +215,7 @@ class FolderWindow : public Window {
  public:
   enum : int { kProceedId = 1, kHeaderId = 10, kTreeId = 11 };
   constexpr static int kWidth = 356, kHeight = 324;
+  constexpr static const char* kClassName = "TSELFORM";
 
   FolderWindow(const TextTable& texts, const ColorSet& colors, std::vector<std::string>& folders);
   // Shows the tree with the list's folders ticked (their parents opened).
