@@ -92,7 +92,8 @@ test_win64() {
 }
 
 run_fuzzers() {
-  build fuzz
+  # (errexit does not hold inside a function called with ||.)
+  build fuzz || return 1
   local corpus="$root/build/fuzz/corpus"
   mkdir -p "$corpus/refloader" "$corpus/refsource" "$corpus/regimport"
   # The loader target takes the deciphered file (it enciphers what it is given).

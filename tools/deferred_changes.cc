@@ -35,9 +35,10 @@ void DeferredChanges::Hold(const std::string& path, std::function<bool()> change
 
 std::vector<std::string> DeferredChanges::Apply() {
   std::vector<std::string> failed;
-  for (auto& [path, change] : changes_) {
-    if (change()) continue;
-    if (std::none_of(failed.begin(), failed.end(), [&](const std::string& f) { return SameText(f, path); }))
+  for (auto& entry : changes_) {
+    if (entry.second()) continue;
+    const std::string& path = entry.first;
+    if (std::none_of(failed.begin(), failed.end(), [&path](const std::string& f) { return SameText(f, path); }))
       failed.push_back(path);
   }
   changes_.clear();
