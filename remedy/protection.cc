@@ -1,7 +1,6 @@
 #include "remedy/protection.h"
 
 #include <cctype>
-#include <initializer_list>
 
 #include "base/text.h"
 
@@ -96,7 +95,7 @@ constexpr const char* kWinlogonValues[] = {"SHELL", "USERINIT", "SYSTEM", "VMAPP
 
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return std::string();
-  return !folder.empty() && folder.back() == '\\' ? folder + name : folder + "\\" + name;
+  return folder.back() == '\\' ? folder + name : folder + "\\" + name;
 }
 
 // The parts of a text split at backslashes, empty parts left out.
@@ -216,16 +215,16 @@ ProtectedLocations::ProtectedLocations(const ProtectionFolders& folders, const S
   for (const std::string& folder : systemFolders) {
     AddFolder(folder);
     for (const char* sub : kSystemSubfolders) AddFolder(Join(folder, sub));
-    for (const char* name : kNetworkFiles) AddFile(Join(Join(folder, "drivers\\etc"), name));
+    for (const char* name : kNetworkFiles) AddFolder(Join(Join(folder, "drivers\\etc"), name));
     for (const char* name : kSystemStartFiles) {
-      AddFile(Join(folder, name));
-      AddFile(Join(Join(folder, "dllcache"), name));
+      AddFolder(Join(folder, name));
+      AddFolder(Join(Join(folder, "dllcache"), name));
     }
   }
-  for (const char* name : kWindowsStartFiles) AddFile(Join(windows, name));
+  for (const char* name : kWindowsStartFiles) AddFolder(Join(windows, name));
   const std::string drive = CanonicalPath(windows).substr(0, 3);
   if (drive.size() == 3)
-    for (const char* name : kRootStartFiles) AddFile(drive + name);
+    for (const char* name : kRootStartFiles) AddFolder(drive + name);
   for (const std::string& folder : folders.programFiles) AddFolder(folder);
   for (const std::string& profile : folders.profiles) {
     AddFolder(profile);
@@ -265,8 +264,6 @@ void ProtectedLocations::AddFolder(const std::string& path) {
     canonical.resize(slash == 2 ? 3 : slash);
   }
 }
-
-void ProtectedLocations::AddFile(const std::string& path) { AddFolder(path); }
 
 void ProtectedLocations::AddKey(char root, const std::string& path) {
   std::vector<std::string> parts = Parts(path);
@@ -415,9 +412,6 @@ bool ProtectedLocations::ProtectsValue(int32_t rootKey, const std::string& key, 
 }
 
 bool ProtectedLocations::Protects(const tbot& object) const {
-  auto inFolder = [](const std::string& folder, const std::string& name) {
-    return !folder.empty() && folder.back() == '\\' ? folder + name : folder + "\\" + name;
-  };
   switch (object.ObjType) {
     case kRegKey:
     case kNsp:
@@ -426,7 +420,7 @@ bool ProtectedLocations::Protects(const tbot& object) const {
       return ProtectsValue(object.RootKey, object.Location, object.ValueName);
     case kFile:
     case kProcess:
-      return ProtectsPath(inFolder(object.Location, object.Match));
+      return ProtectsPath(Join(object.Location, object.Match));
     case kFolder:
       return ProtectsPath(object.Location);
     case kCssHijack:

@@ -78,8 +78,8 @@ class ProtectedLocations {
   // The canonical root ('R' classes, 'U' current user, 'M' local machine)
   // and path of a key; false for a top key of HKEY_USERS.
   bool CanonicalKey(int32_t rootKey, const std::string& key, char& root, std::string& path) const;
+  // Adds a protected folder or file, with every folder above it.
   void AddFolder(const std::string& path);
-  void AddFile(const std::string& path);
   void AddKey(char root, const std::string& path);
 
   const System& system_;
