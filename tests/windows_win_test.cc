@@ -414,6 +414,16 @@ TEST_F(MainWindowTest, ResizingMovesControlsToTheLayout) {
   EXPECT_EQ(placed(TORVCore::kMenuPictureId + kAboutPicture), l.menuPictures[4]);
   EXPECT_EQ(placed(TORVCore::kMainButtonId + kHelpButton), l.mainButtons[kHelpButton]);
   EXPECT_EQ(placed(TORVCore::kVersionId), l.versionLabel);
+  // A page is made when it is first asked for: after the resize, where the
+  // layout of the new size puts it, and hidden while another page shows.
+  const PixelRect& a = l.pageArea;
+  const HWND quarantine = At(TORVCore::kPageListId + int(MainPage::Quarantine)).Handle();
+  EXPECT_EQ(placed(TORVCore::kPageListId + int(MainPage::Quarantine)),
+            (PixelRect{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8}));
+  EXPECT_FALSE(ShownOnScreen(quarantine));
+  EXPECT_EQ(placed(TORVCore::kProgressId), l.progressBar);
+  ASSERT_TRUE(core_->ShowPage(MainPage::Quarantine));
+  EXPECT_TRUE(ShownOnScreen(quarantine));
   // The minimum size holds.
   SetWindowPos(core_->Handle(), nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOMOVE);
   RECT outer{};

@@ -225,7 +225,6 @@ void WindowHost::FirstShow() {
   Splash("Loading preferences..");
   if (scanner_->lists().ignore.Count() > 0) Splash("Loading ignorelist..");
   LoadPluginCatalog();
-  RefreshState();
   SetFocus(core_->ControlAt(TORVCore::kWizardMainId).Handle());
   if (skin_.inUse) {
     Splash("Applying Skin..");
@@ -233,8 +232,8 @@ void WindowHost::FirstShow() {
   }
   Splash("Initializing data..");
   if (splash_) splash_->StartCloseTimer();
+  // The status page takes what was loaded with the quarantine's listing.
   QuarantineListChanged(scanner_->ListQuarantine());
-  RefreshState();
   // The automatic check for a newer reference file, unless a folder from
   // the shell is to be scanned.
   const RunState& run = scanner_->run();

@@ -94,6 +94,7 @@ bool TORVCore::Create(int width, int height) {
   if (!CreateWindowAt("Orvane 6", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0,
                       At(left, top, width, height), nullptr, "TORVCORE"))
     return false;
+  Relayout();
   CreateControls();
   hints_.Create(hwnd_);
   for (int i = 0; i < kMainButtonCount; ++i)
@@ -104,6 +105,43 @@ bool TORVCore::Create(int width, int height) {
   RefreshStatusPage();
   ApplyView();
   return true;
+}
+
+void TORVCore::EnsurePage(MainPage page) {
+  const size_t index = size_t(page);
+  if (made_[index]) return;
+  made_[index] = true;
+  switch (page) {
+    case MainPage::Status: CreateStatusPage(); break;
+    case MainPage::ScanMode: CreateScanModePage(); break;
+    case MainPage::Scanning: CreateScanningPage(); break;
+    case MainPage::Details: CreateDetailsPage(); break;
+    default: CreateList(page); break;
+  }
+  // A page made while another shows stays hidden until it is shown.
+  const bool shown = page == wizard_.View().page;
+  for (Control* control : pages_[index].controls) control->Show(shown);
+  if (laidOut_.cx >= 0) LayoutPage(page);
+}
+
+Control& TORVCore::ControlAt(int id) {
+  // The id's range tells the page that holds the control.
+  if (id >= kInitHeadingId && id < kCustomChoiceId) EnsurePage(MainPage::Status);
+  else if (id >= kCustomChoiceId && id < kScanStatusId) EnsurePage(MainPage::ScanMode);
+  else if (id >= kScanStatusId && id < kPageListId) EnsurePage(MainPage::Scanning);
+  else if (id >= kPageListId && id < kPageListId + kMainPageCount) EnsurePage(MainPage(id - kPageListId));
+  else if (id == kDetailsTextId) EnsurePage(MainPage::Details);
+  return *ControlById(id);
+}
+
+ListView& TORVCore::PageList(MainPage page) {
+  EnsurePage(page);
+  return *lists_[size_t(page)];
+}
+
+RichEdit& TORVCore::DetailsText() {
+  EnsurePage(MainPage::Details);
+  return *details_;
 }
 
 Label& TORVCore::MakeLabel(int page, int id, const std::string& text, HFONT font, SkinColor color,
@@ -119,12 +157,7 @@ Label& TORVCore::MakeLabel(int page, int id, const std::string& text, HFONT font
 void TORVCore::CreateControls() {
   const Fonts& fonts = SharedFonts();
   const ColorSet& c = skin_.colors;
-  const COLORREF page = Rgb(c[SkinColor::Frameback]);
-  const COLORREF choice = Rgb(c[SkinColor::Frame1]);
-  const COLORREF summary = Rgb(c[SkinColor::Frame6]);
-  const SkinColor link = ColorOf(ScannerElement::LinkLabel);
   const SkinColor label = ColorOf(ScannerElement::Label);
-  const SkinColor headline = ColorOf(ScannerElement::SectionHeadline);
 
   // Menu pictures and main buttons.
   static const char* const kPictureNames[kMenuPictureCount][3] = {
@@ -197,7 +230,24 @@ void TORVCore::CreateControls() {
   OnCommand(kWizardThirdId, [this] { RunStep(wizard_.PressThird()); });
   OnCommand(kWizardBackId, [this] { RunStep(wizard_.PressBack()); });
 
-  // Status page.
+  for (int command = kMenuFirst; command <= kMenuLast; ++command)
+    OnCommand(command, [this, command] {
+      const MainPage shown = wizard_.View().page;
+      if (IsListPage(shown)) actions_.ListCommand(shown, command, FocusedRow(shown));
+    });
+  // The status page shows first, and the details page takes the loading
+  // sequence's lines as they come; every other page is made when it is
+  // first shown or asked for, so that the window comes up quickly.
+  EnsurePage(MainPage::Status);
+  EnsurePage(MainPage::Details);
+}
+
+void TORVCore::CreateStatusPage() {
+  const Fonts& fonts = SharedFonts();
+  const COLORREF page = Rgb(skin_.colors[SkinColor::Frameback]);
+  const SkinColor link = ColorOf(ScannerElement::LinkLabel);
+  const SkinColor label = ColorOf(ScannerElement::Label);
+  const SkinColor headline = ColorOf(ScannerElement::SectionHeadline);
   const int status = int(MainPage::Status);
   MakeLabel(status, kInitHeadingId, texts_.Get(TextSection::Core, 1000), fonts.bold, headline, page);
   MakeLabel(status, kStatusHeadingId, "", fonts.header, label, page);
@@ -221,7 +271,14 @@ void TORVCore::CreateControls() {
   OnCommand(kQuarantineLinkId, [this] { OnLink(StatusLink::OpenQuarantine); });
   OnCommand(kResetLinkId, [this] { OnLink(StatusLink::Reset); });
 
-  // Scan-mode page.
+}
+
+void TORVCore::CreateScanModePage() {
+  const Fonts& fonts = SharedFonts();
+  const ColorSet& c = skin_.colors;
+  const COLORREF choice = Rgb(c[SkinColor::Frame1]);
+  const SkinColor link = ColorOf(ScannerElement::LinkLabel);
+  const SkinColor label = ColorOf(ScannerElement::Label);
   const int mode = int(MainPage::ScanMode);
   auto choiceButton = [&](int id, int text, bool first) {
     auto& radio = Add<RadioButton>();
@@ -245,7 +302,16 @@ void TORVCore::CreateControls() {
                         Rgb(skin_.colors[SkinColor::Frame1]));
   });
 
-  // Scanning page.
+  RefreshScanChoice();
+}
+
+void TORVCore::CreateScanningPage() {
+  const Fonts& fonts = SharedFonts();
+  const ColorSet& c = skin_.colors;
+  const COLORREF page = Rgb(c[SkinColor::Frameback]);
+  const COLORREF summary = Rgb(c[SkinColor::Frame6]);
+  const SkinColor label = ColorOf(ScannerElement::Label);
+  const SkinColor headline = ColorOf(ScannerElement::SectionHeadline);
   const int scanning = int(MainPage::Scanning);
   MakeLabel(scanning, kScanStatusId, "", fonts.bold, headline, page);
   MakeLabel(scanning, kOperationId, texts_.Get(TextSection::Core, 1042), fonts.normal, label, page);
@@ -260,20 +326,13 @@ void TORVCore::CreateControls() {
     MakeLabel(scanning, kFigureLabelId + row, "", fonts.normal, kFigureNormal, summary);
     MakeLabel(scanning, kFigureValueId + row, "", fonts.bold, kFigureNormal, summary);
   }
+  ShowFigures();
+}
 
-  // The list pages and the details page.
-  for (MainPage listPage : {MainPage::Results, MainPage::Plugins, MainPage::IgnoreList,
-                            MainPage::Quarantine})
-    CreateList(listPage);
-  for (int command = kMenuFirst; command <= kMenuLast; ++command)
-    OnCommand(command, [this, command] {
-      const MainPage shown = wizard_.View().page;
-      if (IsListPage(shown)) actions_.ListCommand(shown, command, FocusedRow(shown));
-    });
+void TORVCore::CreateDetailsPage() {
   details_ = &Add<RichEdit>();
   details_->Create(*this, kDetailsTextId, PixelRect{});
   pages_[size_t(MainPage::Details)].controls.push_back(details_);
-  SetFigures(figures_);
 }
 
 void TORVCore::CreateList(MainPage listPage) {
@@ -325,6 +384,7 @@ void TORVCore::CreateList(MainPage listPage) {
 // The object column takes the width the other columns leave.
 void TORVCore::FitObjectColumn() {
   for (MainPage page : {MainPage::Results, MainPage::IgnoreList}) {
+    if (lists_[size_t(page)] == nullptr) continue;
     ListView& list = *lists_[size_t(page)];
     RECT client{};
     GetClientRect(list.Handle(), &client);
@@ -342,19 +402,35 @@ void TORVCore::Relayout() {
   laidOut_ = client;
   layout_ = LayoutMainWindow(client.cx, client.cy);
   const MainLayout& l = layout_;
-  for (int i = 0; i < kMenuPictureCount; ++i) pictures_[size_t(i)]->Move(l.menuPictures[size_t(i)]);
-  for (int i = 0; i < kMainButtonCount; ++i) mainButtons_[size_t(i)]->Move(l.mainButtons[size_t(i)]);
-  header_->Move(PixelRect{l.header.left + 10, l.header.top + 6, l.helpButton.left - 8,
-                          l.header.bottom - 4});
-  help_->Move(l.helpButton);
-  wizardMain_->Move(l.mainWizardButton);
-  wizardSecond_->Move(l.secondButton);
-  wizardThird_->Move(l.thirdButton);
-  wizardBack_->Move(l.backButton);
-  version_->Move(l.versionLabel);
+  // Controls not made yet (every one, when the window is being created; the
+  // pages not shown yet later) are created where this puts them.
+  for (int i = 0; i < kMenuPictureCount; ++i) Place(kMenuPictureId + i, l.menuPictures[size_t(i)]);
+  for (int i = 0; i < kMainButtonCount; ++i) Place(kMainButtonId + i, l.mainButtons[size_t(i)]);
+  Place(kHeaderId, PixelRect{l.header.left + 10, l.header.top + 6, l.helpButton.left - 8, l.header.bottom - 4});
+  Place(kHelpButtonId, l.helpButton);
+  Place(kWizardMainId, l.mainWizardButton);
+  Place(kWizardSecondId, l.secondButton);
+  Place(kWizardThirdId, l.thirdButton);
+  Place(kWizardBackId, l.backButton);
+  Place(kVersionId, l.versionLabel);
+  for (int page = 0; page < kMainPageCount; ++page) LayoutPage(MainPage(page));
+  const WizardView& v = wizard_.View();
+  Place(kHintLineId, HintLineFor(l, int(v.third.visible) + int(v.second.visible) + int(v.main.visible || v.back.visible)));
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
 
-  const PixelRect& a = l.pageArea;
-  auto move = [this](int id, const PixelRect& r) { ControlById(id)->Move(r); };
+void TORVCore::LayoutPage(MainPage page) {
+  switch (page) {
+    case MainPage::Status: LayoutStatusPage(); break;
+    case MainPage::ScanMode: LayoutScanModePage(); break;
+    case MainPage::Scanning: LayoutScanningPage(); break;
+    default: LayoutListPage(page); break;
+  }
+}
+
+void TORVCore::LayoutStatusPage() {
+  const PixelRect& a = layout_.pageArea;
+  auto move = [this](int id, const PixelRect& r) { Place(id, r); };
   // Status page: initialization status on the left, usage statistics on the right.
   const int x0 = a.left + 16, y0 = a.top + 12;
   const int leftWidth = std::max(150, (a.Width() - 48) * 2 / 5);
@@ -382,9 +458,12 @@ void TORVCore::Relayout() {
   move(kIgnoreLinkId, At(linkLeft, y0 + 24 + 20 * 3, a.right - 8 - linkLeft, 16));
   move(kQuarantineLinkId, At(linkLeft, y0 + 24 + 20 * 4, a.right - 8 - linkLeft, 16));
   move(kResetLinkId, At(x1, y0 + 24 + 20 * kStatisticsRows + 6, 80, 16));
+}
 
-  // Scan-mode page: the choice panel, centred.
-  const PixelRect& p = l.choicePanel;
+void TORVCore::LayoutScanModePage() {
+  auto move = [this](int id, const PixelRect& r) { Place(id, r); };
+  // The choice panel, centred.
+  const PixelRect& p = layout_.choicePanel;
   const int linkX = p.right - 110;
   move(kCustomChoiceId, At(p.left + 20, p.top + 24, linkX - p.left - 28, 20));
   move(kCustomizeLinkId, At(linkX, p.top + 26, 90, 16));
@@ -392,11 +471,15 @@ void TORVCore::Relayout() {
   move(kSelectLinkId, At(linkX, p.top + 66, 90, 16));
   move(kSmartChoiceId, At(p.left + 20, p.top + 104, p.Width() - 40, 20));
   move(kInDepthId, At(p.left + 20, p.top + 164, p.Width() - 40, 20));
+}
 
-  // Scanning page.
+void TORVCore::LayoutScanningPage() {
+  const MainLayout& l = layout_;
+  const PixelRect& a = l.pageArea;
+  auto move = [this](int id, const PixelRect& r) { Place(id, r); };
   move(kScanStatusId, At(a.left + 20, a.top + 8, a.Width() - 40, 16));
   move(kOperationId, At(a.left + 20, a.top + 26, a.Width() - 40, 16));
-  progress_->Move(l.progressBar);
+  Place(kProgressId, l.progressBar);
   move(kScannedId, At(a.left + 20, a.top + 62, a.Width() - 40, 16));
   const PixelRect& s = l.summaryBox;
   move(kSummaryHeadingId, At(s.left + 10, s.top + 6, s.Width() - 20, 16));
@@ -414,22 +497,27 @@ void TORVCore::Relayout() {
     move(kFigureLabelId + row, At(x, top, width - valueWidth - 12, 16));
     move(kFigureValueId + row, At(x + width - valueWidth - 8, top, valueWidth, 16));
   }
+}
 
+void TORVCore::LayoutListPage(MainPage page) {
+  const PixelRect& a = layout_.pageArea;
   const PixelRect inner{a.left + 8, a.top + 8, a.right - 8, a.bottom - 8};
-  for (ListView* list : lists_)
-    if (list != nullptr) list->Move(inner);
+  if (page == MainPage::Details) {
+    Place(kDetailsTextId, inner);
+    return;
+  }
+  Place(kPageListId + int(page), inner);
+  if (lists_[size_t(page)] == nullptr) return;
   // The plug-ins page's last column takes the spare width.
-  SendMessageA(lists_[size_t(MainPage::Plugins)]->Handle(), LVM_SETCOLUMNWIDTH,
-               WPARAM(PluginPageColumns().size() - 1), LVSCW_AUTOSIZE_USEHEADER);
-  details_->Move(inner);
+  if (page == MainPage::Plugins)
+    SendMessageA(lists_[size_t(page)]->Handle(), LVM_SETCOLUMNWIDTH, WPARAM(PluginPageColumns().size() - 1),
+                 LVSCW_AUTOSIZE_USEHEADER);
   FitObjectColumn();
-  hint_->Move(HintLineFor(l, int(wizard_.View().third.visible) + int(wizard_.View().second.visible) +
-                                 int(wizard_.View().main.visible || wizard_.View().back.visible)));
-  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TORVCore::ApplyView() {
   const WizardView& v = wizard_.View();
+  EnsurePage(v.page);
   header_->SetText(v.header);
   hint_->SetText(v.hint);
   auto show = [this](Button* button, const ButtonView& view) {
@@ -465,6 +553,11 @@ void TORVCore::RefreshStatusPage() {
     ControlAt(kStatisticsLabelId + row).SetText(present ? rows[size_t(row)].label : "");
     ControlAt(kStatisticsValueId + row).SetText(present ? rows[size_t(row)].value : "");
   }
+  RefreshScanChoice();
+}
+
+void TORVCore::RefreshScanChoice() {
+  if (!made_[size_t(MainPage::ScanMode)]) return;
   switch (PreselectedScanChoice(state_.lastScanMode)) {
     case ScanChoice::Custom: custom_->SetChecked(true), selected_->SetChecked(false),
                              smart_->SetChecked(false); break;
@@ -488,6 +581,7 @@ void TORVCore::EnableListButtons(bool enabled) {
 
 bool TORVCore::ShowPage(MainPage page) {
   if (listBusy_ || !wizard_.ShowPage(page)) return false;
+  EnsurePage(page);
   if (page == MainPage::ScanMode) {
     // The choice and the in-depth box are set again each time the page shows.
     RefreshStatusPage();
@@ -502,6 +596,7 @@ bool TORVCore::ShowPage(MainPage page) {
 
 void TORVCore::FillList() {
   const MainPage page = wizard_.View().page;
+  if (IsListPage(page)) EnsurePage(page);
   ListView* list = lists_[size_t(page)];
   if (list == nullptr) return;
   actions_.BuildList(page);
@@ -511,6 +606,8 @@ void TORVCore::FillList() {
 }
 
 ScanChoice TORVCore::Choice() const {
+  // Before the scan-mode page was ever shown its choice is the preselected one.
+  if (custom_ == nullptr) return PreselectedScanChoice(state_.lastScanMode);
   if (custom_->Checked()) return ScanChoice::Custom;
   if (selected_->Checked()) return ScanChoice::SelectedPaths;
   return ScanChoice::Smart;
@@ -578,6 +675,7 @@ void TORVCore::SetOperation(const std::string& operation) {
 }
 
 void TORVCore::SetScanProgress(int position, int total) {
+  EnsurePage(MainPage::Scanning);
   progress_->Show(total > 0 && wizard_.View().page == MainPage::Scanning);
   if (total > 0) {
     progress_->SetRange(total);
@@ -591,6 +689,12 @@ void TORVCore::SetScanProgress(int position, int total) {
 
 void TORVCore::SetFigures(const ScanFigures& figures) {
   figures_ = figures;
+  EnsurePage(MainPage::Scanning);
+  ShowFigures();
+}
+
+void TORVCore::ShowFigures() {
+  const ScanFigures& figures = figures_;
   ControlAt(kScannedId).SetText(texts_.Get(TextSection::Core, 1043) + " " + ScannedFigure(figures));
   const std::vector<FigureRow> rows = SummaryRows(figures, texts_);
   const COLORREF back = Rgb(skin_.colors[SkinColor::Frame6]);

@@ -197,10 +197,10 @@ class TORVCore : public Window {
   // F1 anywhere in the window: the message loop hands key presses here first.
   bool PreTranslate(const MSG& msg);
 
-  // The controls, for the program's tests.
-  Control& ControlAt(int id) { return *ControlById(id); }
-  ListView& PageList(MainPage page) { return *lists_[size_t(page)]; }
-  RichEdit& DetailsText() { return *details_; }
+  // The controls, for the program's tests; a page not shown yet is made first.
+  Control& ControlAt(int id);
+  ListView& PageList(MainPage page);
+  RichEdit& DetailsText();
   const ToolTips& Hints() const { return hints_; }
 
  protected:
@@ -213,7 +213,21 @@ class TORVCore : public Window {
   };
 
   void CreateControls();
+  // Makes the page's controls unless they exist: the status page at once,
+  // the others when first shown or asked for.
+  void EnsurePage(MainPage page);
+  void CreateStatusPage();
+  void CreateScanModePage();
+  void CreateScanningPage();
+  void CreateDetailsPage();
   void Relayout();
+  void LayoutPage(MainPage page);
+  void LayoutStatusPage();
+  void LayoutScanModePage();
+  void LayoutScanningPage();
+  void LayoutListPage(MainPage page);  // a list page or the details page
+  void RefreshScanChoice();
+  void ShowFigures();
   void ApplyView();
   void RefreshStatusPage();
   void FillList();
@@ -234,6 +248,7 @@ class TORVCore : public Window {
   MainLayout layout_;
   SIZE laidOut_{-1, -1};  // the client size of the last layout
   std::array<PageControls, kMainPageCount> pages_;
+  std::array<bool, kMainPageCount> made_{};
   std::array<Button*, kMainButtonCount> mainButtons_{};
   std::array<PictureButton*, kMenuPictureCount> pictures_{};
   std::vector<HBITMAP> bitmaps_;

@@ -93,8 +93,14 @@ bool Control::CreateChild(Window& parent, int id, const char* className, DWORD s
   id_ = id;
   text_ = text;
   textKept_ = true;
+  const PixelRect* planned = r.Width() == 0 && r.Height() == 0 ? parent.PlannedRect(id) : nullptr;
+  if (planned != nullptr) {
+    rect_ = *planned;
+    placed_ = true;
+  }
+  const PixelRect& at = planned != nullptr ? *planned : r;
   hwnd_ = CreateWindowExA(exStyle, className, Displayed(text).c_str(),
-                          WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.Width(), r.Height(),
+                          WS_CHILD | WS_VISIBLE | style, at.left, at.top, at.Width(), at.Height(),
                           parent.Handle(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                           Instance(), nullptr);
   if (hwnd_ != nullptr) SetFont(SharedFonts().normal);
@@ -734,6 +740,19 @@ Control* Window::ControlById(int id) const {
   for (const auto& control : controls_)
     if (control->Id() == id) return control.get();
   return nullptr;
+}
+
+void Window::Place(int id, const PixelRect& r) {
+  if (Control* control = ControlById(id)) {
+    control->Move(r);
+    return;
+  }
+  planned_[id] = r;
+}
+
+const PixelRect* Window::PlannedRect(int id) const {
+  const auto found = planned_.find(id);
+  return found == planned_.end() ? nullptr : &found->second;
 }
 
 void Window::SetBackground(COLORREF color) {

@@ -307,6 +307,11 @@ class Window {
     return static_cast<T&>(*controls_.back());
   }
   Control* ControlById(int id) const;
+  // Moves the control with `id`, or, while it does not exist yet, keeps the
+  // rectangle it will be created at (a control created with an empty
+  // rectangle takes it), so that it is not created once and moved again.
+  void Place(int id, const PixelRect& r);
+  const PixelRect* PlannedRect(int id) const;
 
   // The colours controls are painted over and in.
   void SetColors(const ColorSet& colors) { colors_ = colors; }
@@ -341,6 +346,7 @@ class Window {
   std::map<int, Handler> commands_;
   std::map<int, NotifyHandler> notifies_;
   std::vector<std::unique_ptr<Control>> controls_;
+  std::map<int, PixelRect> planned_;
   std::map<int, ListView*> lists_;
   std::map<int, PictureButton*> pictures_;
   std::map<HWND, COLORREF> controlColors_;
