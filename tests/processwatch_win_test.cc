@@ -466,6 +466,10 @@ TEST(ProcessWatchWindowTest, ProgramIconsOnlyWhenSwitchedOn) {
     window.Show();
     const HWND header = reinterpret_cast<HWND>(SendMessageA(window.ProcessList().Handle(), LVM_GETHEADER, 0, 0));
     const auto headerImages = reinterpret_cast<HIMAGELIST>(SendMessageA(header, HDM_GETIMAGELIST, 0, 0));
+    HDITEMA first{};
+    first.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, 0, LPARAM(&first));
+    EXPECT_EQ((first.fmt & HDF_IMAGE) != 0, icons);
     const int row = RowTitled(window, "Window with an icon");
     ASSERT_GE(row, 0);
     const int icon = window.Processes()[size_t(row)].icon;

@@ -422,16 +422,19 @@ void Tpprocwin::LoadIcons() {
   HIMAGELIST fresh = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, int(processes_.size()) + 1, 16);
   if (fresh == nullptr) return;
   processList_->SetImages(fresh);
-  SendMessageA(ListView_GetHeader(processList_->Handle()), HDM_SETIMAGELIST, 0, LPARAM(fresh));
+  const HWND header = ListView_GetHeader(processList_->Handle());
+  SendMessageA(header, HDM_SETIMAGELIST, 0, LPARAM(fresh));
   if (icons_ != nullptr) {
     ImageList_Destroy(icons_);
   } else {
     // The first column's header shows the default program icon.
-    LVCOLUMNA column{};
-    column.mask = LVCF_FMT | LVCF_IMAGE;
-    column.fmt = LVCFMT_LEFT | LVCFMT_IMAGE;
-    column.iImage = 0;
-    SendMessageA(processList_->Handle(), LVM_SETCOLUMNA, 0, LPARAM(&column));
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, 0, LPARAM(&item));
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    item.fmt |= HDF_IMAGE;
+    item.iImage = 0;
+    SendMessageA(header, HDM_SETITEMA, 0, LPARAM(&item));
   }
   icons_ = fresh;
   ImageList_ReplaceIcon(icons_, -1, DefaultProgramIcon());
