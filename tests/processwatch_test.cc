@@ -153,6 +153,23 @@ TEST(ProcessWatchTest, TextsComeFromTheTable) {
   EXPECT_EQ(ExaminationParts(12), 11);
 }
 
+TEST(ProcessWatchTest, LayoutKeepsItsDistancesFromTheRightEdge) {
+  for (int width : {920, 700}) {
+    const WatchLayout l = LayOutProcessWatch(width, 600);
+    EXPECT_EQ(l.help.left, width - 36);
+    EXPECT_EQ(l.terminate.left, width - 140);
+    EXPECT_EQ(l.examine.left, width - 270);
+    EXPECT_EQ(l.refresh.left, width - 400);
+    for (const PixelRect& button : {l.terminate, l.examine, l.refresh}) EXPECT_EQ(button.top, l.buttonBar.top + 2);
+    // The check box sits in the middle of the bar.
+    EXPECT_EQ(l.filter.top - l.buttonBar.top, l.buttonBar.bottom - l.filter.bottom);
+    EXPECT_EQ(l.buttonBar.Width(), width);
+    EXPECT_GT(l.processList.top, l.buttonBar.bottom);
+    EXPECT_LT(l.processList.bottom, l.moduleList.top);
+    EXPECT_EQ(l.moduleList.bottom, 590);
+  }
+}
+
 TEST(ProcessWatchTest, RowLooks) {
   const struct {
     bool processList;

@@ -146,6 +146,25 @@ int NextMarkedRow(const std::vector<int>& marks, int focused, bool forward) {
   return -1;
 }
 
+WatchLayout LayOutProcessWatch(int width, int height) {
+  const auto at = [](int left, int top, int w, int h) { return PixelRect{left, top, left + w, top + h}; };
+  constexpr int kBarTop = 36, kBarHeight = 30, kButtonWidth = 120, kButtonHeight = 26;
+  WatchLayout l;
+  l.header = at(10, 8, width - 60, 24);
+  l.help = at(width - 36, 8, 26, 24);
+  l.buttonBar = at(0, kBarTop, width, kBarHeight);
+  l.filter = at(10, kBarTop + (kBarHeight - 22) / 2, 220, 22);
+  l.terminate = at(width - 140, kBarTop + 2, kButtonWidth, kButtonHeight);
+  l.examine = at(l.terminate.left - 130, kBarTop + 2, kButtonWidth, kButtonHeight);
+  l.refresh = at(l.examine.left - 130, kBarTop + 2, kButtonWidth, kButtonHeight);
+  // The lists share what is left, three fifths for the processes.
+  const int top = kBarTop + kBarHeight + 6, spare = std::max(0, height - top - 10);
+  const int upper = spare * 3 / 5;
+  l.processList = at(10, top, width - 20, std::max(0, upper - 6));
+  l.moduleList = at(10, top + upper, width - 20, spare - upper);
+  return l;
+}
+
 WatchTexts WatchTextsOf(const TextTable& texts) {
   const auto watch = [&](int id) { return texts.Get(TextSection::ProcessWatch, id); };
   const auto core = [&](int id) { return texts.Get(TextSection::Core, id); };

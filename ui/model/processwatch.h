@@ -17,6 +17,7 @@
 #include "platform/processes.h"
 #include "report/reportexport.h"
 #include "scan/fileid.h"
+#include "ui/model/mainlayout.h"
 #include "ui/model/skin.h"
 
 namespace orv {
@@ -94,6 +95,17 @@ bool PlaysAlertSound(bool marked, bool& soundPlayed, bool soundTweak, bool sound
 
 // The next (or previous) row after (before) `focused` whose mark is not 0; -1 when none.
 int NextMarkedRow(const std::vector<int>& marks, int focused, bool forward);
+
+// Where the window's controls stand in a client area of `width` × `height`:
+// the header line over the whole width with the help button 36 pixels from
+// its right edge; the button bar under it with the check box centred on it
+// and the terminate button 140 pixels from its right end, the examine button
+// 130 pixels to the left of that and the refresh button 130 pixels further,
+// all two pixels below the bar's top; the process list over the module list.
+struct WatchLayout {
+  PixelRect header, help, buttonBar, filter, refresh, examine, terminate, processList, moduleList;
+};
+WatchLayout LayOutProcessWatch(int width, int height);
 
 // The window's language texts (section "ProcessWatch" and the main texts
 // of the menu entries).

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kWidth = 920, kHeight = 600;
 
-PixelRect At(int left, int top, int width, int height) { return PixelRect{left, top, left + width, top + height}; }
-
 std::vector<ModuleEntry> ModuleSnapshot(uint32_t processId) { return MachineProcesses().Modules(processId); }
 
 std::string ProcessExePath(uint32_t processId) {
@@ -361,17 +359,15 @@ void Tpprocwin::PopupMenu(bool processList, int x, int y) {
 
 void Tpprocwin::Layout() {
   const SIZE client = ClientSize();
-  const int w = client.cx - 20;
-  ControlById(kHeaderId)->Move(At(10, 8, w - 40, 24));
-  ControlById(kHelpId)->Move(At(client.cx - 36, 8, 26, 24));
-  ControlById(kFilterId)->Move(At(10, 40, 220, 22));
-  ControlById(kRefreshId)->Move(At(client.cx - 330, 38, 100, 26));
-  ControlById(kExamineId)->Move(At(client.cx - 220, 38, 100, 26));
-  ControlById(kTerminateId)->Move(At(client.cx - 110, 38, 100, 26));
-  const int top = 72, spare = client.cy - top - 10;
-  const int upper = spare * 3 / 5;
-  processList_->Move(At(10, top, w, upper - 6));
-  moduleList_->Move(At(10, top + upper, w, spare - upper));
+  const WatchLayout l = LayOutProcessWatch(client.cx, client.cy);
+  ControlById(kHeaderId)->Move(l.header);
+  ControlById(kHelpId)->Move(l.help);
+  ControlById(kFilterId)->Move(l.filter);
+  ControlById(kRefreshId)->Move(l.refresh);
+  ControlById(kExamineId)->Move(l.examine);
+  ControlById(kTerminateId)->Move(l.terminate);
+  processList_->Move(l.processList);
+  moduleList_->Move(l.moduleList);
   FitLastColumns();
 }
 
