@@ -392,6 +392,14 @@ TEST(ProcessWatchWindowTest, TextsHintsAndMenusFollowTheLanguage) {
     ASSERT_FALSE(actions.questions.empty());
     EXPECT_EQ(actions.questions.back().substr(actions.questions.back().find("\r\n") + 2), watch(107));
   }
+  // A language without a hint takes it away; the built-in texts bring it back.
+  TextTable hintless;
+  hintless.Set(TextSection::ProcessWatch, 126, "");
+  window.ApplyTexts(hintless);
+  EXPECT_EQ(hint(Tpprocwin::kRefreshId), "");
+  window.ApplyTexts(TextTable());
+  EXPECT_EQ(hint(Tpprocwin::kRefreshId), "Refreshs the list");
+  EXPECT_EQ(caption(Tpprocwin::kHeaderId), "Orvane 6.0 Process-watch");
   // The column captions stay.
   EXPECT_EQ(window.ProcessList().ColumnCount(), 9);
   char text[32] = "";

@@ -612,21 +612,20 @@ void ToolTips::Add(HWND control, const std::string& text) {
   TOOLINFOA tool = ToolFor(owner_, control);
   std::string copy = text;
   tool.lpszText = &copy[0];
-  SendMessageA(hwnd_, TTM_ADDTOOLA, 0, LPARAM(&tool));
+  if (SendMessageA(hwnd_, TTM_ADDTOOLA, 0, LPARAM(&tool)) != 0) tools_.push_back(control);
 }
 
 void ToolTips::Set(HWND control, const std::string& text) {
   if (hwnd_ == nullptr) return;
-  char buffer[512] = "";
-  TOOLINFOA tool = ToolFor(owner_, control);
-  tool.lpszText = buffer;
-  if (SendMessageA(hwnd_, TTM_GETTOOLINFOA, 0, LPARAM(&tool)) == 0) {
+  const auto known = std::find(tools_.begin(), tools_.end(), control);
+  if (known == tools_.end()) {
     Add(control, text);
     return;
   }
-  tool = ToolFor(owner_, control);
+  TOOLINFOA tool = ToolFor(owner_, control);
   if (text.empty()) {
     SendMessageA(hwnd_, TTM_DELTOOLA, 0, LPARAM(&tool));
+    tools_.erase(known);
     return;
   }
   std::string copy = text;

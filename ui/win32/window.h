@@ -246,6 +246,7 @@ class ToolTips {
  private:
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
+  std::vector<HWND> tools_;  // the controls that have a hint
 };
 
 // A popup menu whose items the owner window paints in the skin's colours.
