@@ -224,7 +224,7 @@ take_screenshots() {
   # PROGRAM:SCENE:PICTURE; the monitor's gallery shows the monitor's windows.
   for entry in orvgallery:{status,scanmode,scanning,results,ignorelist,quarantine,report,message,about,splash} \
       orvgallery:prefs-{general,scanning,advanced,kestrin,tweak,automation} \
-      orvgallery:{plugins,webupdate,webupdateconfig,processwatch} \
+      orvgallery:{plugins,webupdate,webupdateconfig,processwatch,processwatch-icons} \
       orvksgallery:events:kestrin-events orvksgallery:filter:kestrin-filter \
       orvksgallery:alarmreg:kestrin-alarm-registry orvksgallery:alarmproc:kestrin-alarm-process \
       orvksgallery:traymenu:kestrin-traymenu orvksgallery:message:kestrin-message; do

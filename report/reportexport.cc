@@ -1,14 +1,15 @@
 #include "report/reportexport.h"
 
+#include <utility>
+
 #include "base/text.h"
 #include "core/tbot.h"
 
 namespace orv {
 namespace {
 
-// The caption of the first column heads the check marks; reports leave it blank.
-std::string CaptionShown(const ReportTable& table, size_t column) {
-  return column == 0 ? std::string() : table.captions[column];
+std::string CaptionShown(const ReportTable& table, size_t column, const ReportForm& form) {
+  return column == 0 && form.blankFirstCaption ? std::string() : table.captions[column];
 }
 
 std::string HtmlRow(const char* cell, const std::vector<std::string>& texts) {
@@ -30,9 +31,9 @@ std::string JoinedByBlank(const std::vector<std::string>& texts) {
   return line;
 }
 
-std::vector<std::string> ShownCaptions(const ReportTable& table) {
+std::vector<std::string> ShownCaptions(const ReportTable& table, const ReportForm& form) {
   std::vector<std::string> captions;
-  for (size_t i = 0; i < table.captions.size(); ++i) captions.push_back(CaptionShown(table, i));
+  for (size_t i = 0; i < table.captions.size(); ++i) captions.push_back(CaptionShown(table, i, form));
   return captions;
 }
 
@@ -65,7 +66,7 @@ std::string HtmlEscape(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_view title) {
+std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_view title, const ReportForm& form) {
   std::vector<std::string> lines;
   if (table.rows.empty()) return lines;
   lines.reserve(table.rows.size() + 6);
@@ -73,21 +74,22 @@ std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_v
   lines.push_back("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">");
   lines.push_back("<BODY bgColor=#D4EAFC><h3><font face=\"Arial\"color=#0 size=3><b> " + HtmlEscape(title) +
                   "</b></font></h3>");
+  if (form.titleFirst) std::swap(lines[0], lines[1]);
   lines.push_back("<table border=1 cellspacing=0 cellpadding=2>");
-  lines.push_back(HtmlRow("th", ShownCaptions(table)));
+  lines.push_back(HtmlRow("th", ShownCaptions(table, form)));
   for (const auto& row : table.rows) lines.push_back(HtmlRow("td", row));
   lines.push_back("</table>");
   lines.push_back("</BODY>");
   return lines;
 }
 
-std::vector<std::string> TextReportLines(const ReportTable& table, std::string_view title) {
+std::vector<std::string> TextReportLines(const ReportTable& table, std::string_view title, const ReportForm& form) {
   std::vector<std::string> lines;
   if (table.rows.empty()) return lines;
   lines.reserve(table.rows.size() + 3);
   lines.emplace_back(title);
   lines.emplace_back(48, '-');
-  lines.push_back(JoinedByBlank(ShownCaptions(table)));
+  lines.push_back(JoinedByBlank(ShownCaptions(table, form)));
   for (const auto& row : table.rows) lines.push_back(JoinedByBlank(row));
   return lines;
 }

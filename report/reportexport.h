@@ -26,16 +26,26 @@ std::string ReportTitle(std::string_view titleText, std::string_view when);
 // their character references, so that it shows as text in a browser.
 std::string HtmlEscape(std::string_view text);
 
-// The HTML report: the title line, then the list as a table with a header row.
-// The first column's caption is left blank (it heads the check marks); the
-// table itself is not changed. Every caption and cell text is escaped. No
-// lines for a list without rows.
-std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_view title);
+// How a list's reports are laid out.
+struct ReportForm {
+  // The first column heads check marks: its caption is left blank.
+  bool blankFirstCaption = true;
+  // The title line is the file's first line and the character set line
+  // follows it (a browser reads that line anywhere in the first 1024 bytes);
+  // otherwise the character set line comes first.
+  bool titleFirst = false;
+};
 
-// The text report: the title, 48 hyphens, the captions (the first blank) and
-// then each row, the columns separated by a blank. No lines for a list without
-// rows.
-std::vector<std::string> TextReportLines(const ReportTable& table, std::string_view title);
+// The HTML report: the character set line and the title line, then the list
+// as a table with a header row. The table itself is not changed. Every
+// caption and cell text is escaped. No lines for a list without rows.
+std::vector<std::string> HtmlReportLines(const ReportTable& table, std::string_view title,
+                                         const ReportForm& form = ReportForm());
+
+// The text report: the title, 48 hyphens, the captions and then each row, the
+// columns separated by a blank. No lines for a list without rows.
+std::vector<std::string> TextReportLines(const ReportTable& table, std::string_view title,
+                                         const ReportForm& form = ReportForm());
 
 // The bytes of a report file: each line followed by CR LF.
 std::string ReportFileBytes(const std::vector<std::string>& lines);

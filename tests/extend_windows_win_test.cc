@@ -21,7 +21,6 @@
 #include "platform/system.h"
 #include "ui/model/pluginpage.h"
 #include "ui/win32/mainwindow.h"
-#include "ui/win32/processwatch.h"
 #include "ui/win32/webupdatewindow.h"
 
 namespace orv::win {
@@ -412,122 +411,6 @@ TEST_F(WebUpdateWindowTest, DownloadShowsProgressAndAbortClosesTheWindow) {
   std::string kept;
   ASSERT_TRUE(MachineFileSystem().ReadWholeFile(folder_ + "reflist.ref", kept));
   EXPECT_EQ(kept, "build 140");
-}
-
-// --- Process watch window ----------------------------------------------------
-
-class WatchActions : public ProcessWatchActions {
- public:
-  bool IsKnownTarget(const std::string& path) override {
-    examined.push_back(path);
-    return path == target;
-  }
-  bool Ask(const std::string& question) override {
-    questions.push_back(question);
-    return false;
-  }
-  bool PlayAlertSound() override { return ++sounds, true; }
-  void RunExtension(int tag, const std::string& path) override { extensions.push_back({tag, path}); }
-  std::string target;
-  std::vector<std::string> examined, questions;
-  std::vector<std::pair<int, std::string>> extensions;
-  int sounds = 0;
-};
-
-std::string OwnProgram() {
-  char path[MAX_PATH];
-  return std::string(path, GetModuleFileNameA(nullptr, path, MAX_PATH));
-}
-
-int RowTitled(const Tpprocwin& window, const std::string& title) {
-  for (size_t i = 0; i < window.Processes().size(); ++i)
-    if (window.Processes()[i].title == title) return int(i);
-  return -1;
-}
-
-TEST(ProcessWatchWindowTest, ListsExaminesAndRunsExtensionsOnTheFocusedFile) {
-  ASSERT_TRUE(InitControls());
-  // Two windows of this process: one shown, one hidden.
-  HWND shown = CreateWindowExA(0, "STATIC", "Watched window", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 120, 60, nullptr,
-                               nullptr, nullptr, nullptr);
-  HWND hidden = CreateWindowExA(0, "STATIC", "Hidden watched window", WS_OVERLAPPED, 0, 0, 120, 60, nullptr,
-                                nullptr, nullptr, nullptr);
-  ASSERT_TRUE(shown && hidden);
-  WatchActions actions;
-  actions.target = OwnProgram();
-  Tpprocwin window(ColorSet(TextProgram::Scanner), actions);
-  ASSERT_TRUE(window.Create(nullptr));
-  window.SetExtensions({{"Inspect with the sample", 2}});
-  window.Show();
-  EXPECT_EQ(window.ProcessList().RowCount(), int(window.Processes().size()));
-
-  // The filter shows visible windows only; without it the hidden one is there too.
-  const int row = RowTitled(window, "Watched window");
-  ASSERT_GE(row, 0);
-  EXPECT_LT(RowTitled(window, "Hidden watched window"), 0);
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "$%04lX", GetCurrentProcessId());
-  EXPECT_EQ(window.ProcessList().CellTextShown(row, 3), std::string(hex).substr(0, 5));
-  EXPECT_EQ(window.ProcessList().CellTextShown(row, 2), "Static");
-  EXPECT_EQ(window.Processes()[size_t(row)].path, OwnProgram());
-  SendMessageA(window.ControlAt(Tpprocwin::kFilterId).Handle(), BM_CLICK, 0, 0);
-  EXPECT_GE(RowTitled(window, "Hidden watched window"), 0);
-
-  // Focusing a row lists its process's modules, the program first.
-  const int own = RowTitled(window, "Watched window");
-  window.FocusProcess(own);
-  ASSERT_FALSE(window.Modules().empty());
-  EXPECT_EQ(window.Modules()[0].path, OwnProgram());
-  EXPECT_EQ(window.ModuleList().RowCount(), int(window.Modules().size()));
-
-  // Examination marks every row of this program and its module, with one sound.
-  SendMessageA(window.ControlAt(Tpprocwin::kExamineId).Handle(), BM_CLICK, 0, 0);
-  EXPECT_EQ(actions.sounds, 1);
-  int marked = 0;
-  for (const ProcessRow& p : window.Processes()) {
-    EXPECT_EQ(p.mark, p.path == OwnProgram() ? kKnownTargetMark : 0) << p.title;
-    marked += p.mark != 0;
-  }
-  EXPECT_GE(marked, 2);
-  const int focused = window.FocusedProcess();
-  ASSERT_GE(focused, 0);
-  EXPECT_EQ(window.Processes()[size_t(focused)].mark, kKnownTargetMark);
-  EXPECT_EQ(window.ProcessList().RowImageShown(focused), kKnownTargetMark);
-  EXPECT_EQ(window.Modules()[0].mark, kKnownTargetMark);
-
-  // Ctrl+N walks to the next marked row of the list.
-  const int firstMarked = window.FocusedProcess();
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_CONTROL] = 0x80;
-  SetKeyboardState(keys);
-  NMLVKEYDOWN key{};
-  key.hdr.hwndFrom = window.ProcessList().Handle();
-  key.hdr.idFrom = Tpprocwin::kProcessListId;
-  key.hdr.code = LVN_KEYDOWN;
-  key.wVKey = 'N';
-  SendMessageA(window.Handle(), WM_NOTIFY, Tpprocwin::kProcessListId, LPARAM(&key));
-  keys[VK_CONTROL] = 0;
-  SetKeyboardState(keys);
-  const int nextMarked = window.FocusedProcess();
-  EXPECT_GT(nextMarked, firstMarked);
-  EXPECT_EQ(window.Processes()[size_t(nextMarked)].mark, kKnownTargetMark);
-
-  // The process list's "Extensions" entry runs on the focused row's file.
-  HMENU menu = window.ProcessMenu();
-  EXPECT_EQ(GetMenuItemCount(GetSubMenu(menu, 0)), 1);
-  SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(Tpprocwin::kProcessExtensionId + 2, 0), 0);
-  ASSERT_EQ(actions.extensions.size(), 1u);
-  EXPECT_EQ(actions.extensions[0], std::make_pair(2, OwnProgram()));
-
-  // Terminating asks first; answered Cancel, nothing happens.
-  SendMessageA(window.ControlAt(Tpprocwin::kTerminateId).Handle(), BM_CLICK, 0, 0);
-  ASSERT_EQ(actions.questions.size(), 1u);
-  EXPECT_EQ(actions.questions[0], OwnProgram() + "\r\nAre you sure you want to terminate this process ?");
-  EXPECT_TRUE(IsWindow(shown));
-
-  DestroyWindow(shown);
-  DestroyWindow(hidden);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The process watch window's content without a window: the windows taken,
 // the row texts, the examination by fingerprints, the marked-row walk.
 #include <map>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,7 +123,169 @@ TEST(ProcessWatchTest, ExaminationMarksTargetsAndPlaysTheSoundOnce) {
   EXPECT_FALSE(PlaysAlertSound(true, played, true, false));  // no sound file
   EXPECT_TRUE(played);
 
-  EXPECT_EQ(TerminateQuestion("C:\\x.exe"), "C:\\x.exe\r\nAre you sure you want to terminate this process ?");
+  EXPECT_EQ(TerminateQuestion("C:\\x.exe", WatchTextsOf(TextTable()).terminateQuestion),
+            "C:\\x.exe\r\nAre you sure you want to terminate this process ?");
+}
+
+TEST(ProcessWatchTest, TextsComeFromTheTable) {
+  TextTable texts;
+  texts.Set(TextSection::ProcessWatch, 101, "Nur sichtbare Fenster");
+  texts.Set(TextSection::ProcessWatch, 107, "Prozess beenden?");
+  texts.Set(TextSection::ProcessWatch, 130, "Suche...");
+  texts.Set(TextSection::Core, 1268, "Hilfe...");
+  const WatchTexts t = WatchTextsOf(texts);
+  EXPECT_EQ(t.filter, "Nur sichtbare Fenster");
+  EXPECT_EQ(t.scanning, "Suche...");
+  EXPECT_EQ(t.help, "Hilfe...");
+  EXPECT_EQ(TerminateQuestion("C:\\x.exe", t.terminateQuestion), "C:\\x.exe\r\nProzess beenden?");
+  // The rest keep their defaults.
+  const WatchTexts d = WatchTextsOf(TextTable());
+  const std::vector<std::pair<std::string, std::string>> defaults = {
+      {d.header, "Orvane 6.0 Process-watch"}, {d.examineModules, "Examine Modules"}, {d.examineAll, "Examine all"},
+      {d.refresh, "Refresh"}, {d.terminate, "Terminate"}, {d.processSnapshot, "Orvane 6 Process Snapshot"},
+      {d.moduleSnapshot, "Orvane 6 Module Snapshot"}, {d.filterHint, "If set, only visible Windows will be shown."},
+      {d.refreshHint, "Refreshs the list"}, {d.examineHint, "Scan memory for known targets"},
+      {d.terminateHint, "Terminate selected process"}, {d.scanning, "Scanning..."}, {d.extensions, "Extensions"},
+      {d.properties, "Show properties in explorer"}, {d.folder, "Open folder in explorer"},
+      {d.html, "Export HTML report"}, {d.text, "Export as text document"}, {d.print, "Print report"},
+      {d.help, "Help..."}};
+  for (const auto& [shown, expected] : defaults) EXPECT_EQ(shown, expected);
+  EXPECT_EQ(ExaminationParts(12), 11);
+}
+
+TEST(ProcessWatchTest, LayoutKeepsItsDistancesFromTheRightEdge) {
+  for (int width : {920, 700}) {
+    const WatchLayout l = LayOutProcessWatch(width, 600);
+    EXPECT_EQ(l.help.left, width - 36);
+    EXPECT_EQ(l.terminate.left, width - 140);
+    EXPECT_EQ(l.examine.left, width - 270);
+    EXPECT_EQ(l.refresh.left, width - 400);
+    for (const PixelRect& button : {l.terminate, l.examine, l.refresh}) EXPECT_EQ(button.top, l.buttonBar.top + 2);
+    // The check box sits in the middle of the bar.
+    EXPECT_EQ(l.filter.top - l.buttonBar.top, l.buttonBar.bottom - l.filter.bottom);
+    EXPECT_EQ(l.buttonBar.Width(), width);
+    EXPECT_GT(l.processList.top, l.buttonBar.bottom);
+    EXPECT_LT(l.processList.bottom, l.moduleList.top);
+    EXPECT_EQ(l.moduleList.bottom, 590);
+  }
+}
+
+TEST(ProcessWatchTest, RowLooks) {
+  const struct {
+    bool processList;
+    int mark;
+    bool selected;
+    SkinColor color;
+    bool bold;
+  } cases[] = {
+      {true, kKnownTargetMark, false, SkinColor::FontWarningState3, false},
+      {true, kKnownTargetMark, true, SkinColor::FontWarningState3, false},
+      {false, kKnownTargetMark, false, SkinColor::FontWarningState4, true},
+      {false, kKnownTargetMark, true, SkinColor::FontWarningState4, true},
+      {true, 0, true, SkinColor::ListItemselectedFont, false},
+      {false, 0, true, SkinColor::ListItemselectedFont, false},
+      {true, 0, false, SkinColor::ListItemFont, false},
+      {false, 0, false, SkinColor::ListItemFont, false},
+  };
+  for (const auto& c : cases) {
+    const WatchRowLook look = RowLook(c.processList, c.mark, c.selected);
+    EXPECT_EQ(look.text, c.color) << c.processList << c.mark << c.selected;
+    EXPECT_EQ(look.bold, c.bold) << c.processList << c.mark << c.selected;
+  }
+}
+
+ProcessRow RowOf(const std::string& title, const std::string& threadId) {
+  ProcessRow row;
+  row.title = title;
+  row.threadId = threadId;
+  return row;
+}
+
+std::vector<std::string> Titles(const std::vector<ProcessRow>& rows) {
+  std::vector<std::string> titles;
+  for (const ProcessRow& row : rows) titles.push_back(row.title);
+  return titles;
+}
+
+TEST(ProcessWatchTest, SortingFlipsOneDirectionForBothLists) {
+  // Two windows of one thread share their thread id.
+  std::vector<ProcessRow> rows = {RowOf("b", "$00AC"), RowOf("a", "$01F0"), RowOf("c", "$00ac"),
+                                  RowOf("d", "$0100"), RowOf("e", "$00AC")};
+  WatchSort sort;
+  // The first click sorts descending; equal ids keep their order.
+  std::vector<size_t> order = SortByColumn(rows, 4, sort);
+  EXPECT_FALSE(sort.ascending);
+  EXPECT_EQ(Titles(rows), (std::vector<std::string>{"a", "d", "b", "c", "e"}));
+  EXPECT_EQ(order, (std::vector<size_t>{1, 3, 0, 2, 4}));
+  const std::vector<std::string> first = Titles(rows);
+  // The second gives exactly the reverse.
+  SortByColumn(rows, 4, sort);
+  EXPECT_TRUE(sort.ascending);
+  EXPECT_EQ(Titles(rows), std::vector<std::string>(first.rbegin(), first.rend()));
+
+  // A click on the module list flips the same direction: the next process
+  // sort is descending again, by the name without regard to case.
+  std::vector<ModuleRow> modules(3);
+  modules[0].name = "user32.dll", modules[1].name = "KERNEL32.dll", modules[2].name = "ntdll.dll";
+  SortByColumn(modules, 0, sort);
+  EXPECT_FALSE(sort.ascending);
+  EXPECT_EQ(modules[0].name, "user32.dll");
+  EXPECT_EQ(modules[2].name, "KERNEL32.dll");
+  rows = {RowOf("beta", ""), RowOf("Alpha", ""), RowOf("alpha2", ""), RowOf("Gamma", "")};
+  SortByColumn(rows, 0, sort);
+  EXPECT_EQ(Titles(rows), (std::vector<std::string>{"Alpha", "alpha2", "beta", "Gamma"}));
+  EXPECT_EQ(SortByColumn(rows, 0, sort), (std::vector<size_t>{3, 2, 1, 0}));
+}
+
+TEST(ProcessWatchTest, SnapshotReports) {
+  std::vector<SnapshotProcess> snapshot = {{0x7c, 0x1f, 0x10, 8, "explorer.exe"}};
+  std::vector<ProcessRow> processes = {
+      MakeProcessRow(TopWindow{0x2a, "Tray & <clock>", "Shell_TrayWnd", 0x7c, 0x80, true, true, false}, snapshot,
+                     "C:\\WINDOWS\\explorer.exe"),
+      MakeProcessRow(TopWindow{0x2b, "Other", "Static", 0x55, 0x81, true, true, false}, snapshot, "")};
+  const char kWhen[] = "14.12.2026 09:41:10";
+  const WatchTexts texts = WatchTextsOf(TextTable());
+
+  const ReportTable table = ProcessReportTable(processes);
+  std::vector<std::string> lines =
+      SnapshotReportLines(WatchExport::Html, table, SnapshotTitle(WatchExport::Html, true, texts, "", kWhen));
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[0], "<BODY bgColor=#D4EAFC><h3><font face=\"Arial\"color=#0 size=3><b> Process Snapshot "
+                      "14.12.2026 09:41:10</b></font></h3>");
+  EXPECT_NE(lines[1].find("charset=windows-1252"), std::string::npos);
+  // Every column, the first caption too.
+  EXPECT_EQ(lines[3], "<tr><th>Name</th><th>HWND</th><th>ClassName</th><th>Process ID</th><th>Thread ID</th>"
+                      "<th>FileName</th><th>Threads</th><th>Parent</th><th>Priority</th></tr>");
+  EXPECT_EQ(lines[4], "<tr><td>Tray &amp; &lt;clock&gt;</td><td>$002A</td><td>Shell_TrayWnd</td><td>$007C</td>"
+                      "<td>$0080</td><td>C:\\WINDOWS\\explorer.exe</td><td>1F</td><td>[System]</td>"
+                      "<td>Normal</td></tr>");
+
+  // The module list's HTML title names the focused process's program, the
+  // first row's without a focus.
+  EXPECT_EQ(ModuleSnapshotPath(processes, 1), "??");
+  EXPECT_EQ(ModuleSnapshotPath(processes, -1), "C:\\WINDOWS\\explorer.exe");
+  EXPECT_EQ(ModuleSnapshotPath({}, -1), "");
+  std::vector<ModuleRow> modules = {MakeModuleRow({"ntdll.dll", "C:\\WINDOWS\\system32\\ntdll.dll", 1, 2, 3, 4})};
+  const std::string moduleTitle =
+      SnapshotTitle(WatchExport::Html, false, texts, ModuleSnapshotPath(processes, -1), kWhen);
+  EXPECT_EQ(moduleTitle, "Module Snapshot (C:\\WINDOWS\\explorer.exe) 14.12.2026 09:41:10");
+  lines = SnapshotReportLines(WatchExport::Html, ModuleReportTable(modules), moduleTitle);
+  EXPECT_NE(lines[0].find("<b> Module Snapshot (C:\\WINDOWS\\explorer.exe) 14.12.2026"), std::string::npos);
+  EXPECT_EQ(lines[3], "<tr><th>Module</th><th>Path</th><th>ModuleID</th><th>Used #</th><th>SysUse #</th>"
+                      "<th>Base</th></tr>");
+
+  // The text report and the print take the language's titles.
+  for (WatchExport kind : {WatchExport::Text, WatchExport::Print}) {
+    EXPECT_EQ(SnapshotTitle(kind, true, texts, "", kWhen), "Orvane 6 Process Snapshot 14.12.2026 09:41:10");
+    EXPECT_EQ(SnapshotTitle(kind, false, texts, "x", kWhen), "Orvane 6 Module Snapshot 14.12.2026 09:41:10");
+  }
+  lines = SnapshotReportLines(WatchExport::Text, ModuleReportTable(modules), "Orvane 6 Module Snapshot t");
+  EXPECT_EQ(lines, (std::vector<std::string>{"Orvane 6 Module Snapshot t", std::string(48, '-'),
+                                             "Module Path ModuleID Used # SysUse # Base",
+                                             "ntdll.dll C:\\WINDOWS\\system32\\ntdll.dll $0001 $02 $03 $0004"}));
+  // An empty list exports nothing.
+  EXPECT_TRUE(SnapshotReportLines(WatchExport::Html, ModuleReportTable({}), "t").empty());
+  EXPECT_TRUE(SnapshotReportLines(WatchExport::Text, ProcessReportTable({}), "t").empty());
 }
 
 }  // namespace

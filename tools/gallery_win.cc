@@ -2,7 +2,8 @@
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
 //   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|
-//               plugins|webupdate|webupdateconfig|processwatch|demo|prefs-PAGE] [seconds] [rectfile]
+//               plugins|webupdate|webupdateconfig|processwatch|processwatch-icons|demo|prefs-PAGE]
+//              [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
@@ -319,11 +320,14 @@ int main(int argc, char** argv) {
       SendMessageA(prefs->TweakTree().Handle(), TVM_SELECTITEM, TVGN_CARET, LPARAM(prefs->TweakItem(0)));
       SetFocus(prefs->TweakTree().Handle());
     }
-  } else if (scene == "processwatch") {
+  } else if (scene == "processwatch" || scene == "processwatch-icons") {
     watch = std::make_unique<Tpprocwin>(skin.colors, watchActions);
     if (!watch->Create(core.Handle())) return 2;
+    watch->SetShowIcons(scene == "processwatch-icons");
     watch->Show();
     static_cast<Button&>(watch->ControlAt(Tpprocwin::kExamineId)).Click();
+    // The cursor away from the window: no hint over the lists.
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   } else if (scene == "webupdate" || scene == "webupdateconfig") {
     webUpdate = std::make_unique<Twebform>(skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
     if (!webUpdate->Create(core.Handle())) return 2;

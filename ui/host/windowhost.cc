@@ -776,11 +776,21 @@ void WindowHost::OpenProcessWatch() {
       processWatch_.reset();
       return;
     }
+    // A silent run keeps the built-in texts.
+    if (!scanner_->run().Silent) processWatch_->ApplyTexts(scanner_->texts());
+    processWatch_->SetShowIcons(scanner_->settings().showIcons > 0);
     std::vector<Tpprocwin::ExtensionEntry> entries;
     for (const ExtensionMenuEntry& entry : plugins_.menu) entries.push_back({entry.caption, entry.tag});
     processWatch_->SetExtensions(entries);
   }
   processWatch_->Show();
+}
+
+bool WindowHost::ProgressSuppressed() { return scanner_->settings().options.Tweak(kTweakNoProgressBar); }
+
+void WindowHost::OpenProgress(int parts, const std::string& header) {
+  ProgressOpen(parts, true);
+  ProgressCaption(header);
 }
 
 bool WindowHost::IsKnownTarget(const std::string& path) {

@@ -143,7 +143,8 @@ class WindowHost : public ProgressObserver,
   void Closing(const WebUpdateFields& fields) override;
 
   // ProcessWatchActions: the examination against the reference objects
-  // identified by content, the alert sound, the extensions on a file.
+  // identified by content with its progress window, the alert sound, the
+  // extensions on a file (the manual and the help topic as above).
   using CoreActions::Ask;
   using CoreActions::RunExtension;
   bool IsKnownTarget(const std::string& path) override;
@@ -152,6 +153,13 @@ class WindowHost : public ProgressObserver,
   void RunExtension(int tag, const std::string& path) override;
   void ShowProperties(const std::string& path) override;
   void OpenFolder(const std::string& path) override;
+  bool ProgressSuppressed() override;
+  void OpenProgress(int parts, const std::string& header) override;
+  void StepProgress() override { ProgressStep(); }
+  void CloseProgress() override { ProgressClose(); }
+  void ShowWarning(const std::string& text) override { ShowMessage(MessageKind::Warning, text); }
+  // The process watch window once opened, null before.
+  Tpprocwin* ProcessWatch() { return processWatch_.get(); }
 
   // StatusSink: the initialization-details box.
   void WriteStatusLine(StatusStyle style, const std::string& text) override;

@@ -2,7 +2,9 @@
 // top-level windows the process list takes, the texts of its rows and of the
 // module list's rows, the examination of the listed files against the
 // reference objects identified by content, the walk to the next or previous
-// marked row and the question before a process is terminated.
+// marked row, the question before a process is terminated, the colours rows
+// are drawn in, sorting by a column, the window's language texts and the
+// lines of the two lists' exports.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +13,12 @@
 #include <vector>
 
 #include "core/tbot.h"
+#include "core/texttable.h"
 #include "platform/processes.h"
+#include "report/reportexport.h"
 #include "scan/fileid.h"
+#include "ui/model/mainlayout.h"
+#include "ui/model/skin.h"
 
 namespace orv {
 
@@ -57,6 +63,7 @@ struct SnapshotProcess {
 struct ProcessRow {
   std::string title, window, className, processId, threadId, path, threads, parent, priority;
   int mark = 0;
+  int icon = -1;  // the row's picture in the window's image list; -1: none
   uint32_t id = 0;
   // The texts by column.
   std::string Cell(int column) const;
@@ -89,7 +96,89 @@ bool PlaysAlertSound(bool marked, bool& soundPlayed, bool soundTweak, bool sound
 // The next (or previous) row after (before) `focused` whose mark is not 0; -1 when none.
 int NextMarkedRow(const std::vector<int>& marks, int focused, bool forward);
 
-// The question before terminating the process of `path`.
-std::string TerminateQuestion(const std::string& path);
+// Where the window's controls stand in a client area of `width` × `height`:
+// the header line over the whole width with the help button 36 pixels from
+// its right edge; the button bar under it with the check box centred on it
+// and the terminate button 140 pixels from its right end, the examine button
+// 130 pixels to the left of that and the refresh button 130 pixels further,
+// all two pixels below the bar's top; the process list over the module list.
+struct WatchLayout {
+  PixelRect header, help, buttonBar, filter, refresh, examine, terminate, processList, moduleList;
+};
+WatchLayout LayOutProcessWatch(int width, int height);
+
+// The window's language texts (section "ProcessWatch" and the main texts
+// of the menu entries).
+struct WatchTexts {
+  std::string header;                    // 100 "Orvane 6.0 Process-watch"
+  std::string filter;                    // 101 "Filter Visible Windows"
+  std::string examineModules;            // 102 "Examine Modules"
+  std::string examineAll;                // 103 "Examine all"
+  std::string refresh;                   // 104 "Refresh"
+  std::string terminate;                 // 105 "Terminate"
+  std::string terminateQuestion;         // 107
+  std::string processSnapshot;           // 123 the process list's hint and report title
+  std::string moduleSnapshot;            // 124 the module list's
+  std::string filterHint;                // 125
+  std::string refreshHint;               // 126
+  std::string examineHint;               // 127
+  std::string terminateHint;             // 128
+  std::string scanning;                  // 130 "Scanning..." (the progress window's header)
+  std::string extensions;                // Core 1258
+  std::string properties, folder;        // Core 1263, 1264
+  std::string html, text, print, help;   // Core 1265 to 1268
+  std::string printError;                // Core 1247 "Error printing Orvane log-file."
+};
+WatchTexts WatchTextsOf(const TextTable& texts);
+
+// The question before terminating the process of `path`: the path, CR LF and
+// the question text (ProcessWatch 107).
+std::string TerminateQuestion(const std::string& path, const std::string& question);
+
+// The progress window of the examination of `rows` process rows has rows
+// minus one parts; one part passes per row.
+int ExaminationParts(size_t rows);
+
+// The colour and weight a row is drawn in.
+struct WatchRowLook {
+  SkinColor text;
+  bool bold;
+};
+// A marked process row in the third warning colour, a marked module row in
+// the fourth and bold; other rows in the selected-text colour while selected,
+// else in the list's text colour.
+WatchRowLook RowLook(bool processList, int mark, bool selected);
+
+// The one sort direction both lists share. It starts ascending; a header
+// click flips it and then sorts, so the first click sorts descending.
+struct WatchSort {
+  bool ascending = true;
+};
+// Flips the direction and sorts the rows by the column's text, comparing
+// the letters A to Z without regard to case. Rows already in the opposite
+// order by that column are turned round, so that a second click on a
+// column gives exactly the reverse of the first; otherwise equal texts keep
+// their order. Returns, for each new position, the row's former position.
+std::vector<size_t> SortByColumn(std::vector<ProcessRow>& rows, int column, WatchSort& sort);
+std::vector<size_t> SortByColumn(std::vector<ModuleRow>& rows, int column, WatchSort& sort);
+
+// The two lists as their exports show them: every column with its caption.
+ReportTable ProcessReportTable(const std::vector<ProcessRow>& rows);
+ReportTable ModuleReportTable(const std::vector<ModuleRow>& rows);
+
+enum class WatchExport { Html, Text, Print };
+// The executable path the module list's HTML title names: that of the
+// focused process row, of the first row when none has the focus.
+std::string ModuleSnapshotPath(const std::vector<ProcessRow>& processes, int focused);
+// An export's title: for HTML "Process Snapshot" or "Module Snapshot (" +
+// `exePath` + ")", for the text and the print the snapshot texts (123, 124);
+// then a blank and `when`.
+std::string SnapshotTitle(WatchExport kind, bool processList, const WatchTexts& texts,
+                          const std::string& exePath, const std::string& when);
+// The lines of an export (the print shows the text report's lines). Every
+// column keeps its caption: these lists have no check-mark column. The HTML
+// report's first line is its title line. No lines for a list without rows.
+std::vector<std::string> SnapshotReportLines(WatchExport kind, const ReportTable& table,
+                                             const std::string& title);
 
 }  // namespace orv

@@ -39,11 +39,6 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
-// Prints `lines` on the printer the user picks, one line under the other in
-// the printer's default font, starting a new page when one is full.
-namespace {
-
-// False when printing failed (a cancelled dialog is no failure).
 bool PrintLines(HWND owner, const std::string& title, const std::vector<std::string>& lines) {
   PRINTDLGA dialog{};
   dialog.lStructSize = sizeof dialog;
@@ -88,8 +83,6 @@ bool PrintLines(HWND owner, const std::string& title, const std::vector<std::str
   if (dialog.hDevNames != nullptr) GlobalFree(dialog.hDevNames);
   return ok;
 }
-
-}  // namespace
 
 void ShellVerb(HWND owner, const char* verb, const std::string& path) {
   SHELLEXECUTEINFOA info{};

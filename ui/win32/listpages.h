@@ -101,6 +101,12 @@ std::string NowText();
 // The file the user picks in the save dialog; empty when cancelled.
 std::string AskSaveFile(HWND owner, const char* title, const char* filter, const char* extension);
 
+// Prints `lines` on the printer the user picks, one line under the other in
+// the printer's default font, starting a new page when one is full; the print
+// job is named `title`. False when printing failed (a cancelled dialog is no
+// failure).
+bool PrintLines(HWND owner, const std::string& title, const std::vector<std::string>& lines);
+
 // Writes `bytes` to a new file `path`, replacing one that exists.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 

@@ -1,15 +1,17 @@
 #include "ui/win32/processwatch.h"
 
+#include <shellapi.h>
+
 #include <algorithm>
 
 #include "platform/processes.h"
+#include "platform/system.h"
+#include "ui/win32/listpages.h"
 
 namespace orv::win {
 namespace {
 
 constexpr int kWidth = 920, kHeight = 600;
-
-PixelRect At(int left, int top, int width, int height) { return PixelRect{left, top, left + width, top + height}; }
 
 std::vector<ModuleEntry> ModuleSnapshot(uint32_t processId) { return MachineProcesses().Modules(processId); }
 
@@ -62,26 +64,82 @@ int FocusedRow(const ListView& list) {
   return int(SendMessageA(list.Handle(), LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
 }
 
-void SelectRow(ListView& list, int row, bool focus) {
+void SetRowState(ListView& list, int row, UINT state, UINT mask) {
   LVITEMA item{};
-  item.stateMask = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0);
-  item.state = item.stateMask;
+  item.stateMask = mask;
+  item.state = state;
   SendMessageA(list.Handle(), LVM_SETITEMSTATE, WPARAM(row), LPARAM(&item));
+}
+
+// `row` becomes the one selected row, and with `focus` the focused one.
+void SelectRow(ListView& list, int row, bool focus) {
+  SetRowState(list, -1, 0, LVIS_SELECTED);
+  const UINT mask = LVIS_SELECTED | (focus ? LVIS_FOCUSED : 0);
+  SetRowState(list, row, mask, mask);
   SendMessageA(list.Handle(), LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+}
+
+// Scrolls `row` into the middle of the view, as far as the list goes.
+void CentreRow(ListView& list, int row) {
+  HWND h = list.Handle();
+  SendMessageA(h, LVM_ENSUREVISIBLE, WPARAM(row), FALSE);
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  if (!SendMessageA(h, LVM_GETITEMRECT, WPARAM(row), LPARAM(&r))) return;
+  const int top = int(SendMessageA(h, LVM_GETTOPINDEX, 0, 0));
+  const int perPage = int(SendMessageA(h, LVM_GETCOUNTPERPAGE, 0, 0));
+  const int lines = row - top - perPage / 2;
+  if (lines != 0) SendMessageA(h, LVM_SCROLL, 0, LPARAM(lines * (r.bottom - r.top)));
+}
+
+std::vector<int> SelectedRows(const ListView& list) {
+  std::vector<int> rows;
+  for (int row = -1;;) {
+    row = int(SendMessageA(list.Handle(), LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED));
+    if (row < 0) return rows;
+    rows.push_back(row);
+  }
+}
+
+// The small icon of a program file: the shell's on the NT family, the
+// file's first icon where the shell has none and on the other family. Null
+// when there is none; the caller destroys it.
+HICON ProgramIcon(const std::string& path, bool ntFamily) {
+  if (ntFamily) {
+    SHFILEINFOA info{};
+    if (SHGetFileInfoA(path.c_str(), 0, &info, sizeof info, SHGFI_ICON | SHGFI_SMALLICON) != 0 &&
+        info.hIcon != nullptr)
+      return info.hIcon;
+  }
+  HICON icon = ExtractIconA(Instance(), path.c_str(), 0);
+  // 1: the file is no program, library or icon file.
+  return icon == reinterpret_cast<HICON>(1) ? nullptr : icon;
+}
+
+HICON DefaultProgramIcon() {
+  auto icon = static_cast<HICON>(LoadImageA(Instance(), "ORVANE", IMAGE_ICON, 16, 16, LR_SHARED));
+  if (icon == nullptr)
+    icon = static_cast<HICON>(
+        LoadImageA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION), IMAGE_ICON, 16, 16, LR_SHARED));
+  return icon;
 }
 
 }  // namespace
 
-Tpprocwin::Tpprocwin(const ColorSet& colors, ProcessWatchActions& actions) : actions_(actions) {
+Tpprocwin::Tpprocwin(const ColorSet& colors, ProcessWatchActions& actions)
+    : actions_(actions), texts_(WatchTextsOf(TextTable())) {
   SetColors(colors);
   SetBackground(Rgb(colors[SkinColor::Frameback]));
 }
 
 Tpprocwin::~Tpprocwin() {
-  // The submenus belong to the menus they are in only while the window lives.
-  for (auto* menu : {processMenu_.get(), moduleMenu_.get()})
-    if (menu) RemoveMenu(menu->Handle(), 0, MF_BYPOSITION);
+  // The menus go before the submenus they hold; the list lets go of the
+  // pictures, which are the window's.
+  processMenu_.reset();
+  moduleMenu_.reset();
+  if (processList_ != nullptr && processList_->Handle() != nullptr) processList_->SetImages(nullptr);
   Destroy();
+  if (icons_ != nullptr) ImageList_Destroy(icons_);
 }
 
 bool Tpprocwin::Create(HWND owner) {
@@ -89,7 +147,8 @@ bool Tpprocwin::Create(HWND owner) {
                       owner))
     return false;
   CreateControls();
-  SetExtensions({});
+  hints_.Create(hwnd_);
+  ShowTexts();
   Layout();
   return true;
 }
@@ -99,51 +158,77 @@ void Tpprocwin::CreateControls() {
   const ColorSet& c = Colors();
   const COLORREF back = Rgb(c[SkinColor::Frameback]);
   auto& header = Add<Label>();
-  header.Create(*this, kHeaderId, "Orvane 6.0 Process-watch", PixelRect{});
+  header.Create(*this, kHeaderId, "", PixelRect{});
   header.SetFont(fonts.header);
   header.SetColors(Rgb(c[ColorOf(ScannerElement::SectionHeadline)]), back);
   auto& help = Add<Button>();
   help.Create(*this, kHelpId, "?", PixelRect{});
   filter_ = &Add<CheckBox>();
-  filter_->Create(*this, kFilterId, "Filter Visible Windows", PixelRect{});
+  filter_->Create(*this, kFilterId, "", PixelRect{});
   filter_->SetColors(Rgb(c[ColorOf(ScannerElement::Label)]), back);
   filter_->SetChecked(true);
-  Add<Button>().Create(*this, kRefreshId, "Refresh", PixelRect{});
-  Add<Button>().Create(*this, kExamineId, "Examine all", PixelRect{});
-  Add<Button>().Create(*this, kTerminateId, "Terminate", PixelRect{});
+  Add<Button>().Create(*this, kRefreshId, "", PixelRect{});
+  Add<Button>().Create(*this, kExamineId, "", PixelRect{});
+  Add<Button>().Create(*this, kTerminateId, "", PixelRect{});
+
   processList_ = &Add<ListView>();
   processList_->Create(*this, kProcessListId, PixelRect{}, [this](int row, int column) {
     return row >= 0 && size_t(row) < processes_.size() ? processes_[size_t(row)].Cell(column) : std::string();
   });
-  processList_->SetRowImage([this](int row) {
-    return row >= 0 && size_t(row) < processes_.size() ? processes_[size_t(row)].mark : -1;
-  });
   AddColumns(*processList_, ProcessColumns());
+  ListView::Handlers processHandlers;
+  processHandlers.sort = [this](int column) { SortList(true, column); };
+  processHandlers.image = [this](int row) {
+    return showIcons_ && row >= 0 && size_t(row) < processes_.size() ? processes_[size_t(row)].icon : -1;
+  };
+  processHandlers.textColor = [this](int row, bool selected) { return RowColor(true, row, selected); };
+  processList_->SetHandlers(std::move(processHandlers));
+
   moduleList_ = &Add<ListView>();
   moduleList_->Create(*this, kModuleListId, PixelRect{}, [this](int row, int column) {
     return row >= 0 && size_t(row) < modules_.size() ? modules_[size_t(row)].Cell(column) : std::string();
   });
-  moduleList_->SetRowImage([this](int row) {
-    return row >= 0 && size_t(row) < modules_.size() ? modules_[size_t(row)].mark : -1;
-  });
   AddColumns(*moduleList_, ModuleColumns());
-  for (ListView* list : {processList_, moduleList_})
-    SendMessageA(list->Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, 0);
+  ListView::Handlers moduleHandlers;
+  moduleHandlers.sort = [this](int column) { SortList(false, column); };
+  moduleHandlers.bold = [this](int row) {
+    return row >= 0 && size_t(row) < modules_.size() && RowLook(false, modules_[size_t(row)].mark, false).bold;
+  };
+  moduleHandlers.textColor = [this](int row, bool selected) { return RowColor(false, row, selected); };
+  moduleList_->SetHandlers(std::move(moduleHandlers));
 
   OnCommand(kHelpId, [this] { actions_.ShowHelp("ProcessWatch"); });
   OnCommand(kFilterId, [this] { ListWindows(); });
   OnCommand(kRefreshId, [this] { ListWindows(); });
-  OnCommand(kRefreshCommand, [this] { ListWindows(); });
   OnCommand(kExamineId, [this] { ExamineAll(); });
-  OnCommand(kExamineModulesCommand, [this] {
+  OnCommand(kTerminateId, [this] { TerminateFocused(); });
+  OnCommand(kExamineModulesCommand + kModuleMenuOffset, [this] {
     soundPlayed_ = false;
     ExamineModules();
   });
-  OnCommand(kTerminateId, [this] { TerminateFocused(); });
+  for (bool processList : {true, false}) {
+    const int offset = processList ? 0 : kModuleMenuOffset;
+    OnCommand(kRefreshCommand + offset, [this] { ListWindows(); });
+    OnCommand(kPropertiesCommand + offset, [this, processList] {
+      const std::string path = FocusedFile(processList);
+      if (!path.empty()) actions_.ShowProperties(path);
+    });
+    OnCommand(kFolderCommand + offset, [this, processList] {
+      const std::string path = FocusedFile(processList);
+      if (!path.empty()) actions_.OpenFolder(path);
+    });
+    OnCommand(kHtmlCommand + offset, [this, processList] { Export(processList, WatchExport::Html); });
+    OnCommand(kTextCommand + offset, [this, processList] { Export(processList, WatchExport::Text); });
+    OnCommand(kPrintCommand + offset, [this, processList] { Export(processList, WatchExport::Print); });
+    OnCommand(kManualCommand + offset, [this] { actions_.OpenManual(); });
+  }
   OnNotify(kProcessListId, [this](NMHDR& header) -> LRESULT {
     if (header.code == LVN_ITEMCHANGED) {
+      // A row newly focused lists its modules (not the same process's row
+      // again after sorting).
       const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
-      if ((change.uNewState & LVIS_FOCUSED) && !(change.uOldState & LVIS_FOCUSED)) ListModules(change.iItem);
+      if ((change.uNewState & LVIS_FOCUSED) && !(change.uOldState & LVIS_FOCUSED) && change.iItem != modulesOf_)
+        ListModules(change.iItem);
     } else if (header.code == NM_RCLICK) {
       POINT p;
       GetCursorPos(&p);
@@ -163,6 +248,34 @@ void Tpprocwin::CreateControls() {
     }
     return 0;
   });
+}
+
+COLORREF Tpprocwin::RowColor(bool processList, int row, bool selected) const {
+  const size_t count = processList ? processes_.size() : modules_.size();
+  if (row < 0 || size_t(row) >= count) return CLR_DEFAULT;
+  const int mark = processList ? processes_[size_t(row)].mark : modules_[size_t(row)].mark;
+  return Rgb(Colors()[RowLook(processList, mark, selected).text]);
+}
+
+void Tpprocwin::ApplyTexts(const TextTable& texts) {
+  texts_ = WatchTextsOf(texts);
+  if (hwnd_ != nullptr) ShowTexts();
+}
+
+void Tpprocwin::ShowTexts() {
+  const WatchTexts& t = texts_;
+  ControlById(kHeaderId)->SetText(t.header);
+  filter_->SetText(t.filter);
+  ControlById(kRefreshId)->SetText(t.refresh);
+  ControlById(kExamineId)->SetText(t.examineAll);
+  ControlById(kTerminateId)->SetText(t.terminate);
+  hints_.Set(processList_->Handle(), t.processSnapshot);
+  hints_.Set(moduleList_->Handle(), t.moduleSnapshot);
+  hints_.Set(filter_->Handle(), t.filterHint);
+  hints_.Set(ControlById(kRefreshId)->Handle(), t.refreshHint);
+  hints_.Set(ControlById(kExamineId)->Handle(), t.examineHint);
+  hints_.Set(ControlById(kTerminateId)->Handle(), t.terminateHint);
+  BuildMenus();
 }
 
 void Tpprocwin::KeyDown(bool processList, WORD key) {
@@ -187,48 +300,58 @@ void Tpprocwin::KeyDown(bool processList, WORD key) {
 }
 
 void Tpprocwin::SetExtensions(const std::vector<ExtensionEntry>& entries) {
-  processExtensions_ = std::make_unique<OwnerDrawnMenu>();
-  moduleExtensions_ = std::make_unique<OwnerDrawnMenu>();
+  extensions_ = entries;
   for (const ExtensionEntry& entry : entries) {
     const int tag = entry.tag;
-    processExtensions_->Add(kProcessExtensionId + tag, entry.caption);
-    moduleExtensions_->Add(kModuleExtensionId + tag, entry.caption);
     for (bool processList : {true, false})
       OnCommand((processList ? kProcessExtensionId : kModuleExtensionId) + tag, [this, tag, processList] {
         const std::string path = FocusedFile(processList);
         if (!path.empty()) actions_.RunExtension(tag, path);
       });
   }
-  auto build = [](OwnerDrawnMenu& extensions, bool processList) {
+  if (hwnd_ != nullptr) BuildMenus();
+}
+
+void Tpprocwin::BuildMenus() {
+  processMenu_.reset();
+  moduleMenu_.reset();
+  processExtensions_ = std::make_unique<OwnerDrawnMenu>();
+  moduleExtensions_ = std::make_unique<OwnerDrawnMenu>();
+  for (const ExtensionEntry& entry : extensions_) {
+    processExtensions_->Add(kProcessExtensionId + entry.tag, entry.caption);
+    moduleExtensions_->Add(kModuleExtensionId + entry.tag, entry.caption);
+  }
+  const WatchTexts& t = texts_;
+  auto build = [&](OwnerDrawnMenu& extensions, bool processList) {
+    const int offset = processList ? 0 : kModuleMenuOffset;
     auto menu = std::make_unique<OwnerDrawnMenu>();
-    AppendMenuA(menu->Handle(), MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(extensions.Handle()), "Extensions");
+    if (processList) {
+      menu->Add(kExamineId, t.examineAll);
+      menu->Add(kTerminateId, t.terminate);
+    } else {
+      menu->Add(kExamineModulesCommand + offset, t.examineModules);
+    }
+    menu->Add(kRefreshCommand + offset, t.refresh);
     menu->AddSeparator();
-    menu->Add(processList ? int(kExamineId) : int(kExamineModulesCommand),
-              processList ? "Examine all" : "Examine Modules");
-    if (processList) menu->Add(kTerminateId, "Terminate");
-    menu->Add(kRefreshCommand, "Refresh");
+    menu->AddSubmenu(t.extensions, extensions.Handle(), !extensions_.empty());
+    menu->Add(kPropertiesCommand + offset, t.properties);
+    menu->Add(kFolderCommand + offset, t.folder);
     menu->AddSeparator();
-    menu->Add(kPropertiesCommand + (processList ? 0 : 100), "Show properties in explorer");
-    menu->Add(kFolderCommand + (processList ? 0 : 100), "Open folder in explorer");
+    menu->Add(kHtmlCommand + offset, t.html);
+    menu->Add(kTextCommand + offset, t.text);
+    menu->Add(kPrintCommand + offset, t.print);
+    menu->AddSeparator();
+    menu->Add(kManualCommand + offset, t.help);
     return menu;
   };
   processMenu_ = build(*processExtensions_, true);
   moduleMenu_ = build(*moduleExtensions_, false);
-  for (bool processList : {true, false}) {
-    const int offset = processList ? 0 : 100;
-    OnCommand(kPropertiesCommand + offset, [this, processList] {
-      const std::string path = FocusedFile(processList);
-      if (!path.empty()) actions_.ShowProperties(path);
-    });
-    OnCommand(kFolderCommand + offset, [this, processList] {
-      const std::string path = FocusedFile(processList);
-      if (!path.empty()) actions_.OpenFolder(path);
-    });
-  }
 }
 
-HMENU Tpprocwin::ProcessMenu() { return processMenu_->Handle(); }
-HMENU Tpprocwin::ModuleMenu() { return moduleMenu_->Handle(); }
+std::string Tpprocwin::MenuCaption(bool processList, int command) const {
+  const OwnerDrawnMenu& menu = processList ? *processMenu_ : *moduleMenu_;
+  return menu.Caption(command);
+}
 
 void Tpprocwin::PopupMenu(bool processList, int x, int y) {
   (processList ? processMenu_ : moduleMenu_)->Popup(hwnd_, x, y);
@@ -236,17 +359,15 @@ void Tpprocwin::PopupMenu(bool processList, int x, int y) {
 
 void Tpprocwin::Layout() {
   const SIZE client = ClientSize();
-  const int w = client.cx - 20;
-  ControlById(kHeaderId)->Move(At(10, 8, w - 40, 24));
-  ControlById(kHelpId)->Move(At(client.cx - 36, 8, 26, 24));
-  ControlById(kFilterId)->Move(At(10, 40, 220, 22));
-  ControlById(kRefreshId)->Move(At(client.cx - 330, 38, 100, 26));
-  ControlById(kExamineId)->Move(At(client.cx - 220, 38, 100, 26));
-  ControlById(kTerminateId)->Move(At(client.cx - 110, 38, 100, 26));
-  const int top = 72, spare = client.cy - top - 10;
-  const int upper = spare * 3 / 5;
-  processList_->Move(At(10, top, w, upper - 6));
-  moduleList_->Move(At(10, top + upper, w, spare - upper));
+  const WatchLayout l = LayOutProcessWatch(client.cx, client.cy);
+  ControlById(kHeaderId)->Move(l.header);
+  ControlById(kHelpId)->Move(l.help);
+  ControlById(kFilterId)->Move(l.filter);
+  ControlById(kRefreshId)->Move(l.refresh);
+  ControlById(kExamineId)->Move(l.examine);
+  ControlById(kTerminateId)->Move(l.terminate);
+  processList_->Move(l.processList);
+  moduleList_->Move(l.moduleList);
   FitLastColumns();
 }
 
@@ -262,10 +383,11 @@ void Tpprocwin::FitLastColumns() {
 void Tpprocwin::Show() {
   ShowWindow(hwnd_, SW_SHOW);
   SetForegroundWindow(hwnd_);
-  if (firstShow_) {
-    firstShow_ = false;
-    ListWindows();
-  }
+  if (!firstShow_) return;
+  firstShow_ = false;
+  filter_->SetChecked(true);
+  ListWindows();
+  if (!processes_.empty()) FocusProcess(0);
 }
 
 void Tpprocwin::ListWindows() {
@@ -279,17 +401,59 @@ void Tpprocwin::ListWindows() {
   processes_.clear();
   for (const TopWindow& w : collected.windows)
     processes_.push_back(MakeProcessRow(w, snapshot, ProcessExePath(w.processId)));
+  LoadIcons();
+  // The new rows start with no focus and no selection.
+  SetRowState(*processList_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   processList_->SetRowCount(int(processes_.size()));
   modules_.clear();
+  modulesOf_ = -1;
   moduleList_->SetRowCount(0);
   FitLastColumns();
   SetCursor(old);
 }
 
+void Tpprocwin::LoadIcons() {
+  if (!showIcons_) return;
+  // Emptied by making it anew: the list and its header show the new one.
+  HIMAGELIST fresh = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, int(processes_.size()) + 1, 16);
+  if (fresh == nullptr) return;
+  processList_->SetImages(fresh);
+  const HWND header = ListView_GetHeader(processList_->Handle());
+  SendMessageA(header, HDM_SETIMAGELIST, 0, LPARAM(fresh));
+  if (icons_ != nullptr) {
+    ImageList_Destroy(icons_);
+  } else {
+    // The first column's header shows the default program icon.
+    HDITEMA item{};
+    item.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, 0, LPARAM(&item));
+    item.mask = HDI_FORMAT | HDI_IMAGE;
+    item.fmt |= HDF_IMAGE;
+    item.iImage = 0;
+    SendMessageA(header, HDM_SETITEMA, 0, LPARAM(&item));
+  }
+  icons_ = fresh;
+  ImageList_ReplaceIcon(icons_, -1, DefaultProgramIcon());
+  const bool nt = MachineSystem().IsNtFamily();
+  for (ProcessRow& row : processes_) {
+    row.icon = 0;
+    if (row.path.empty() || row.path == "??") continue;
+    HICON icon = ProgramIcon(row.path, nt);
+    if (icon == nullptr) continue;
+    row.icon = ImageList_ReplaceIcon(icons_, -1, icon);
+    if (row.icon < 0) row.icon = 0;
+    DestroyIcon(icon);
+  }
+}
+
 void Tpprocwin::ListModules(int processRow) {
   modules_.clear();
+  modulesOf_ = processRow;
+  // The snapshot is read whole before the rows are made, so making them
+  // needs no pause for other messages.
   if (processRow >= 0 && size_t(processRow) < processes_.size())
     for (const ModuleEntry& m : ModuleSnapshot(processes_[size_t(processRow)].id)) modules_.push_back(MakeModuleRow(m));
+  SetRowState(*moduleList_, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
   moduleList_->SetRowCount(int(modules_.size()));
   FitLastColumns();
   InvalidateRect(processList_->Handle(), nullptr, TRUE);
@@ -300,6 +464,8 @@ int Tpprocwin::FocusedProcess() const { return FocusedRow(*processList_); }
 void Tpprocwin::FocusProcess(int row) {
   SelectRow(*processList_, row, true);
   SetFocus(processList_->Handle());
+  // Focusing the row that had the focus already lists nothing by itself.
+  if (modulesOf_ != row) ListModules(row);
 }
 
 std::string Tpprocwin::FocusedFile(bool processList) const {
@@ -313,8 +479,18 @@ std::string Tpprocwin::FocusedFile(bool processList) const {
 }
 
 int Tpprocwin::MarkedRowsFirst(bool processList) {
+  const bool progress = processList && !actions_.ProgressSuppressed();
+  if (progress) actions_.OpenProgress(ExaminationParts(processes_.size()), texts_.scanning);
+  // The progress window goes whatever happens to the examination.
+  struct Closer {
+    ProcessWatchActions* actions;
+    ~Closer() {
+      if (actions != nullptr) actions->CloseProgress();
+    }
+  } closer{progress ? &actions_ : nullptr};
   std::vector<int> marks(processList ? processes_.size() : modules_.size());
   const auto pathOf = [&](int row) {
+    if (progress) actions_.StepProgress();
     return processList ? ProcessExePath(processes_[size_t(row)].id) : modules_[size_t(row)].path;
   };
   const int first = ExamineRows(marks, pathOf, [this](const std::string& path) {
@@ -336,27 +512,73 @@ int Tpprocwin::MarkedRowsFirst(bool processList) {
 void Tpprocwin::ExamineAll() {
   soundPlayed_ = false;
   filter_->SetChecked(false);
+  ExamineProcesses();
+  ExamineModules();
+}
+
+void Tpprocwin::ExamineProcesses() {
+  HCURSOR old = SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
   ListWindows();
   const int first = MarkedRowsFirst(true);
   if (first >= 0) {
+    CentreRow(*processList_, first);
     FocusProcess(first);
-    ListModules(first);
   }
   InvalidateRect(processList_->Handle(), nullptr, TRUE);
-  ExamineModules();
+  SetCursor(old);
 }
 
 void Tpprocwin::ExamineModules() {
   const int first = MarkedRowsFirst(false);
-  if (first >= 0) SelectRow(*moduleList_, first, false);
+  if (first >= 0) {
+    CentreRow(*moduleList_, first);
+    SelectRow(*moduleList_, first, false);
+  }
   InvalidateRect(moduleList_->Handle(), nullptr, TRUE);
+}
+
+void Tpprocwin::SortList(bool processList, int column) {
+  ListView& list = processList ? *processList_ : *moduleList_;
+  const int focused = FocusedRow(list);
+  const std::vector<int> selected = SelectedRows(list);
+  const std::vector<size_t> order =
+      processList ? SortByColumn(processes_, column, sort_) : SortByColumn(modules_, column, sort_);
+  // Focus and selection stay with their rows; the module list stays with its process.
+  std::vector<int> moved(order.size());
+  for (size_t to = 0; to < order.size(); ++to) moved[order[to]] = int(to);
+  const auto movedRow = [&](int row) { return row >= 0 && size_t(row) < moved.size() ? moved[size_t(row)] : -1; };
+  if (processList) modulesOf_ = movedRow(modulesOf_);
+  SetRowState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+  for (int row : selected)
+    if (movedRow(row) >= 0) SetRowState(list, movedRow(row), LVIS_SELECTED, LVIS_SELECTED);
+  if (movedRow(focused) >= 0) SetRowState(list, movedRow(focused), LVIS_FOCUSED, LVIS_FOCUSED);
+  InvalidateRect(list.Handle(), nullptr, TRUE);
+}
+
+void Tpprocwin::Export(bool processList, WatchExport kind) {
+  const ReportTable table = processList ? ProcessReportTable(processes_) : ModuleReportTable(modules_);
+  if (table.rows.empty()) return;
+  const std::string title =
+      SnapshotTitle(kind, processList, texts_, ModuleSnapshotPath(processes_, FocusedProcess()), NowText());
+  const std::vector<std::string> lines = SnapshotReportLines(kind, table, title);
+  if (kind == WatchExport::Print) {
+    if (!PrintLines(hwnd_, title, lines)) actions_.ShowWarning(texts_.printError);
+    return;
+  }
+  std::string path = exportPath_;
+  if (path.empty())
+    path = kind == WatchExport::Html
+               ? AskSaveFile(hwnd_, "Export", "HyperText markup language document (*.htm)\0*.HTM\0", "htm")
+               : AskSaveFile(hwnd_, "Export formatted report", "Text document (*.txt)\0*.TXT\0", "txt");
+  if (path.empty()) return;
+  if (!WriteWholeFile(path, ReportFileBytes(lines))) actions_.ShowWarning("Cannot write " + path);
 }
 
 void Tpprocwin::TerminateFocused() {
   const int row = FocusedRow(*processList_);
   if (row < 0 || size_t(row) >= processes_.size()) return;
   const ProcessRow& p = processes_[size_t(row)];
-  if (!actions_.Ask(TerminateQuestion(p.path))) return;
+  if (!actions_.Ask(TerminateQuestion(p.path, texts_.terminateQuestion))) return;
   // The result is not shown: a process that survives stays in the list.
   orv::Processes& machine = MachineProcesses();
   if (!machine.TerminateNt(p.id)) (void)machine.TerminateLegacy(p.id);

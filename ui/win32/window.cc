@@ -410,21 +410,28 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
       return true;
     }
     case NM_CUSTOMDRAW: {
-      if (!handlers_.bold) return false;
+      if (!handlers_.bold && !handlers_.textColor) return false;
       auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
       if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
         result = CDRF_NOTIFYITEMDRAW;
       } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
         const int row = int(draw.nmcd.dwItemSpec);
-        if (handlers_.bold(row)) {
+        if (handlers_.bold && handlers_.bold(row)) {
           SelectObject(draw.nmcd.hdc, SharedFonts().bold);
           result = CDRF_NEWFONT;
         }
         // A selected row is drawn in the skin's selection colours, not the system's.
-        if ((SendMessageA(hwnd_, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED) != 0) {
+        const bool selected =
+            (SendMessageA(hwnd_, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+        if (selected) {
           draw.nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
           draw.clrText = selectionText_;
           draw.clrTextBk = selectionBack_;
+          result = CDRF_NEWFONT;
+        }
+        const COLORREF own = handlers_.textColor ? handlers_.textColor(row, selected) : CLR_DEFAULT;
+        if (own != CLR_DEFAULT) {
+          draw.clrText = own;
           result = CDRF_NEWFONT;
         }
       }
@@ -611,7 +618,25 @@ void ToolTips::Add(HWND control, const std::string& text) {
   TOOLINFOA tool = ToolFor(owner_, control);
   std::string copy = text;
   tool.lpszText = &copy[0];
-  SendMessageA(hwnd_, TTM_ADDTOOLA, 0, LPARAM(&tool));
+  if (SendMessageA(hwnd_, TTM_ADDTOOLA, 0, LPARAM(&tool)) != 0) tools_.push_back(control);
+}
+
+void ToolTips::Set(HWND control, const std::string& text) {
+  if (hwnd_ == nullptr) return;
+  const auto known = std::find(tools_.begin(), tools_.end(), control);
+  if (known == tools_.end()) {
+    Add(control, text);
+    return;
+  }
+  TOOLINFOA tool = ToolFor(owner_, control);
+  if (text.empty()) {
+    SendMessageA(hwnd_, TTM_DELTOOLA, 0, LPARAM(&tool));
+    tools_.erase(known);
+    return;
+  }
+  std::string copy = text;
+  tool.lpszText = &copy[0];
+  SendMessageA(hwnd_, TTM_UPDATETIPTEXTA, 0, LPARAM(&tool));
 }
 
 std::string ToolTips::TextOf(HWND control) const {

@@ -162,6 +162,9 @@ class ListView : public Control {
     std::function<std::string(int row)> hint;  // the hover hint, lines separated by CR LF
     std::function<bool(int row)> bold;         // the row's text in bold
     std::function<int(int row)> image;         // the row's picture in `images`, -1: none
+    // The row's text colour, selected or not; CLR_DEFAULT leaves the list's
+    // own (the selection's text colour on a selected row).
+    std::function<COLORREF(int row, bool selected)> textColor;
   };
   // The small pictures rows show in their first column (kept by the caller).
   void SetImages(HIMAGELIST images);
@@ -234,12 +237,16 @@ class ToolTips {
   HWND Handle() const { return hwnd_; }
   // Shows `text` (plain, '&' as itself) over `control`; an empty text adds nothing.
   void Add(HWND control, const std::string& text);
+  // Shows `text` over `control` in place of the hint it had; an empty text
+  // takes the hint away.
+  void Set(HWND control, const std::string& text);
   // The hint of `control`, empty when it has none.
   std::string TextOf(HWND control) const;
 
  private:
   HWND hwnd_ = nullptr;
   HWND owner_ = nullptr;
+  std::vector<HWND> tools_;  // the controls that have a hint
 };
 
 // A popup menu whose items the owner window paints in the skin's colours.
