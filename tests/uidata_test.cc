@@ -77,7 +77,8 @@ std::set<std::string> HelpTopicsUsedInCode() {
   std::set<std::string> topics;
   for (int page = 0; page < kMainPageCount; ++page) topics.insert(PageHelpTopic(MainPage(page)));
   for (int page = 0; page < kPrefPageCount; ++page) topics.insert(PageInfo(PrefPage(page)).helpTopic);
-  WebUpdateView update;
+  const TextTable texts;
+  WebUpdateView update(texts);
   topics.insert(update.HelpTopic());
   update.ToggleConfiguration();
   topics.insert(update.HelpTopic());

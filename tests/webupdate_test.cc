@@ -307,7 +307,8 @@ TEST(NewsAddressTest, OnlyWebAddressesOpen) {
 }
 
 TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
-  WebUpdateView view;
+  const TextTable texts;
+  WebUpdateView view(texts);
   EXPECT_EQ(view.Title(), "Performing Webupdate...");
   EXPECT_EQ(view.ConfigureCaption(), "Configure");
   EXPECT_EQ(view.HelpTopic(), "WebUpdateMain");
@@ -332,7 +333,7 @@ TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
                {kUpdateDeclined, "Update aborted by user...", 5},
                {kUpdateRan, "Webupdate complete", 2}};
   for (const Case& c : cases) {
-    WebUpdateView ran;
+    WebUpdateView ran(texts);
     (void)ran.Connect();
     WebUpdateLog log("d");
     test::RecordingStatusSink infoBox;
@@ -347,8 +348,41 @@ TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
     EXPECT_TRUE(ran.NewsLinkVisible());
     EXPECT_EQ(ran.NewsAddressToOpen(), "");
   }
-  EXPECT_EQ(WebUpdateView::ReferenceLabel("ORV-1"), "Installed Reference-file : ORV-1");
-  EXPECT_EQ(WebUpdateView::CoreLabel(), "Installed Core Application : 6.181");
+  EXPECT_EQ(view.ReferenceLabel("ORV-1"), "Installed Reference-file : ORV-1");
+  EXPECT_EQ(view.CoreLabel(), "Installed Core Application : 6.181");
+}
+
+// The view reads the table whenever it is asked, so a language loaded during
+// its life shows at once; the declined run's log and information lines are
+// the table's too.
+TEST(WebUpdateViewTest, TextsComeFromTheTableWhenAsked) {
+  TextTable texts;
+  WebUpdateView view(texts);
+  (void)view.Connect();
+  const struct {
+    TextSection section;
+    int id;
+    const char* text;
+  } kTexts[] = {{TextSection::Core, 1194, "Aktualisierung..."}, {TextSection::Core, 1197, "Referenzdatei"},
+                {TextSection::Core, 1198, "Programm"},          {TextSection::Core, 1201, "Verbinde..."},
+                {TextSection::Core, 1206, "Abgebrochen..."},   {TextSection::Core, 1208, "Abbrechen"},
+                {TextSection::Core, 1209, "Fertig"},           {TextSection::Core, 1210, "Einstellen"},
+                {TextSection::InternalEvents, 115, "Nichts installiert."}};
+  for (const auto& t : kTexts) texts.Set(t.section, t.id, t.text);
+  EXPECT_EQ(view.Title(), "Aktualisierung...");
+  EXPECT_EQ(view.StatusLabel(), "Verbinde...");
+  EXPECT_EQ(view.ConnectCaption(), "Abbrechen");
+  EXPECT_EQ(view.ConfigureCaption(), "Einstellen");
+  EXPECT_EQ(view.ReferenceLabel("ORV-1"), "Referenzdatei : ORV-1");
+  EXPECT_EQ(view.CoreLabel(), "Programm : 6.181");
+  WebUpdateLog log("d");
+  test::RecordingStatusSink infoBox;
+  view.RunEnded(kUpdateDeclined, WebUpdateRun(), log, infoBox, "t");
+  EXPECT_EQ(view.StatusLabel(), "Abgebrochen...");
+  EXPECT_EQ(view.ConnectCaption(), "Fertig");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"d...", "", "", "Abgebrochen...", "Nichts installiert."}));
+  ASSERT_EQ(infoBox.lines.size(), 2u);
+  EXPECT_EQ(infoBox.lines[1].second, "t Nichts installiert.");
 }
 
 }  // namespace
