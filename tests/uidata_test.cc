@@ -53,6 +53,24 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
   }
 }
 
+// The windows a language switch re-captions at once (the preferences with
+// its tweak tree, the web update window) have a German text for each caption.
+TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindow) {
+  IniFile file;
+  file.Parse(ReadDataFile("lang/German.ini"));
+  const struct {
+    TextSection section;
+    int first, last;
+  } kRanges[] = {{TextSection::Core, 1140, 1218},
+                 {TextSection::Core, 1290, 1300},
+                 {TextSection::TweakOptions, 100, 139},
+                 {TextSection::Additional, 100, 100}};
+  for (const auto& range : kRanges)
+    for (int id = range.first; id <= range.last; ++id)
+      EXPECT_FALSE(file.ReadString(TextSectionName(range.section), std::to_string(id), "").empty())
+          << TextSectionName(range.section) << " " << id;
+}
+
 // The monitor reads the same file: each of its texts has a German one.
 TEST(ShippedLanguageTest, GermanFileTranslatesEveryMonitorText) {
   IniFile file;

@@ -29,7 +29,7 @@ printf '[Paths]\r\nlogfilepath=C:\\e2e\\prog\r\n' > "$prog/prefs.ini"
 # window (ui/win32/preferences.h).
 captions=(
   "TORVCORE 300 Initialization Status|Initialisierungsstatus"          # status page heading
-  "TORVCORE 321 Objects removed total|Insgesamt entfernte Objekte"     # status page statistics row
+  "TORVCORE 321 Objects removed total|Entfernte Objekte"               # status page statistics row
   "TORVCORE 307 Open ignore-list|Ignorierliste öffnen"                 # status page link
   "TORVCORE 400 Use custom scanning options|Eigene Prüfeinstellungen verwenden"  # scan-mode page
   "TORVCORE 504 Summary|Zusammenfassung"                               # scanning page
