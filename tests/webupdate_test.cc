@@ -231,6 +231,27 @@ TEST_F(WebUpdateRunTest, EventOfAnInstalledUpdate) {
                                 "Update successfully downlodaded and installed.^");
 }
 
+// The status line, the log, the information box and the event take the
+// language's texts of the web update.
+TEST_F(WebUpdateRunTest, TextsOfTheLanguage) {
+  const std::string data = ReferenceBytes(150);
+  Offer(150, "reflist.ref", data, "newsheadline=Neu\nnewsurl=http://news.test/\n");
+  TextTable texts;
+  texts.Set(TextSection::Core, 1194, "Webaktualisierung l\xe4uft...");
+  texts.Set(TextSection::Core, 1199, "Neuigkeiten:");
+  texts.Set(TextSection::Core, 1204, "Wird geladen...");
+  options.texts = &texts;
+  options.logEvents = true;
+  EXPECT_EQ(Run(true), kUpdateRan);
+  EXPECT_TRUE(LogHas("Wird geladen..."));
+  EXPECT_TRUE(LogHas("Neuigkeiten:Neu (http://news.test/)"));
+  EXPECT_NE(std::find(host.status.begin(), host.status.end(), "Wird geladen..."), host.status.end());
+  ASSERT_FALSE(infoBox.lines.empty());
+  EXPECT_EQ(infoBox.lines[0].second, "13.12.2026 10:00:00 Webaktualisierung l\xe4uft...");
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_NE(host.events[0].find("^Wird geladen...Success.^"), std::string::npos);
+}
+
 TEST_F(WebUpdateRunTest, AbortDuringTheDownload) {
   // Data that does not shrink, so that the archive comes in many pieces.
   std::string noise;
