@@ -51,7 +51,8 @@ expect_rect() {  # expect_rect "X Y W H" WHAT
 }
 place() { tool place TORVCORE "$@" || fail "cannot move the window to $*"; }
 
-# 1. Remembered: the stored place at start, the new one stored at closing.
+# 1. Remembered: the stored place at start, the place of the moment stored
+#    by "Proceed" in the preferences and at closing.
 prefs 1 0 40 30 760 480 > "$prog/prefs.ini"
 start
 expect_rect "40 30 760 480" "remembered place"
@@ -60,8 +61,14 @@ expect_rect "100 120 720 450" "moved without snapping"
 place "$((work_l + 2))" 60 720 450
 expect_rect "$((work_l + 2)) 60 720 450" "2 pixels from the edge, snapping off"
 place 100 120 720 450
+# "Proceed" in the preferences saves the place the window has now.
+tool open-prefs 120 || fail "the preferences window did not open"
+tool click Tprefform 123 || fail "cannot press Proceed"
+sleep 1
+[ "$(metrics)" = "mainx=100 mainy=120 mainw=720 mainh=450 " ] || fail "stored by Proceed: $(metrics)"
+place 130 140 740 460
 stop
-[ "$(metrics)" = "mainx=100 mainy=120 mainw=720 mainh=450 " ] || fail "stored at closing: $(metrics)"
+[ "$(metrics)" = "mainx=130 mainy=140 mainw=740 mainh=460 " ] || fail "stored at closing: $(metrics)"
 
 # 2. A stored place off the screen is brought back onto it; snapping on
 #    draws moves near the work area's edges onto them; a window minimized

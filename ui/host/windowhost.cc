@@ -96,6 +96,8 @@ class WindowHost::PreferencesLink : public PrefActions {
     ReadPreferences(values, fs.DirectoryExists(values.logFolder), host_.programFolder_, settings);
     // The language chosen is in force at once.
     settings.langFile = ChosenLanguageFile(fs, LanguageFolder(), languageItem);
+    // Saving writes the window's place as it is now, not as it was at start.
+    host_.TakePlacement(settings);
     TextTable texts;
     (void)LoadLanguageFile(fs, settings.langFile, TextProgram::Scanner, texts);
     scanner.SetTexts(texts);
@@ -357,10 +359,8 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 bool WindowHost::SnapToWorkArea() { return placed_ && scanner_->settings().options.Tweak(kTweakSnapWindows); }
 
-void WindowHost::WindowClosing() {
-  // The place and size the next start restores; written only while
-  // "Remember window positions" is on. A minimized or maximized window
-  // leaves its normal place.
+void WindowHost::TakePlacement(Settings& settings) const {
+  // A minimized or maximized window gives its normal place.
   HWND main = MainWindow();
   if (main == nullptr || !placed_) return;
   RECT r{};
@@ -375,11 +375,18 @@ void WindowHost::WindowClosing() {
   } else if (!GetWindowRect(main, &r)) {
     return;
   }
-  Settings settings = scanner_->settings();
   settings.mainX = r.left;
   settings.mainY = r.top;
   settings.mainW = r.right - r.left;
   settings.mainH = r.bottom - r.top;
+}
+
+void WindowHost::WindowClosing() {
+  // The place and size the next start restores; written only while
+  // "Remember window positions" is on.
+  if (scanner_ == nullptr) return;
+  Settings settings = scanner_->settings();
+  TakePlacement(settings);
   scanner_->ApplySettings(settings);
 }
 

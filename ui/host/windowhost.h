@@ -115,6 +115,9 @@ class WindowHost : public ProgressObserver,
   void WindowClosing() override;
   // "Snap windows to desktop border", once start-up has placed the window.
   bool SnapToWorkArea() override;
+  // The main window's place and size into `settings` (WindowMetrics);
+  // nothing before start-up has placed it.
+  void TakePlacement(Settings& settings) const;
   // The start timer, the first showing and WM_COPYDATA.
   bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void StatisticsReset(int monitorCommand) override;
