@@ -17,10 +17,9 @@ namespace {
 
 constexpr const char* kAccept = "text/html, */*";
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Orvane WebUpdate)";
-constexpr const char* kRetrieveError = "Error retrieving update";
-constexpr const char* kNoneInstalled = "No updates installed.";
-constexpr const char* kNoUpdates = "No updated components available.";
-constexpr const char* kInstalling = "Installing Update...";
+// The scanner's own event texts ("InternalEvents") the run writes.
+constexpr int kSuccess = 108, kFailed = 109, kInstalling = 110, kRetrieveError = 111, kNoUpdates = 112,
+              kInstalled = 114, kNoneInstalled = 115;
 
 // A failure of steps that end in "Error retrieving update".
 struct UpdateError {
@@ -105,6 +104,7 @@ class Updater {
     return texts;
   }
   const std::string& Text(int number) const { return texts_.Get(TextSection::Core, number); }
+  const std::string& Event(int number) const { return texts_.Get(TextSection::InternalEvents, number); }
   void Info(const std::string& text) { infoBox_.WriteStatusLine(StatusStyle::Normal, text); }
   HttpRequest Request(const std::string& path, uint64_t limit) const;
   // Fetches `path` into the file `target`; returns the digest of what came.
@@ -255,13 +255,13 @@ int Updater::Run() {
     const bool newer = ServerBuildIsNewer(o_.installedBuild, d.fileStamp, valid);
     if (!valid) throw UpdateError{"the server's build \"" + d.fileStamp + "\" is not a number"};
     if (!newer) {
-      log_.Add(kNoUpdates);
+      log_.Add(Event(kNoUpdates));
       log_.Add(std::string());
       bar_.Reset();
       bar_.Show(100);
       ShowNews(d, "");
       (void)fs.RemoveFolderTree(cache_);
-      if (!Quiet()) prompt_.ShowMessage(MessageKind::Information, kNoUpdates);
+      if (!Quiet()) prompt_.ShowMessage(MessageKind::Information, Event(kNoUpdates));
       return run_.result = kUpdateNotNeeded;
     }
 
@@ -281,7 +281,7 @@ int Updater::Run() {
     const std::string digest = Fetch(kArchiveFolderPath + d.fileName, archive, o_.downloadLimit);
     log_.Add(Text(1204));
     log_.Add(std::string());
-    log_.Add("Success.");
+    log_.Add(Event(kSuccess));
     log_.Add(std::string());
     if (!d.sha256.empty() && d.sha256 != digest)
       throw UpdateError{"the archive's SHA-256 " + digest + " is not the one announced, " + d.sha256};
@@ -290,36 +290,36 @@ int Updater::Run() {
     const std::string staged = Unpack(archive, name);
     bar_.Show(100);
     (void)fs.RemoveFile(archive);
-    log_.Add(kInstalling);
-    Info(kInstalling);
+    log_.Add(Event(kInstalling));
+    Info(Event(kInstalling));
 
     if (TrialLoad(staged) && Install(staged, name)) {
       run_.installed = true;
-      log_.Add(Now() + " Success.");
-      run_.eventResult = Text(1204) + "Success.";
-      run_.eventOutcome = "Update successfully downlodaded and installed.";
-      Info(Now() + " Success.");
+      log_.Add(Now() + " " + Event(kSuccess));
+      run_.eventResult = Text(1204) + Event(kSuccess);
+      run_.eventOutcome = Event(kInstalled);
+      Info(Now() + " " + Event(kSuccess));
       Info(run_.eventOutcome);
     } else {
-      log_.Add(Now() + " Failed.");
+      log_.Add(Now() + " " + Event(kFailed));
       run_.failure = "the new reference file does not load; the old one stays";
       run_.installedSize = 0;
-      run_.eventResult = kRetrieveError;
-      run_.eventOutcome = kNoneInstalled;
+      run_.eventResult = Event(kRetrieveError);
+      run_.eventOutcome = Event(kNoneInstalled);
       run_.fileId = run_.releaseDate = "-";
-      Info(Now() + " Failed.");
-      Info(kNoneInstalled);
+      Info(Now() + " " + Event(kFailed));
+      Info(Event(kNoneInstalled));
     }
   } catch (const UpdateError& error) {
     run_.failure = error.why;
     run_.installedSize = 0;
-    run_.eventResult = kRetrieveError;
-    run_.eventOutcome = kNoneInstalled;
+    run_.eventResult = Event(kRetrieveError);
+    run_.eventOutcome = Event(kNoneInstalled);
     run_.fileId = run_.releaseDate = "-";
-    log_.Add(kRetrieveError);
+    log_.Add(Event(kRetrieveError));
     log_.Add(std::string());
     (void)fs.RemoveFile(description);
-    Info(Now() + " " + kRetrieveError);
+    Info(Now() + " " + Event(kRetrieveError));
   }
   // The cache holds only what this run fetched: nothing of it is kept.
   (void)fs.RemoveFolderTree(cache_);

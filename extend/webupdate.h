@@ -49,9 +49,10 @@ struct WebUpdateOptions {
   uint64_t downloadLimit = kDownloadLimit;
   int timeoutSeconds = 30;
   std::string trustedCertificates;  // HttpRequest::trustedCertificates
-  // The language's texts of the status line, the log and the information
-  // box ("Performing Webupdate...", "News:", "Retrieving update..."); null:
-  // the built-in English ones.
+  // The language's texts of the status line, the log, the information box,
+  // the question and the monitor event ("Performing Webupdate...", "News:",
+  // "Retrieving update..." and the "InternalEvents" texts of the outcome);
+  // null: the built-in English ones.
   const TextTable* texts = nullptr;
 };
 

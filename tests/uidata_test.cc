@@ -54,7 +54,8 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
 }
 
 // The windows a language switch re-captions at once (the preferences with
-// its tweak tree, the web update window) have a German text for each caption.
+// its tweak tree, the web update window and the lines of its run) have a
+// German text for each caption.
 TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindow) {
   IniFile file;
   file.Parse(ReadDataFile("lang/German.ini"));
@@ -64,6 +65,7 @@ TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindo
   } kRanges[] = {{TextSection::Core, 1140, 1218},
                  {TextSection::Core, 1290, 1300},
                  {TextSection::TweakOptions, 100, 139},
+                 {TextSection::InternalEvents, 100, 115},
                  {TextSection::Additional, 100, 100}};
   for (const auto& range : kRanges)
     for (int id = range.first; id <= range.last; ++id)

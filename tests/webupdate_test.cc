@@ -240,6 +240,9 @@ TEST_F(WebUpdateRunTest, TextsOfTheLanguage) {
   texts.Set(TextSection::Core, 1194, "Webaktualisierung l\xe4uft...");
   texts.Set(TextSection::Core, 1199, "Neuigkeiten:");
   texts.Set(TextSection::Core, 1204, "Wird geladen...");
+  texts.Set(TextSection::InternalEvents, 108, "Erfolg.");
+  texts.Set(TextSection::InternalEvents, 110, "Wird installiert...");
+  texts.Set(TextSection::InternalEvents, 114, "Installiert.");
   options.texts = &texts;
   options.logEvents = true;
   EXPECT_EQ(Run(true), kUpdateRan);
@@ -248,8 +251,18 @@ TEST_F(WebUpdateRunTest, TextsOfTheLanguage) {
   EXPECT_NE(std::find(host.status.begin(), host.status.end(), "Wird geladen..."), host.status.end());
   ASSERT_FALSE(infoBox.lines.empty());
   EXPECT_EQ(infoBox.lines[0].second, "13.12.2026 10:00:00 Webaktualisierung l\xe4uft...");
+  EXPECT_TRUE(LogHas("Wird installiert..."));
+  EXPECT_TRUE(LogHas("13.12.2026 10:00:00 Erfolg."));
   ASSERT_EQ(host.events.size(), 1u);
-  EXPECT_NE(host.events[0].find("^Wird geladen...Success.^"), std::string::npos);
+  EXPECT_NE(host.events[0].find("^Wird geladen...Erfolg.^"), std::string::npos);
+  EXPECT_NE(host.events[0].find("^Installiert.^"), std::string::npos);
+  // Without a language the English texts.
+  options.texts = nullptr;
+  host.events.clear();
+  Offer(160, "reflist.ref", ReferenceBytes(160));
+  EXPECT_EQ(Run(true), kUpdateRan);
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_NE(host.events[0].find("^Retrieving update...Success.^"), std::string::npos);
 }
 
 TEST_F(WebUpdateRunTest, AbortDuringTheDownload) {
