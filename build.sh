@@ -203,6 +203,7 @@ take_screenshots() {
   local shots="$root/build/win64/shots" out="$root/docs/screenshots"
   mkdir -p "$shots" "$out"
   cp build/win64/tools/orvgallery.exe build/win64/tools/orvksgallery.exe "$shots/"
+  cp data/lang/German.ini "$shots/"  # the scenes "de-..." switch to it while shown
   local prefix="$root/build/win64/shotprefix"
   rm -rf "$prefix"
   export WINEPREFIX=$prefix WINEDEBUG=-all WINELOADER
@@ -225,6 +226,8 @@ take_screenshots() {
   for entry in orvgallery:{status,scanmode,scanning,results,ignorelist,quarantine,report,message,about,splash} \
       orvgallery:prefs-{general,scanning,advanced,kestrin,tweak,automation} \
       orvgallery:{plugins,webupdate,webupdateconfig,processwatch,processwatch-icons} \
+      orvgallery:de-scanning:german-scanning orvgallery:de-prefs-general:german-prefs \
+      orvgallery:de-webupdateconfig:german-webupdate \
       orvksgallery:events:kestrin-events orvksgallery:filter:kestrin-filter \
       orvksgallery:alarmreg:kestrin-alarm-registry orvksgallery:alarmproc:kestrin-alarm-process \
       orvksgallery:traymenu:kestrin-traymenu orvksgallery:message:kestrin-message; do

@@ -17,11 +17,9 @@ namespace {
 
 constexpr const char* kAccept = "text/html, */*";
 constexpr const char* kUserAgent = "Mozilla/3.0 (compatible; Orvane WebUpdate)";
-constexpr const char* kRetrieving = "Retrieving update...";
-constexpr const char* kRetrieveError = "Error retrieving update";
-constexpr const char* kNoneInstalled = "No updates installed.";
-constexpr const char* kNoUpdates = "No updated components available.";
-constexpr const char* kInstalling = "Installing Update...";
+// The scanner's own event texts ("InternalEvents") the run writes.
+constexpr int kSuccess = 108, kFailed = 109, kInstalling = 110, kRetrieveError = 111, kNoUpdates = 112,
+              kInstalled = 114, kNoneInstalled = 115;
 
 // A failure of steps that end in "Error retrieving update".
 struct UpdateError {
@@ -50,14 +48,14 @@ class PercentBar {
 class DownloadReceiver : public HttpReceiver {
  public:
   DownloadReceiver(FileWriter& file, ProgressObserver& observer, PercentBar& bar, WebUpdateLog& log,
-                   const std::string& dateTime)
-      : file_(file), observer_(observer), bar_(bar), log_(log), dateTime_(dateTime) {}
+                   const std::string& dateTime, const std::string& retrieving)
+      : file_(file), observer_(observer), bar_(bar), log_(log), dateTime_(dateTime), retrieving_(retrieving) {}
 
   void Begin(uint64_t expected) override {
     expected_ = expected;
     bar_.Reset();
     bar_.Show(5);
-    observer_.StatusLine(kRetrieving);
+    observer_.StatusLine(retrieving_);
     log_.Add(dateTime_ + "...");
     log_.Add(std::string());
   }
@@ -78,6 +76,7 @@ class DownloadReceiver : public HttpReceiver {
   PercentBar& bar_;
   WebUpdateLog& log_;
   std::string dateTime_;
+  std::string retrieving_;  // "Retrieving update..."
   Sha256 digest_;
   uint64_t expected_ = 0;
   uint64_t received_ = 0;
@@ -90,7 +89,7 @@ class Updater {
           const ReferenceInstaller& install, WebUpdateRun& run)
       : silent_(silent), o_(options), m_(machine), observer_(observer), prompt_(prompt),
         infoBox_(infoBox), log_(log), install_(install), run_(run), bar_(observer),
-        cache_(options.programFolder + "Cache") {}
+        cache_(options.programFolder + "Cache"), texts_(options.texts != nullptr ? *options.texts : BuiltInTexts()) {}
 
   int Run();
 
@@ -100,6 +99,12 @@ class Updater {
     return m_.system.ShortDateText(now) + " " + m_.system.LongTimeText(now);
   }
   bool Quiet() const { return silent_ || o_.suppressDialogs; }
+  static const TextTable& BuiltInTexts() {
+    static const TextTable texts;
+    return texts;
+  }
+  const std::string& Text(int number) const { return texts_.Get(TextSection::Core, number); }
+  const std::string& Event(int number) const { return texts_.Get(TextSection::InternalEvents, number); }
   void Info(const std::string& text) { infoBox_.WriteStatusLine(StatusStyle::Normal, text); }
   HttpRequest Request(const std::string& path, uint64_t limit) const;
   // Fetches `path` into the file `target`; returns the digest of what came.
@@ -124,6 +129,7 @@ class Updater {
   WebUpdateRun& run_;
   PercentBar bar_;
   std::string cache_;
+  const TextTable& texts_;
 };
 
 HttpRequest Updater::Request(const std::string& path, uint64_t limit) const {
@@ -150,7 +156,7 @@ std::string Updater::Fetch(const std::string& path, const std::string& target, u
   const HttpRequest request = Request(path, limit);
   std::unique_ptr<FileWriter> file = m_.fs.CreateWriter(target, false);
   if (!file) throw UpdateError{"cannot create " + target};
-  DownloadReceiver receiver(*file, observer_, bar_, log_, Now());
+  DownloadReceiver receiver(*file, observer_, bar_, log_, Now(), Text(1204));
   const HttpResult result = m_.http.Get(request, receiver);
   if (result.status != HttpStatus::kOk) {
     std::string why = request.url + ": " + HttpStatusText(result.status);
@@ -164,7 +170,7 @@ std::string Updater::Fetch(const std::string& path, const std::string& target, u
 void Updater::ShowNews(const UpdateDescription& d, const char* separator) {
   if (d.newsUrl.empty()) return;
   run_.newsUrl = d.newsUrl;
-  log_.Add("News:" + d.newsHeadline + separator + "(" + d.newsUrl + ")");
+  log_.Add(Text(1199) + d.newsHeadline + separator + "(" + d.newsUrl + ")");
   log_.Add(std::string());
 }
 
@@ -249,20 +255,20 @@ int Updater::Run() {
     const bool newer = ServerBuildIsNewer(o_.installedBuild, d.fileStamp, valid);
     if (!valid) throw UpdateError{"the server's build \"" + d.fileStamp + "\" is not a number"};
     if (!newer) {
-      log_.Add(kNoUpdates);
+      log_.Add(Event(kNoUpdates));
       log_.Add(std::string());
       bar_.Reset();
       bar_.Show(100);
       ShowNews(d, "");
       (void)fs.RemoveFolderTree(cache_);
-      if (!Quiet()) prompt_.ShowMessage(MessageKind::Information, kNoUpdates);
+      if (!Quiet()) prompt_.ShowMessage(MessageKind::Information, Event(kNoUpdates));
       return run_.result = kUpdateNotNeeded;
     }
 
     log_.Add("New reference-file available!<br>Build:" + d.fileId + " " + d.releaseDate);
     log_.Add(std::string());
     ShowNews(d, " ");
-    Info(Now() + " Performing Webupdate...");
+    Info(Now() + " " + Text(1194));
     if (!Quiet() && !prompt_.ShowMessage(MessageKind::Question,
                                          "New reference-file available!<br>Build:" + d.fileId + "," +
                                              "Date:" + d.releaseDate + "<br>Download and install this file ?")) {
@@ -273,9 +279,9 @@ int Updater::Run() {
     if (!SafeArchiveName(d.fileName)) throw UpdateError{"the archive name \"" + d.fileName + "\" is refused"};
     (void)fs.RemoveFile(archive);
     const std::string digest = Fetch(kArchiveFolderPath + d.fileName, archive, o_.downloadLimit);
-    log_.Add(kRetrieving);
+    log_.Add(Text(1204));
     log_.Add(std::string());
-    log_.Add("Success.");
+    log_.Add(Event(kSuccess));
     log_.Add(std::string());
     if (!d.sha256.empty() && d.sha256 != digest)
       throw UpdateError{"the archive's SHA-256 " + digest + " is not the one announced, " + d.sha256};
@@ -284,36 +290,36 @@ int Updater::Run() {
     const std::string staged = Unpack(archive, name);
     bar_.Show(100);
     (void)fs.RemoveFile(archive);
-    log_.Add(kInstalling);
-    Info(kInstalling);
+    log_.Add(Event(kInstalling));
+    Info(Event(kInstalling));
 
     if (TrialLoad(staged) && Install(staged, name)) {
       run_.installed = true;
-      log_.Add(Now() + " Success.");
-      run_.eventResult = std::string(kRetrieving) + "Success.";
-      run_.eventOutcome = "Update successfully downlodaded and installed.";
-      Info(Now() + " Success.");
+      log_.Add(Now() + " " + Event(kSuccess));
+      run_.eventResult = Text(1204) + Event(kSuccess);
+      run_.eventOutcome = Event(kInstalled);
+      Info(Now() + " " + Event(kSuccess));
       Info(run_.eventOutcome);
     } else {
-      log_.Add(Now() + " Failed.");
+      log_.Add(Now() + " " + Event(kFailed));
       run_.failure = "the new reference file does not load; the old one stays";
       run_.installedSize = 0;
-      run_.eventResult = kRetrieveError;
-      run_.eventOutcome = kNoneInstalled;
+      run_.eventResult = Event(kRetrieveError);
+      run_.eventOutcome = Event(kNoneInstalled);
       run_.fileId = run_.releaseDate = "-";
-      Info(Now() + " Failed.");
-      Info(kNoneInstalled);
+      Info(Now() + " " + Event(kFailed));
+      Info(Event(kNoneInstalled));
     }
   } catch (const UpdateError& error) {
     run_.failure = error.why;
     run_.installedSize = 0;
-    run_.eventResult = kRetrieveError;
-    run_.eventOutcome = kNoneInstalled;
+    run_.eventResult = Event(kRetrieveError);
+    run_.eventOutcome = Event(kNoneInstalled);
     run_.fileId = run_.releaseDate = "-";
-    log_.Add(kRetrieveError);
+    log_.Add(Event(kRetrieveError));
     log_.Add(std::string());
     (void)fs.RemoveFile(description);
-    Info(Now() + " " + kRetrieveError);
+    Info(Now() + " " + Event(kRetrieveError));
   }
   // The cache holds only what this run fetched: nothing of it is kept.
   (void)fs.RemoveFolderTree(cache_);

@@ -19,6 +19,7 @@
 #include "core/observer.h"
 #include "core/prompt.h"
 #include "core/status.h"
+#include "core/texttable.h"
 #include "extend/updatedescription.h"
 #include "platform/filesystem.h"
 #include "platform/net/http.h"
@@ -48,6 +49,11 @@ struct WebUpdateOptions {
   uint64_t downloadLimit = kDownloadLimit;
   int timeoutSeconds = 30;
   std::string trustedCertificates;  // HttpRequest::trustedCertificates
+  // The language's texts of the status line, the log, the information box,
+  // the question and the monitor event ("Performing Webupdate...", "News:",
+  // "Retrieving update..." and the "InternalEvents" texts of the outcome);
+  // null: the built-in English ones.
+  const TextTable* texts = nullptr;
 };
 
 struct WebUpdateMachine {

@@ -2,26 +2,28 @@
 
 namespace orv {
 
-std::string WebUpdateView::Title() const {
-  return page_ == Page::kMain ? "Performing Webupdate..." : "Webupdate Configuration...";
-}
+const std::string& WebUpdateView::Caption(int number) const { return texts_->Get(TextSection::Core, number); }
 
-std::string WebUpdateView::ConfigureCaption() const { return page_ == Page::kMain ? "Configure" : "Back"; }
+std::string WebUpdateView::Title() const { return Caption(page_ == Page::kMain ? 1194 : 1195); }
+
+std::string WebUpdateView::ConfigureCaption() const { return Caption(page_ == Page::kMain ? 1210 : 1211); }
 
 std::string WebUpdateView::ConnectCaption() const {
-  if (running_) return "Abort";
-  return busy_ ? "Finish" : "Connect";
+  if (running_) return Caption(1208);
+  return Caption(busy_ ? 1209 : 1207);
 }
+
+const std::string& WebUpdateView::StatusLabel() const { return Caption(status_); }
 
 std::string WebUpdateView::HelpTopic() const {
   return page_ == Page::kMain ? "WebUpdateMain" : "WebUpdateSetup";
 }
 
-std::string WebUpdateView::ReferenceLabel(const std::string& referenceNumber) {
-  return "Installed Reference-file : " + referenceNumber;
+std::string WebUpdateView::ReferenceLabel(const std::string& referenceNumber) const {
+  return Caption(1197) + " : " + referenceNumber;
 }
 
-std::string WebUpdateView::CoreLabel() { return "Installed Core Application : 6.181"; }
+std::string WebUpdateView::CoreLabel() const { return Caption(1198) + " : 6.181"; }
 
 std::string WebUpdateView::NewsAddressToOpen() const {
   return NewsAddressOpens(newsUrl_) ? newsUrl_ : std::string();
@@ -35,7 +37,7 @@ WebUpdateView::ConnectAction WebUpdateView::Connect() {
   if (busy_) return ConnectAction::kClose;
   busy_ = running_ = true;
   page_ = Page::kMain;
-  status_ = "Connecting to Brennic server...";
+  status_ = 1201;  // "Connecting to Brennic server..."
   return ConnectAction::kRun;
 }
 
@@ -45,16 +47,18 @@ void WebUpdateView::RunEnded(int result, const WebUpdateRun& run, WebUpdateLog& 
   headline_ = run.newsHeadline;
   newsUrl_ = run.newsUrl;
   if (result == kUpdateNotNeeded) {
-    status_ = "No updates found...";
+    status_ = 1203;  // "No updates found..."
   } else if (result == kUpdateDeclined) {
-    status_ = "Update aborted by user...";
+    status_ = 1206;  // "Update aborted by user..."
+    const std::string& aborted = Caption(1206);
+    const std::string& noneInstalled = texts_->Get(TextSection::InternalEvents, 115);  // "No updates installed."
     log.Add(std::string());
-    log.Add("Update aborted by user...");
-    log.Add("No updates installed.");
-    infoBox.WriteStatusLine(StatusStyle::Normal, dateTime + " Update aborted by user...");
-    infoBox.WriteStatusLine(StatusStyle::Normal, dateTime + " No updates installed.");
+    log.Add(aborted);
+    log.Add(noneInstalled);
+    infoBox.WriteStatusLine(StatusStyle::Normal, dateTime + " " + aborted);
+    infoBox.WriteStatusLine(StatusStyle::Normal, dateTime + " " + noneInstalled);
   } else {
-    status_ = "Webupdate complete";
+    status_ = 1205;  // "Webupdate complete"
   }
 }
 

@@ -7,12 +7,19 @@
 
 #include <string>
 
+#include "core/texttable.h"
 #include "extend/webupdate.h"
 
 namespace orv {
 
+// Every text comes from the text table ("Orvane Core" 1194-1218), read when
+// asked for: after a language file was loaded the window shows the new
+// texts by asking again.
 class WebUpdateView {
  public:
+  // `texts` must outlive the view.
+  explicit WebUpdateView(const TextTable& texts) : texts_(&texts) {}
+
   enum class Page { kMain, kConfiguration };
   // What a click on the Connect button asks of the window.
   enum class ConnectAction {
@@ -25,11 +32,14 @@ class WebUpdateView {
   std::string Title() const;
   std::string ConfigureCaption() const;  // "Configure" on the main page, "Back" on the other
   std::string ConnectCaption() const;    // "Connect", "Abort" during a run, "Finish" after it
-  const std::string& StatusLabel() const { return status_; }
+  const std::string& StatusLabel() const;
   std::string HelpTopic() const;
   // "Installed Reference-file : " and the reference number; the core version.
-  static std::string ReferenceLabel(const std::string& referenceNumber);
-  static std::string CoreLabel();
+  std::string ReferenceLabel(const std::string& referenceNumber) const;
+  std::string CoreLabel() const;
+  // The fixed captions of both pages, by their text number (1196 "Current
+  // Operation", 1199 "News:", 1212 "Proxy Settings" ...).
+  const std::string& Caption(int number) const;
   // The "Read more..." link shows once a news address is known.
   bool NewsLinkVisible() const { return !newsUrl_.empty(); }
   const std::string& NewsHeadline() const { return headline_; }
@@ -45,10 +55,11 @@ class WebUpdateView {
                 const std::string& dateTime);
 
  private:
+  const TextTable* texts_;
   Page page_ = Page::kMain;
   bool busy_ = false;
   bool running_ = false;
-  std::string status_ = "Ready.";
+  int status_ = 1098;  // "Ready."
   std::string headline_;
   std::string newsUrl_;
 };

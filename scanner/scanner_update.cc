@@ -18,6 +18,7 @@ WebUpdateRun Scanner::WebUpdate(bool silent, HttpClient& http, ProgressObserver&
   options.backupReference = o.Tweak(kTweakBackupReference);
   options.suppressDialogs = o.Tweak(kTweakQuietUpdate);
   options.logEvents = o.Tweak(kTweakLogEvents);
+  options.texts = &texts_;
   WebUpdateRun run;
   const ReferenceInstaller install = [this](const std::string& path) {
     settings_.refFile = path;

@@ -323,14 +323,54 @@ class WebUpdateWindowTest : public ::testing::Test {
   void TearDown() override { (void)MachineFileSystem().RemoveFolderTree(folder_.substr(0, folder_.size() - 1)); }
   HWND Handle(Twebform& window, int id) { return window.ControlAt(id).Handle(); }
   std::string folder_;
+  TextTable texts_;
 };
+
+// A language loaded while the window is open: every caption of both pages,
+// the status label and the buttons read the table again.
+TEST_F(WebUpdateWindowTest, TakesNewTextsAtOnce) {
+  UpdateActions actions(folder_, "http://127.0.0.1:9/");
+  Twebform window(texts_, ColorSet(TextProgram::Scanner), actions, WebUpdateFields(), "140", "14.12.2026 10:00:00");
+  ASSERT_TRUE(window.Create(nullptr));
+  const struct {
+    int id, text;
+    const char* translated;
+  } kCases[] = {{Twebform::kTitleId, 1194, "Webaktualisierung..."},
+                {Twebform::kOperationCaptionId, 1196, "Aktueller Vorgang"},
+                {Twebform::kStatusId, 1098, "Bereit."},
+                {Twebform::kReferenceId, 1197, "Referenzdatei"},
+                {Twebform::kCoreId, 1198, "Programmversion"},
+                {Twebform::kNewsCaptionId, 1199, "Neuigkeiten:"},
+                {Twebform::kNewsLinkId, 1200, "Mehr..."},
+                {Twebform::kConnectId, 1207, "Verbinden"},
+                {Twebform::kConfigureId, 1210, "Einstellungen"},
+                {Twebform::kProxyCaptionId, 1212, "Proxy"},
+                {Twebform::kUseProxyId, 1213, "HTTP-Proxy benutzen"},
+                {Twebform::kAddressCaptionId, 1214, "Adresse"},
+                {Twebform::kPortCaptionId, 1215, "Anschluss"},
+                {Twebform::kMiscCaptionId, 1216, "Sonstiges"},
+                {Twebform::kBackupId, 1217, "Alte Referenzdatei sichern"},
+                {Twebform::kSuppressId, 1218, "Keine Hinweise"}};
+  for (const auto& c : kCases) texts_.Set(TextSection::Core, c.text, c.translated);
+  window.ApplyTexts();
+  for (const auto& c : kCases) {
+    const std::string shown = WindowText(Handle(window, c.id));
+    EXPECT_EQ(shown.substr(0, std::string(c.translated).size()), c.translated) << c.id;
+  }
+  EXPECT_EQ(WindowText(Handle(window, Twebform::kReferenceId)), "Referenzdatei : 140");
+  texts_.Set(TextSection::Core, 1195, "Konfiguration...");
+  texts_.Set(TextSection::Core, 1211, "Zur\xfc" "ck");
+  SendMessageA(Handle(window, Twebform::kConfigureId), BM_CLICK, 0, 0);
+  EXPECT_EQ(WindowText(Handle(window, Twebform::kTitleId)), "Konfiguration...");
+  EXPECT_EQ(WindowText(Handle(window, Twebform::kConfigureId)), "Zur\xfc" "ck");
+}
 
 TEST_F(WebUpdateWindowTest, PagesNoUpdateAndTheFieldsItCloses) {
   LoopbackServer server(Description(140));
   UpdateActions actions(folder_, server.Url());
   WebUpdateFields fields;
   fields.proxyPort = "3128";
-  Twebform window(ColorSet(TextProgram::Scanner), actions, fields, "140", "14.12.2026 10:00:00");
+  Twebform window(texts_, ColorSet(TextProgram::Scanner), actions, fields, "140", "14.12.2026 10:00:00");
   ASSERT_TRUE(window.Create(nullptr));
   ShowWindow(window.Handle(), SW_SHOW);
   EXPECT_EQ(WindowText(Handle(window, Twebform::kTitleId)), "Performing Webupdate...");
@@ -379,7 +419,7 @@ TEST_F(WebUpdateWindowTest, DownloadShowsProgressAndAbortClosesTheWindow) {
   UpdateActions actions(folder_, server.Url());
   WebUpdateFields fields;
   fields.suppressDialogs = true;  // no question before the download
-  Twebform window(ColorSet(TextProgram::Scanner), actions, fields, "140", "14.12.2026 10:00:00");
+  Twebform window(texts_, ColorSet(TextProgram::Scanner), actions, fields, "140", "14.12.2026 10:00:00");
   ASSERT_TRUE(window.Create(nullptr));
   ShowWindow(window.Handle(), SW_SHOW);
   // The user presses Abort once the archive's bar has moved past a tenth

@@ -196,5 +196,24 @@ TEST(MainLayoutTest, TinyClientAreasGiveNoNegativeSizes) {
     }
 }
 
+TEST(MainLayoutTest, StartPlacementKeepsTheWindowOnTheScreen) {
+  struct Row {
+    bool remembered;
+    WindowBounds stored, placed;
+    const char* what;
+  };
+  const Row rows[] = {
+      {false, {40, 30, 900, 600}, {162, 170, 700, 428}, "not remembered: the minimum size, centred"},
+      {true, {40, 30, 760, 480}, {40, 30, 760, 480}, "remembered as stored"},
+      {true, {40, 30, 500, 200}, {40, 30, 700, 428}, "a stored size below the minimum"},
+      {true, {-50, -20, 760, 480}, {0, 0, 760, 480}, "negative left and top"},
+      {true, {5000, 700, 760, 480}, {264, 288, 760, 480}, "past the right and bottom edges"},
+      {true, {300, 100, 1200, 900}, {0, 0, 1200, 900}, "larger than the screen: the caption stays on it"},
+      {true, {2147483000, 2147483000, 760, 480}, {264, 288, 760, 480}, "far out, no overflow"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(StartPlacement(row.remembered, row.stored, 1024, 768), row.placed) << row.what;
+}
+
 }  // namespace
 }  // namespace orv

@@ -53,6 +53,26 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
   }
 }
 
+// The windows a language switch re-captions at once (the preferences with
+// its tweak tree, the web update window and the lines of its run) have a
+// German text for each caption.
+TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindow) {
+  IniFile file;
+  file.Parse(ReadDataFile("lang/German.ini"));
+  const struct {
+    TextSection section;
+    int first, last;
+  } kRanges[] = {{TextSection::Core, 1140, 1218},
+                 {TextSection::Core, 1290, 1300},
+                 {TextSection::TweakOptions, 100, 139},
+                 {TextSection::InternalEvents, 100, 115},
+                 {TextSection::Additional, 100, 100}};
+  for (const auto& range : kRanges)
+    for (int id = range.first; id <= range.last; ++id)
+      EXPECT_FALSE(file.ReadString(TextSectionName(range.section), std::to_string(id), "").empty())
+          << TextSectionName(range.section) << " " << id;
+}
+
 // The monitor reads the same file: each of its texts has a German one.
 TEST(ShippedLanguageTest, GermanFileTranslatesEveryMonitorText) {
   IniFile file;
@@ -77,7 +97,8 @@ std::set<std::string> HelpTopicsUsedInCode() {
   std::set<std::string> topics;
   for (int page = 0; page < kMainPageCount; ++page) topics.insert(PageHelpTopic(MainPage(page)));
   for (int page = 0; page < kPrefPageCount; ++page) topics.insert(PageInfo(PrefPage(page)).helpTopic);
-  WebUpdateView update;
+  const TextTable texts;
+  WebUpdateView update(texts);
   topics.insert(update.HelpTopic());
   update.ToggleConfiguration();
   topics.insert(update.HelpTopic());

@@ -310,6 +310,11 @@ TEST_F(ViewsTest, ExportsWriteTheShownRows) {
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].substr(0, 26), "No registry keys selected.");
   EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The warning is the language file's.
+  texts_.Set(TextSection::Core, 1316, "Kein Registrierungsobjekt gew\xe4hlt.");
+  pages_->ExportBookmarks(MainPage::IgnoreList, "now");
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[1], "Kein Registrierungsobjekt gew\xe4hlt.");
 }
 
 }  // namespace

@@ -231,6 +231,40 @@ TEST_F(WebUpdateRunTest, EventOfAnInstalledUpdate) {
                                 "Update successfully downlodaded and installed.^");
 }
 
+// The status line, the log, the information box and the event take the
+// language's texts of the web update.
+TEST_F(WebUpdateRunTest, TextsOfTheLanguage) {
+  const std::string data = ReferenceBytes(150);
+  Offer(150, "reflist.ref", data, "newsheadline=Neu\nnewsurl=http://news.test/\n");
+  TextTable texts;
+  texts.Set(TextSection::Core, 1194, "Webaktualisierung l\xe4uft...");
+  texts.Set(TextSection::Core, 1199, "Neuigkeiten:");
+  texts.Set(TextSection::Core, 1204, "Wird geladen...");
+  texts.Set(TextSection::InternalEvents, 108, "Erfolg.");
+  texts.Set(TextSection::InternalEvents, 110, "Wird installiert...");
+  texts.Set(TextSection::InternalEvents, 114, "Installiert.");
+  options.texts = &texts;
+  options.logEvents = true;
+  EXPECT_EQ(Run(true), kUpdateRan);
+  EXPECT_TRUE(LogHas("Wird geladen..."));
+  EXPECT_TRUE(LogHas("Neuigkeiten:Neu (http://news.test/)"));
+  EXPECT_NE(std::find(host.status.begin(), host.status.end(), "Wird geladen..."), host.status.end());
+  ASSERT_FALSE(infoBox.lines.empty());
+  EXPECT_EQ(infoBox.lines[0].second, "13.12.2026 10:00:00 Webaktualisierung l\xe4uft...");
+  EXPECT_TRUE(LogHas("Wird installiert..."));
+  EXPECT_TRUE(LogHas("13.12.2026 10:00:00 Erfolg."));
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_NE(host.events[0].find("^Wird geladen...Erfolg.^"), std::string::npos);
+  EXPECT_NE(host.events[0].find("^Installiert.^"), std::string::npos);
+  // Without a language the English texts.
+  options.texts = nullptr;
+  host.events.clear();
+  Offer(160, "reflist.ref", ReferenceBytes(160));
+  EXPECT_EQ(Run(true), kUpdateRan);
+  ASSERT_EQ(host.events.size(), 1u);
+  EXPECT_NE(host.events[0].find("^Retrieving update...Success.^"), std::string::npos);
+}
+
 TEST_F(WebUpdateRunTest, AbortDuringTheDownload) {
   // Data that does not shrink, so that the archive comes in many pieces.
   std::string noise;
@@ -307,7 +341,8 @@ TEST(NewsAddressTest, OnlyWebAddressesOpen) {
 }
 
 TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
-  WebUpdateView view;
+  const TextTable texts;
+  WebUpdateView view(texts);
   EXPECT_EQ(view.Title(), "Performing Webupdate...");
   EXPECT_EQ(view.ConfigureCaption(), "Configure");
   EXPECT_EQ(view.HelpTopic(), "WebUpdateMain");
@@ -332,7 +367,7 @@ TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
                {kUpdateDeclined, "Update aborted by user...", 5},
                {kUpdateRan, "Webupdate complete", 2}};
   for (const Case& c : cases) {
-    WebUpdateView ran;
+    WebUpdateView ran(texts);
     (void)ran.Connect();
     WebUpdateLog log("d");
     test::RecordingStatusSink infoBox;
@@ -347,8 +382,41 @@ TEST(WebUpdateViewTest, PagesButtonsAndRuns) {
     EXPECT_TRUE(ran.NewsLinkVisible());
     EXPECT_EQ(ran.NewsAddressToOpen(), "");
   }
-  EXPECT_EQ(WebUpdateView::ReferenceLabel("ORV-1"), "Installed Reference-file : ORV-1");
-  EXPECT_EQ(WebUpdateView::CoreLabel(), "Installed Core Application : 6.181");
+  EXPECT_EQ(view.ReferenceLabel("ORV-1"), "Installed Reference-file : ORV-1");
+  EXPECT_EQ(view.CoreLabel(), "Installed Core Application : 6.181");
+}
+
+// The view reads the table whenever it is asked, so a language loaded during
+// its life shows at once; the declined run's log and information lines are
+// the table's too.
+TEST(WebUpdateViewTest, TextsComeFromTheTableWhenAsked) {
+  TextTable texts;
+  WebUpdateView view(texts);
+  (void)view.Connect();
+  const struct {
+    TextSection section;
+    int id;
+    const char* text;
+  } kTexts[] = {{TextSection::Core, 1194, "Aktualisierung..."}, {TextSection::Core, 1197, "Referenzdatei"},
+                {TextSection::Core, 1198, "Programm"},          {TextSection::Core, 1201, "Verbinde..."},
+                {TextSection::Core, 1206, "Abgebrochen..."},   {TextSection::Core, 1208, "Abbrechen"},
+                {TextSection::Core, 1209, "Fertig"},           {TextSection::Core, 1210, "Einstellen"},
+                {TextSection::InternalEvents, 115, "Nichts installiert."}};
+  for (const auto& t : kTexts) texts.Set(t.section, t.id, t.text);
+  EXPECT_EQ(view.Title(), "Aktualisierung...");
+  EXPECT_EQ(view.StatusLabel(), "Verbinde...");
+  EXPECT_EQ(view.ConnectCaption(), "Abbrechen");
+  EXPECT_EQ(view.ConfigureCaption(), "Einstellen");
+  EXPECT_EQ(view.ReferenceLabel("ORV-1"), "Referenzdatei : ORV-1");
+  EXPECT_EQ(view.CoreLabel(), "Programm : 6.181");
+  WebUpdateLog log("d");
+  test::RecordingStatusSink infoBox;
+  view.RunEnded(kUpdateDeclined, WebUpdateRun(), log, infoBox, "t");
+  EXPECT_EQ(view.StatusLabel(), "Abgebrochen...");
+  EXPECT_EQ(view.ConnectCaption(), "Fertig");
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"d...", "", "", "Abgebrochen...", "Nichts installiert."}));
+  ASSERT_EQ(infoBox.lines.size(), 2u);
+  EXPECT_EQ(infoBox.lines[1].second, "t Nichts installiert.");
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/win32/mainwindow.h"
@@ -23,6 +25,45 @@ std::string WindowText(HWND hwnd) {
 }
 
 bool ShownOnScreen(HWND hwnd) { return IsWindowVisible(hwnd) != FALSE; }
+
+// Every English text of the table, as the built-in texts give them.
+std::set<std::string> EnglishTexts() {
+  const TextTable english;
+  std::set<std::string> texts;
+  for (size_t i = 0; i < kDefaultTextCount; ++i)
+    texts.insert(english.Get(kDefaultTexts[i].section, kDefaultTexts[i].id));
+  return texts;
+}
+
+// Every text of the table changed, as loading a language file changes it:
+// "~" before the English text.
+void TranslateAll(TextTable& texts) {
+  const TextTable english;
+  for (size_t i = 0; i < kDefaultTextCount; ++i) {
+    const DefaultText& d = kDefaultTexts[i];
+    texts.Set(d.section, d.id, "~" + english.Get(d.section, d.id));
+  }
+}
+
+// The controls of `window`, shown or not, that still show an English text of
+// the table: their ids and texts.
+struct EnglishSearch {
+  std::set<std::string> english = EnglishTexts();
+  std::vector<std::pair<int, std::string>> found;
+};
+
+BOOL CALLBACK FindEnglish(HWND child, LPARAM data) {
+  auto& search = *reinterpret_cast<EnglishSearch*>(data);
+  const std::string text = WindowText(child);
+  if (search.english.count(text) != 0) search.found.emplace_back(GetDlgCtrlID(child), text);
+  return TRUE;
+}
+
+std::vector<std::pair<int, std::string>> EnglishLeftIn(HWND window) {
+  EnglishSearch search;
+  EnumChildWindows(window, FindEnglish, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
 
 // Handles what is waiting, then keeps pumping until `done` or a time limit.
 template <class Done>
@@ -166,6 +207,45 @@ TEST_F(MainWindowTest, StatusPageShowsTheStateAndStatistics) {
               MenuPictureTexts(MenuPicture(i), texts_).hint);
   EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMenuPictureId + kAboutPicture).Handle()),
             "About Orvane 6");
+}
+
+// A language loaded while the window is open: no control on any page keeps
+// an English text of the table; the column headers, the hints, the header,
+// the hint line and the wizard buttons take the new texts, and the page and
+// its state stay.
+TEST_F(MainWindowTest, ALoadedLanguageReachesEveryPageAtOnce) {
+  Click(TORVCore::kMainButtonId + kScanButton);
+  ASSERT_EQ(core_->PageShown(), MainPage::ScanMode);
+  ASSERT_FALSE(EnglishLeftIn(core_->Handle()).empty());
+  TranslateAll(texts_);
+  core_->ApplyTexts();
+  for (const auto& control : EnglishLeftIn(core_->Handle()))
+    ADD_FAILURE() << "control " << control.first << " still shows \"" << control.second << "\"";
+  EXPECT_EQ(core_->PageShown(), MainPage::ScanMode);
+  EXPECT_EQ(SendMessageA(At(TORVCore::kSelectedChoiceId).Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(WindowText(At(TORVCore::kHeaderId).Handle()), "~Preparing system scan");
+  EXPECT_EQ(WindowText(At(TORVCore::kWizardMainId).Handle()), "~Next");
+  EXPECT_EQ(WindowText(At(TORVCore::kHintLineId).Handle()), "~Ready.");
+  EXPECT_EQ(WindowText(At(TORVCore::kSelectedChoiceId).Handle()), "~Select drives\\folders to scan");
+  EXPECT_EQ(WindowText(At(TORVCore::kStatisticsLabelId + 1).Handle()), "~Objects removed total");
+  EXPECT_EQ(WindowText(At(TORVCore::kOperationId).Handle()), "~Current operation");
+  EXPECT_EQ(WindowText(At(TORVCore::kFigureLabelId).Handle()), "~Running processes");
+  EXPECT_EQ(WindowText(At(TORVCore::kMainButtonId + kProcessWatchButton).Handle()), "~ProcWatch");
+  EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMainButtonId + kScanButton).Handle()), "~Perform a system scan");
+  EXPECT_EQ(core_->Hints().TextOf(At(TORVCore::kMenuPictureId + kSettingsPicture).Handle()), "~Settings");
+  const struct {
+    MainPage page;
+    int column;
+    const char* caption;
+  } kColumns[] = {{MainPage::Results, 1, "~Vendor"},        {MainPage::Results, 5, "~Comment"},
+                  {MainPage::IgnoreList, 2, "~Type"},       {MainPage::Quarantine, 0, "~File Name"},
+                  {MainPage::Quarantine, 3, "~Objects Total"}};
+  for (const auto& c : kColumns)
+    EXPECT_EQ(core_->PageList(c.page).ColumnCaption(c.column), c.caption) << int(c.page) << "/" << c.column;
+  // The next page switch keeps the new texts.
+  Click(TORVCore::kMainButtonId + kStatusButton);
+  EXPECT_EQ(WindowText(At(TORVCore::kHeaderId).Handle()), "~Orvane 6 Status");
+  EXPECT_EQ(WindowText(At(TORVCore::kWizardMainId).Handle()), "~Start");
 }
 
 TEST_F(MainWindowTest, WizardRunsThroughAScanAndItsAbort) {
@@ -767,6 +847,31 @@ class FakePrefActions : public PrefActions {
 void Click(Tprefform& form, int id) { static_cast<Button&>(form.ControlAt(id)).Click(); }
 bool Checked(Tprefform& form, int id) { return static_cast<CheckBox&>(form.ControlAt(id)).Checked(); }
 int CheckId(PrefTarget target, int flag = -1) { return Tprefform::kCheckId + PrefCheckIndex(target, flag); }
+
+// A language loaded while the window is open ("Proceed" loads it before the
+// window hides): every page's captions and the tweak rows take the new texts;
+// the boxes keep their marks.
+TEST(PreferencesWindowTest, ALoadedLanguageReachesEveryPage) {
+  TextTable texts;
+  ColorSet colors(TextProgram::Scanner);
+  FakePrefActions actions;
+  Tprefform form(texts, colors, actions);
+  ASSERT_TRUE(form.Create(nullptr));
+  Settings s;
+  s.options.pref[kPrefSafeMode] = true;
+  form.FillPreferences(s, {"(English Default)", "Deutsch"}, 1, "C:\\Orvane\\Lang\\");
+  form.SelectPreferencePage(int(PrefPage::Kestrin));
+  TranslateAll(texts);
+  form.ApplyTexts();
+  for (const auto& control : EnglishLeftIn(form.Handle()))
+    ADD_FAILURE() << "control " << control.first << " still shows \"" << control.second << "\"";
+  EXPECT_EQ("~Kestrin Settings", form.ControlAt(Tprefform::kTitleId).Text());
+  EXPECT_EQ("~Basic", WindowText(form.ControlAt(Tprefform::kLevelLabelId).Handle()));
+  EXPECT_EQ("~Scanning Engine", form.TweakTree().ItemText(form.TweakItem(0)));
+  EXPECT_EQ("~Snap windows to desktop border", form.TweakTree().ItemText(form.TweakItem(31)));
+  EXPECT_TRUE(Checked(form, CheckId(PrefTarget::PrefFlag, kPrefSafeMode)));
+  EXPECT_EQ(PrefPage::Kestrin, form.PageShown());
+}
 
 // Every page shows its own controls; the boxes show the settings and the
 // registry states; a click, the slider, the size field, the tree and the

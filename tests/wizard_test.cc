@@ -252,6 +252,28 @@ TEST(WizardTest, CaptionsFollowTheLoadedLanguage) {
   wizard.Retranslate();
   EXPECT_EQ("Los", wizard.View().main.caption);
   EXPECT_EQ("Bereit.", wizard.View().hint);
+  // The page and the state of the wizard stay; only their texts change: an
+  // aborted scan, a list page with its count.
+  WizardModel scanned(texts);
+  scanned.ShowPage(MainPage::ScanMode);
+  (void)scanned.PressMain(ScanChoice::Smart, kCanScan);
+  scanned.ScanEnded(true, 0);
+  texts.Set(TextSection::Core, 1093, "Suche abgebrochen");
+  texts.Set(TextSection::Core, 1105, "Fertig");
+  texts.Set(TextSection::Core, 1112, "Protokoll");
+  scanned.Retranslate();
+  EXPECT_EQ(MainPage::Scanning, scanned.View().page);
+  EXPECT_EQ("Suche abgebrochen", scanned.View().header);
+  ExpectButtons(scanned.View(), {"Fertig", "Protokoll", "", ""}, "aborted scan");
+  WizardModel list(texts);
+  list.ShowPage(MainPage::Quarantine);
+  list.SetListCount(3);
+  texts.Set(TextSection::Core, 1100, "Eintr\xe4ge.");
+  texts.Set(TextSection::Core, 1139, "Wiederherstellen");
+  list.Retranslate();
+  EXPECT_EQ("3 Eintr\xe4ge.", list.View().hint);
+  EXPECT_EQ("Wiederherstellen", list.View().main.caption);
+  EXPECT_TRUE(list.View().main.enabled);
 }
 
 TEST(WizardTest, RemovalClosesOnlyUnattendedRunsThatAskForIt) {

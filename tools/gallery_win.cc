@@ -5,6 +5,9 @@
 //               plugins|webupdate|webupdateconfig|processwatch|processwatch-icons|demo|prefs-PAGE]
 //              [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
+// A scene named with "de-" before it is shown in English, then switched to
+// the German language file "German.ini" beside the program as choosing it
+// in the preferences does: the open windows take its texts at once.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
@@ -16,7 +19,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/filesystem.h"
 #include "report/reportexport.h"
+#include "ui/model/language.h"
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
 #include "ui/win32/preferences.h"
@@ -249,7 +254,9 @@ class DemoWatch : public ProcessWatchActions {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string scene = argc > 1 ? argv[1] : "demo";
+  std::string scene = argc > 1 ? argv[1] : "demo";
+  const bool german = scene.compare(0, 3, "de-") == 0;
+  if (german) scene.erase(0, 3);
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
   if (!InitControls()) return 2;
 
@@ -329,7 +336,7 @@ int main(int argc, char** argv) {
     // The cursor away from the window: no hint over the lists.
     SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   } else if (scene == "webupdate" || scene == "webupdateconfig") {
-    webUpdate = std::make_unique<Twebform>(skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
+    webUpdate = std::make_unique<Twebform>(texts, skin.colors, update, WebUpdateFields(), "4217", "14.12.2026 09:41:00");
     if (!webUpdate->Create(core.Handle())) return 2;
     ShowWindow(webUpdate->Handle(), SW_SHOW);
     const int button = scene == "webupdate" ? Twebform::kConnectId : Twebform::kConfigureId;
@@ -359,6 +366,17 @@ int main(int argc, char** argv) {
     about->Open(core.Handle());
   }
 
+  if (german) {
+    char path[MAX_PATH] = "";
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string file(path, length);
+    file = file.substr(0, file.find_last_of('\\') + 1) + "German.ini";
+    (void)LoadLanguageFile(MachineFileSystem(), file, TextProgram::Scanner, texts);
+    pages.ApplyTexts();
+    core.ApplyTexts();
+    if (prefs) prefs->ApplyTexts();
+    if (webUpdate) webUpdate->ApplyTexts();
+  }
   if (argc > 3) {
     HWND shown = message     ? message->Handle()
                  : about     ? about->Handle()

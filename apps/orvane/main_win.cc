@@ -42,6 +42,11 @@ void Forward(const win::ProgramLink& link, HWND running, const std::vector<std::
   if (sender == nullptr)
     sender = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   const IpcMessage message = ForwardedCommandLine(params, run);
+  // We were started by the user and may hand the foreground on: the running
+  // scanner comes to the front with the scan it takes over.
+  DWORD runningProcess = 0;
+  GetWindowThreadProcessId(running, &runningProcess);
+  if (runningProcess != 0) AllowSetForegroundWindow(runningProcess);
   (void)link.Send(running, sender, message.identifier, message.text);
   if (sender) DestroyWindow(sender);
 }

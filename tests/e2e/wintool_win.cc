@@ -83,6 +83,14 @@
 //                                           to window CLASS, with a window of its
 //                                           own as the sender (wParam); exit 0
 //                                           when the receiver answered 1
+//   orv_wintool rect CLASS                   prints the outer rectangle of window
+//                                           CLASS: left top width height
+//   orv_wintool screen                       prints the screen's width and height,
+//                                           then the work area: left top right bottom
+//   orv_wintool foreground CLASS             exit 0 when window CLASS is the
+//                                           foreground window
+//   orv_wintool select CLASS ID INDEX        selects item INDEX of list box ID as a
+//                                           click does (LB_SETCURSEL, then LBN_SELCHANGE)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -427,6 +435,35 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "visible") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);
     return window && IsWindowVisible(window) && !IsIconic(window) ? 0 : 1;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "rect") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    RECT r{};
+    if (!window || !GetWindowRect(window, &r)) return 1;
+    std::printf("%ld %ld %ld %ld\n", long(r.left), long(r.top), long(r.right - r.left), long(r.bottom - r.top));
+    return 0;
+  }
+  if (argc >= 2 && std::strcmp(argv[1], "screen") == 0) {
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) return 1;
+    std::printf("%d %d %ld %ld %ld %ld\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                long(work.left), long(work.top), long(work.right), long(work.bottom));
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "foreground") == 0) {
+    HWND window = FindWindowA(argv[2], nullptr);
+    return window && GetForegroundWindow() == window ? 0 : 1;
+  }
+  if (argc >= 5 && std::strcmp(argv[1], "select") == 0) {
+    HWND list = ControlOf(argv[2], std::atoi(argv[3]));
+    if (list == nullptr) return 1;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(list, LB_SETCURSEL, WPARAM(std::atoi(argv[4])), 0, SMTO_NORMAL, 30000, &result) ||
+        LRESULT(result) == LB_ERR)
+      return 1;
+    SendMessageA(GetParent(list), WM_COMMAND, MAKEWPARAM(std::atoi(argv[3]), LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "minimise") == 0) {
     HWND window = FindWindowA(argv[2], nullptr);

@@ -96,9 +96,12 @@ class WindowHost::PreferencesLink : public PrefActions {
     ReadPreferences(values, fs.DirectoryExists(values.logFolder), host_.programFolder_, settings);
     // The language chosen is in force at once.
     settings.langFile = ChosenLanguageFile(fs, LanguageFolder(), languageItem);
+    // Saving writes the window's place as it is now, not as it was at start.
+    host_.TakePlacement(settings);
     TextTable texts;
     (void)LoadLanguageFile(fs, settings.langFile, TextProgram::Scanner, texts);
     scanner.SetTexts(texts);
+    host_.RetranslateWindows();
     scanner.ConfirmPreferences(settings, host_.monitor_);
     host_.RefreshState();
   }
@@ -191,19 +194,12 @@ bool WindowHost::Start() {
   }
   // Placement: the stored one when positions are remembered, else centred;
   // either way kept on the screen.
-  RECT r{};
-  GetWindowRect(core_->Handle(), &r);
-  int x = r.left, y = r.top, w = r.right - r.left, h = r.bottom - r.top;
-  if (settings.options.Tweak(kTweakRememberPositions)) {
-    x = settings.mainX, y = settings.mainY;
-    w = std::max(settings.mainW, kMainMinWidth), h = std::max(settings.mainH, kMainMinHeight);
-  }
-  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  if (x + w > screenW) x = screenW - w;
-  if (y + h > screenH) y = screenH - h;
-  x = std::max(0, x), y = std::max(0, y);
-  const bool sameSize = w == r.right - r.left && h == r.bottom - r.top;
-  SetWindowPos(core_->Handle(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE | (sameSize ? SWP_NOSIZE : 0));
+  const WindowBounds stored{settings.mainX, settings.mainY, settings.mainW, settings.mainH};
+  const WindowBounds b = StartPlacement(settings.options.Tweak(kTweakRememberPositions), stored,
+                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  SetWindowPos(core_->Handle(), nullptr, b.x, b.y, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // From here on a move may snap to the work area's edges.
+  placed_ = true;
   ShowWindow(core_->Handle(), SW_SHOW);
   UpdateWindow(core_->Handle());
   // The loading sequence follows the first showing, once the window has painted.
@@ -268,7 +264,7 @@ void WindowHost::WebUpdateWindow(bool silent) {
   fields.proxyPort = s.proxyPort;
   fields.backupReference = s.options.Tweak(kTweakBackupReference);
   fields.suppressDialogs = s.options.Tweak(kTweakQuietUpdate);
-  Twebform window(skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
+  Twebform window(scanner_->texts(), skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
   if (!window.Create(MainWindow())) return;
   int result = kUpdateDeclined;
   if (silent) {
@@ -360,6 +356,39 @@ bool WindowHost::WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESU
   return false;
 }
 
+bool WindowHost::SnapToWorkArea() { return placed_ && scanner_->settings().options.Tweak(kTweakSnapWindows); }
+
+void WindowHost::TakePlacement(Settings& settings) const {
+  // A minimized or maximized window gives its normal place.
+  HWND main = MainWindow();
+  if (main == nullptr || !placed_) return;
+  RECT r{};
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if ((IsIconic(main) || IsZoomed(main)) && GetWindowPlacement(main, &placement)) {
+    // The normal place is in work-area co-ordinates.
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) work = RECT{};
+    r = placement.rcNormalPosition;
+    OffsetRect(&r, work.left, work.top);
+  } else if (!GetWindowRect(main, &r)) {
+    return;
+  }
+  settings.mainX = r.left;
+  settings.mainY = r.top;
+  settings.mainW = r.right - r.left;
+  settings.mainH = r.bottom - r.top;
+}
+
+void WindowHost::WindowClosing() {
+  // The place and size the next start restores; written only while
+  // "Remember window positions" is on.
+  if (scanner_ == nullptr) return;
+  Settings settings = scanner_->settings();
+  TakePlacement(settings);
+  scanner_->ApplySettings(settings);
+}
+
 void WindowHost::BringToFront() {
   HWND main = MainWindow();
   if (main == nullptr) return;
@@ -399,6 +428,11 @@ LRESULT WindowHost::CopyData(HWND sender, const COPYDATASTRUCT* data) {
   // A scan forwarded while the splash fades in comes before the first
   // showing: the loading sequence runs first.
   if (!Loaded()) FirstShow();
+  // A path scan forwarded by a second start shows the window it runs in:
+  // restored when minimized and brought to the front.
+  ForwardedScan forwarded;
+  if (ReadForwardedScan(IpcMessage{identifier, text}, forwarded) && !scanner_->scanBusy() && !NobodySees())
+    BringToFront();
   int answer = 1;
   RunScanVerb([&] { answer = scanner_->HandleCopyData(static_cast<uint32_t>(data->dwData), text); });
   return answer;
@@ -700,6 +734,13 @@ void WindowHost::FillPreferences() {
   const std::vector<std::string> languages = LanguageList(entries);
   prefs_->FillPreferences(scanner_->settings(), languages,
                           CurrentLanguageIndex(languages, scanner_->settings().langFile), folder);
+}
+
+void WindowHost::RetranslateWindows() {
+  if (pages_) pages_->ApplyTexts();
+  if (core_ && core_->Handle() != nullptr) core_->ApplyTexts();
+  if (prefs_ && prefs_->Handle() != nullptr) prefs_->ApplyTexts();
+  if (processWatch_ && processWatch_->Handle() != nullptr) processWatch_->ApplyTexts(scanner_->texts());
 }
 
 void WindowHost::OpenPreferences(int page) {

@@ -111,6 +111,13 @@ class WindowHost : public ProgressObserver,
   void SelectFolders() override;
   Tprefform* Preferences() { return prefs_.get(); }
   bool AllowClose() override;
+  // The window's place goes into the settings that closing saves.
+  void WindowClosing() override;
+  // "Snap windows to desktop border", once start-up has placed the window.
+  bool SnapToWorkArea() override;
+  // The main window's place and size into `settings` (WindowMetrics);
+  // nothing before start-up has placed it.
+  void TakePlacement(Settings& settings) const;
   // The start timer, the first showing and WM_COPYDATA.
   bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void StatisticsReset(int monitorCommand) override;
@@ -169,6 +176,9 @@ class WindowHost : public ProgressObserver,
   friend class PreferencesLink;
   // `FillPreferences` from the scanner's settings and the language folder.
   void FillPreferences();
+  // A language file was loaded: every open window of the scanner takes the
+  // new texts at once.
+  void RetranslateWindows();
 
   // True while nobody can answer a window the program raises itself (a
   // question, the progress window): silent or started by itself.
@@ -256,6 +266,7 @@ class WindowHost : public ProgressObserver,
   bool monitorPaused_ = false;  // our pause holds, renewed while it does
   DWORD monitorPausedAt_ = 0;
   bool firstShow_ = true;
+  bool placed_ = false;  // the start-up placement is done
   bool stopRequested_ = false;
   bool closePending_ = false;
   bool closeRequested_ = false;

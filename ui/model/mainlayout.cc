@@ -1,6 +1,7 @@
 #include "ui/model/mainlayout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace orv {
 namespace {
@@ -75,6 +76,26 @@ PixelRect HintLineFor(const MainLayout& l, int buttonsShown) {
   else if (buttonsShown == 1) right = l.mainWizardButton.left - 10;
   const int left = l.bottomBar.left + 10;
   return {left, l.bottomBar.top + 12, std::max(left, right), l.bottomBar.top + 28};
+}
+
+WindowBounds StartPlacement(bool remembered, const WindowBounds& stored, int screenWidth, int screenHeight) {
+  WindowBounds b;
+  if (remembered) {
+    b = stored;
+    b.width = std::max(b.width, kMainMinWidth);
+    b.height = std::max(b.height, kMainMinHeight);
+  } else {
+    b.width = kMainMinWidth;
+    b.height = kMainMinHeight;
+    b.x = screenWidth / 2 - b.width / 2;
+    b.y = screenHeight / 2 - b.height / 2;
+  }
+  // 64-bit sums: a stored position far out never wraps around.
+  if (int64_t(b.x) + b.width > screenWidth) b.x = screenWidth - b.width;
+  if (int64_t(b.y) + b.height > screenHeight) b.y = screenHeight - b.height;
+  b.x = std::max(0, b.x);
+  b.y = std::max(0, b.y);
+  return b;
 }
 
 }  // namespace orv

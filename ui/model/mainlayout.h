@@ -74,4 +74,22 @@ MainLayout LayoutMainWindow(int width, int height);
 // before the bar's end when none is shown.
 PixelRect HintLineFor(const MainLayout& layout, int buttonsShown);
 
+// The main window's outer rectangle on the screen: where start-up puts it
+// and what closing stores (WindowMetrics mainx, mainy, mainw, mainh).
+struct WindowBounds {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const WindowBounds& o) const {
+    return x == o.x && y == o.y && width == o.width && height == o.height;
+  }
+};
+
+// The main window's place at start-up on a screen of `screenWidth` ×
+// `screenHeight`. With positions remembered, the stored bounds, the size
+// raised to the minimum; otherwise the minimum size centred (half the
+// screen minus half the window). Then kept on the screen: a window reaching
+// past the right or bottom edge moves back until it ends there, and a
+// negative left or top becomes 0 after that, so that a window larger than
+// the screen keeps its caption and system menu on it.
+WindowBounds StartPlacement(bool remembered, const WindowBounds& stored, int screenWidth, int screenHeight);
+
 }  // namespace orv

@@ -84,15 +84,19 @@ int32_t ResultImageKind(int32_t objType) {
   return objType;
 }
 
+void ObjectView::SetTypeNames(const std::vector<std::string>& typeNames) {
+  typeTexts_.clear();
+  for (const std::string& name : typeNames) typeTexts_.push_back(Cut(name, 128));
+  typeTexts_.push_back("Unknown");
+}
+
 void ObjectView::Start(size_t rows, const std::vector<std::string>& families,
                        const std::vector<std::string>& typeNames) {
   // Each table ends with the text shown for an index outside its list.
   familyTexts_.clear();
   for (const std::string& name : families) familyTexts_.push_back(Cut(name, 255));
   familyTexts_.push_back("Unknown");
-  typeTexts_.clear();
-  for (const std::string& name : typeNames) typeTexts_.push_back(Cut(name, 128));
-  typeTexts_.push_back("Unknown");
+  SetTypeNames(typeNames);
   categoryTexts_.clear();
   for (int32_t c = 0; c <= 4; ++c) categoryTexts_.push_back(CategoryName(c));
   categoryTexts_.push_back("unknown");

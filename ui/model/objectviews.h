@@ -74,6 +74,10 @@ class ObjectView {
   void BuildIgnoreListView(const tbotlist& ignore, const std::vector<std::string>& families,
                            const std::vector<std::string>& typeNames);
 
+  // The type names again (a language file was loaded); rows, marks and
+  // order stay.
+  void SetTypeNames(const std::vector<std::string>& typeNames);
+
   int RowCount() const { return static_cast<int>(order_.size()); }
   const ObjectRow& Row(int shown) const { return rows_[order_[static_cast<size_t>(shown)]]; }
   // The shown texts: the family name ("Unknown" outside the family list, at

@@ -130,6 +130,11 @@ void ListPages::BuildIgnoreList(const tbotlist& ignore, const std::vector<std::s
 
 void ListPages::FillQuarantine(std::vector<QuarantineRow> rows) { quarantine_.Fill(std::move(rows)); }
 
+void ListPages::ApplyTexts() {
+  results_.SetTypeNames(texts_.TypeNames());
+  ignore_.SetTypeNames(texts_.TypeNames());
+}
+
 ObjectView* ListPages::ObjectViewOf(MainPage page) {
   if (page == MainPage::Results) return &results_;
   if (page == MainPage::IgnoreList) return &ignore_;
@@ -359,7 +364,7 @@ void ListPages::ExportReport(MainPage page, int command, const std::string& when
   const ReportTable table = view->AsReportTable(captions);
   if (command == kMenuPrint) {
     if (!PrintLines(owner_, title, TextReportLines(table, title)) && hooks_.message)
-      hooks_.message(MessageKind::Warning, "Error printing Orvane log-file.");
+      hooks_.message(MessageKind::Warning, texts_.Get(TextSection::Core, 1247));
     return;
   }
   const bool html = command == kMenuHtml;
@@ -378,9 +383,7 @@ void ListPages::ExportBookmarks(MainPage page, const std::string& when) {
   const BookmarkLines bookmarks = RegistryBookmarkLines(view->BookmarkRows(), when);
   if (bookmarks.lines.empty()) {
     if (hooks_.message)
-      hooks_.message(MessageKind::Warning,
-                     "No registry keys selected.<br>To export a registry-bookmark file, select at least one "
-                     "registry key or value.");
+      hooks_.message(MessageKind::Warning, texts_.Get(TextSection::Core, 1316));
     return;
   }
   const std::string path =

@@ -51,6 +51,9 @@ class ListPages {
   void BuildResults(const tbotlist& result, const std::vector<std::string>& families, bool markAll);
   void BuildIgnoreList(const tbotlist& ignore, const std::vector<std::string>& families);
   void FillQuarantine(std::vector<QuarantineRow> rows);
+  // The texts changed (a language file was loaded): the views' type names
+  // read again; the rows, their marks and order stay.
+  void ApplyTexts();
 
   ObjectView* ObjectViewOf(MainPage page);
   const ObjectView& Results() const { return results_; }

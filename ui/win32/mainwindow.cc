@@ -6,6 +6,7 @@
 
 #include "ui/model/pluginpage.h"
 #include "core/ipcmessage.h"
+#include "ui/systemtools.h"
 
 namespace orv::win {
 namespace {
@@ -670,6 +671,7 @@ void TORVCore::OnLink(StatusLink link) {
 void TORVCore::SetScanStatus(const std::string& status) { ControlAt(kScanStatusId).SetText(status); }
 
 void TORVCore::SetOperation(const std::string& operation) {
+  operation_ = operation;
   const std::string& caption = texts_.Get(TextSection::Core, 1042);
   ControlAt(kOperationId).SetText(operation.empty() ? caption : caption + ": " + operation);
 }
@@ -794,6 +796,45 @@ void TORVCore::WriteStatusLine(int style, const std::string& text) {
   details_->AppendLine(format.text, color, format.bold, format.points);
 }
 
+void TORVCore::ApplyTexts() {
+  // The fixed captions of the status, scan-mode and scanning pages.
+  static const struct {
+    int id, text;
+  } kCaptions[] = {{kInitHeadingId, 1000},    {kStatisticsHeadingId, 1001}, {kDetailsLinkId, 1004},
+                   {kIgnoreLinkId, 1011},     {kQuarantineLinkId, 1012},    {kUpdateLinkId, 1013},
+                   {kCustomChoiceId, 1031},   {kCustomizeLinkId, 1032},     {kSelectedChoiceId, 1033},
+                   {kSelectLinkId, 1034},     {kSmartChoiceId, 1035},       {kInDepthId, 1036},
+                   {kSummaryHeadingId, 1044}};
+  for (const auto& caption : kCaptions)
+    if (Control* control = ControlById(caption.id)) control->SetText(texts_.Get(TextSection::Core, caption.text));
+  for (int i = 0; i < kMainButtonCount; ++i) {
+    const ControlTexts t = MainButtonTexts(MainButton(i), texts_);
+    mainButtons_[size_t(i)]->SetText(t.caption);
+    hints_.SetText(mainButtons_[size_t(i)]->Handle(), t.hint);
+  }
+  for (int i = 0; i < kMenuPictureCount; ++i)
+    hints_.SetText(pictures_[size_t(i)]->Handle(), MenuPictureTexts(MenuPicture(i), texts_).hint);
+  // The column headers of the result, ignore-list and quarantine views.
+  for (MainPage page : {MainPage::Results, MainPage::IgnoreList})
+    if (ListView* list = lists_[size_t(page)])
+      for (int column = 0; column < 6; ++column)
+        list->SetColumnCaption(column, texts_.Get(TextSection::Core, 1126 + column));
+  if (ListView* list = lists_[size_t(MainPage::Quarantine)])
+    for (int column = 0; column < 4; ++column)
+      list->SetColumnCaption(column, texts_.Get(TextSection::Core, 1133 + column));
+  // Rows ask their texts again as they paint.
+  for (ListView* list : lists_)
+    if (list != nullptr) InvalidateRect(list->Handle(), nullptr, TRUE);
+  // A page not made yet takes the new texts when it is made.
+  if (made_[size_t(MainPage::Scanning)]) {
+    SetOperation(operation_);
+    SetFigures(figures_);
+  }
+  RefreshStatusPage();
+  wizard_.Retranslate();
+  ApplyView();
+}
+
 bool TORVCore::PreTranslate(const MSG& msg) {
   if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1 && hwnd_ != nullptr &&
       (msg.hwnd == hwnd_ || IsChild(hwnd_, msg.hwnd))) {
@@ -849,12 +890,33 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!listBusy_ && actions_.AllowClose()) DestroyWindow(hwnd_);
       return 0;
     case WM_DESTROY:
+      actions_.WindowClosing();
       if (endProgramOnClose_) PostQuitMessage(0);
       return 0;
+    case WM_WINDOWPOSCHANGING:
+      SnapMove(*reinterpret_cast<WINDOWPOS*>(lParam));
+      break;
     default:
       break;
   }
   return Window::OnMessage(message, wParam, lParam);
+}
+
+// A move that ends within 3 pixels of the work area's edges (or beyond them)
+// is drawn onto them. Minimizing and maximizing place the window themselves.
+void TORVCore::SnapMove(WINDOWPOS& pos) {
+  if ((pos.flags & SWP_NOMOVE) != 0 || IsIconic(hwnd_) || IsZoomed(hwnd_) || !actions_.SnapToWorkArea()) return;
+  RECT now{};
+  GetWindowRect(hwnd_, &now);
+  const int32_t width = (pos.flags & SWP_NOSIZE) != 0 ? now.right - now.left : pos.cx;
+  const int32_t height = (pos.flags & SWP_NOSIZE) != 0 ? now.bottom - now.top : pos.cy;
+  RECT work{};
+  ScreenRect area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) area = {work.left, work.top, work.right, work.bottom};
+  int32_t x = pos.x, y = pos.y;
+  orv::SnapToWorkArea(area, width, height, x, y);
+  pos.x = x;
+  pos.y = y;
 }
 
 void TORVCore::PaintBackground(HDC dc, const RECT& client) {

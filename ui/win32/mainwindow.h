@@ -49,6 +49,10 @@ class CoreActions {
   // The window is asked to close; false keeps it open (a running scan is
   // stopped first and the program closes once it has returned).
   virtual bool AllowClose() { return true; }
+  // The window is being destroyed; its place can still be read.
+  virtual void WindowClosing() {}
+  // Whether a move of the window snaps to the work area's edges now.
+  virtual bool SnapToWorkArea() { return false; }
   // Statistics were reset; `monitorCommand` is the command for the monitor.
   virtual void StatisticsReset(int monitorCommand) {}
   // The rows of a list page and the text of one of its cells.
@@ -189,6 +193,11 @@ class TORVCore : public Window {
   // A line of the initialization-details box in one of its styles.
   void WriteStatusLine(int style, const std::string& text);
 
+  // The texts changed (a language file was loaded): every caption, hint,
+  // column header, the header and hint line and the wizard buttons are read
+  // from the table again, on every page.
+  void ApplyTexts();
+
   // Switches page as the left column does; false while a scan runs.
   bool ShowPage(MainPage page);
   MainPage PageShown() const { return wizard_.View().page; }
@@ -235,6 +244,7 @@ class TORVCore : public Window {
   void FitObjectColumn();
   void RunStep(const WizardStep& step);
   void OnLink(StatusLink link);
+  void SnapMove(WINDOWPOS& pos);
   ScanChoice Choice() const;
   Label& MakeLabel(int page, int id, const std::string& text, HFONT font, SkinColor color,
                    COLORREF back, bool notify = false, bool wrap = false);
@@ -245,6 +255,7 @@ class TORVCore : public Window {
   WizardModel wizard_;
   CoreState state_;
   ScanFigures figures_;
+  std::string operation_;  // what the progress line names after its caption
   MainLayout layout_;
   SIZE laidOut_{-1, -1};  // the client size of the last layout
   std::array<PageControls, kMainPageCount> pages_;

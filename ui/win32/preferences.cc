@@ -225,6 +225,7 @@ void Tprefform::CreateControls() {
   y.fill(kTop);
   auto heading = [&](PrefPage page, int text) {
     if (y[size_t(page)] != kTop) y[size_t(page)] += kHeadingGap;
+    headingTexts_.push_back(text);
     MakeLabel(page, kHeadingId + headingNumber++, core(text), At(kX, y[size_t(page)], kWidth, 16),
               fonts.bold, SkinColor::FontSectionHeadline);
     y[size_t(page)] += 18;
@@ -474,6 +475,29 @@ void Tprefform::RefreshTweakTexts() {
     tv.pszText = &caption[0];
     SendMessageA(tweakTree_->Handle(), TVM_SETITEMA, 0, LPARAM(&tv));
   }
+}
+
+void Tprefform::ApplyTexts() {
+  auto core = [this](int number) -> const std::string& { return texts_.Get(TextSection::Core, number); };
+  for (int i = 0; i < kPrefPageCount; ++i) {
+    const int text = PageInfo(PrefPage(i)).buttonText;
+    pageButtons_[size_t(i)]->SetText(text != 0 ? core(text) : std::string());
+  }
+  for (size_t n = 0; n < headingTexts_.size(); ++n)
+    ControlById(kHeadingId + int(n))->SetText(core(headingTexts_[n]));
+  for (size_t i = 0; i < checks_.size(); ++i) checks_[i]->SetText(texts_.Get(kPrefChecks[i].caption));
+  static const struct {
+    int id, text;
+  } kCaptions[] = {{kSaveHintId, 1152},         {kProceedId, 1106},         {kGeneralCustomizeId, 1032},
+                   {kStartupCustomizeId, 1032}, {kFoldersLinkId, 1166},     {kLevelLabelId, 1187},
+                   {kLevelLabelId + 1, 1188},   {kLevelLabelId + 2, 1189},  {kStartupChoiceId, 1295},
+                   {kStartupChoiceId + 1, 1296}, {kStartupChoiceId + 2, 1297}};
+  for (const auto& caption : kCaptions) ControlById(caption.id)->SetText(core(caption.text));
+  RefreshTweakTexts();
+  // The title of the page shown.
+  const int title = PageInfo(page_).titleText;
+  title_->SetText(title != 0 ? core(title) : std::string());
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 LRESULT Tprefform::TweakNotify(NMHDR& header) {

@@ -85,6 +85,9 @@ class Tprefform : public Window {
   void ShowModal();
   // Copies the tweak captions of the text table into the rows.
   void RefreshTweakTexts();
+  // The texts changed (a language file was loaded): page buttons, title,
+  // headings, check boxes, links, labels and the tweak rows read again.
+  void ApplyTexts();
   // The values the controls hold now.
   PrefValues Values() const;
   std::string LanguageItem() const;
@@ -119,6 +122,7 @@ class Tprefform : public Window {
   PrefPage page_ = PrefPage::General;
   std::array<std::vector<Control*>, kPrefPageCount> pages_;
   std::vector<CheckBox*> checks_;
+  std::vector<int> headingTexts_;  // the text of heading kHeadingId + n
   std::array<Button*, kPrefPageCount> pageButtons_{};
   std::array<RadioButton*, kStartupChoices> startup_{};
   std::array<Label*, 3> levels_{};

@@ -22,9 +22,9 @@ class TextField : public Control {
 
 }  // namespace
 
-Twebform::Twebform(const ColorSet& colors, WebUpdateActions& actions, const WebUpdateFields& fields,
-                   const std::string& referenceNumber, const std::string& dateTime)
-    : actions_(actions), fields_(fields), referenceNumber_(referenceNumber), log_(dateTime) {
+Twebform::Twebform(const TextTable& texts, const ColorSet& colors, WebUpdateActions& actions,
+                   const WebUpdateFields& fields, const std::string& referenceNumber, const std::string& dateTime)
+    : actions_(actions), fields_(fields), referenceNumber_(referenceNumber), view_(texts), log_(dateTime) {
   SetColors(colors);
   SetBackground(Rgb(colors[SkinColor::Frameback]));
 }
@@ -36,7 +36,7 @@ bool Twebform::Create(HWND owner) {
                       CentredOn(owner, kWidth, kHeight), owner))
     return false;
   CreateControls();
-  ApplyView();
+  ApplyTexts();
   return true;
 }
 
@@ -60,19 +60,19 @@ void Twebform::CreateControls() {
   label(nullptr, kTitleId, "", At(20, 12, width, 22), fonts.header, headline);
 
   // Main page.
-  label(&mainPage_, kOperationCaptionId, "Current Operation", At(20, 50, width, 16), fonts.bold, headline);
+  label(&mainPage_, kOperationCaptionId, "", At(20, 50, width, 16), fonts.bold, headline);
   label(&mainPage_, kStatusId, "", At(20, 70, width, 16), fonts.normal, text);
   auto& bar = Add<ProgressBar>();
   bar.Create(*this, kProgressId, At(20, 92, width, 18));
   bar.SetRange(parts_);
   bar.SetColors(Rgb(c[SkinColor::FontMouseOver]), Rgb(c[SkinColor::Frame6]));
   mainPage_.push_back(&bar);
-  label(&mainPage_, kReferenceId, WebUpdateView::ReferenceLabel(referenceNumber_), At(20, 124, width, 16),
+  label(&mainPage_, kReferenceId, "", At(20, 124, width, 16),
         fonts.normal, text);
-  label(&mainPage_, kCoreId, WebUpdateView::CoreLabel(), At(20, 144, width, 16), fonts.normal, text);
-  label(&mainPage_, kNewsCaptionId, "News:", At(20, 176, width, 16), fonts.bold, headline);
+  label(&mainPage_, kCoreId, "", At(20, 144, width, 16), fonts.normal, text);
+  label(&mainPage_, kNewsCaptionId, "", At(20, 176, width, 16), fonts.bold, headline);
   label(&mainPage_, kHeadlineId, "", At(20, 196, width, 16), fonts.normal, text);
-  label(&mainPage_, kNewsLinkId, "Read more...", At(20, 218, 120, 16), fonts.link,
+  label(&mainPage_, kNewsLinkId, "", At(20, 218, 120, 16), fonts.link,
         Rgb(c[ColorOf(ScannerElement::LinkLabel)]), true);
   OnCommand(kNewsLinkId, [this] {
     const std::string address = view_.NewsAddressToOpen();
@@ -80,7 +80,7 @@ void Twebform::CreateControls() {
   });
 
   // Configuration page.
-  label(&configurationPage_, kProxyCaptionId, "Proxy Settings", At(20, 50, width, 16), fonts.bold, headline);
+  label(&configurationPage_, kProxyCaptionId, "", At(20, 50, width, 16), fonts.bold, headline);
   auto check = [&](int id, const std::string& caption, int top, bool checked) {
     auto& box = Add<CheckBox>();
     box.Create(*this, id, caption, At(30, top, width - 10, 20));
@@ -88,18 +88,18 @@ void Twebform::CreateControls() {
     box.SetChecked(checked);
     configurationPage_.push_back(&box);
   };
-  check(kUseProxyId, "Use HTTP Proxy", 72, fields_.useProxy);
-  label(&configurationPage_, kAddressCaptionId, "Address", At(30, 103, 60, 16), fonts.normal, text);
+  check(kUseProxyId, "", 72, fields_.useProxy);
+  label(&configurationPage_, kAddressCaptionId, "", At(30, 103, 60, 16), fonts.normal, text);
   auto& address = Add<TextField>();
   address.Create(*this, kAddressId, fields_.proxyAddr, At(96, 100, 220, 22), 255);
   configurationPage_.push_back(&address);
-  label(&configurationPage_, kPortCaptionId, "Port", At(30, 131, 60, 16), fonts.normal, text);
+  label(&configurationPage_, kPortCaptionId, "", At(30, 131, 60, 16), fonts.normal, text);
   auto& port = Add<TextField>();
   port.Create(*this, kPortId, fields_.proxyPort, At(96, 128, 70, 22), 5);
   configurationPage_.push_back(&port);
-  label(&configurationPage_, kMiscCaptionId, "Misc", At(20, 166, width, 16), fonts.bold, headline);
-  check(kBackupId, "Backup old reference file", 188, fields_.backupReference);
-  check(kSuppressId, "Suppress Information dialogs during update", 212, fields_.suppressDialogs);
+  label(&configurationPage_, kMiscCaptionId, "", At(20, 166, width, 16), fonts.bold, headline);
+  check(kBackupId, "", 188, fields_.backupReference);
+  check(kSuppressId, "", 212, fields_.suppressDialogs);
   for (Control* control : configurationPage_) control->SetFont(fonts.normal);
   for (int id : {kProxyCaptionId, kMiscCaptionId}) ControlById(id)->SetFont(fonts.bold);
 
@@ -131,6 +131,19 @@ void Twebform::ApplyView() {
     if (control->Id() != kNewsLinkId) control->Show(main);
   for (Control* control : configurationPage_) control->Show(!main);
   InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Twebform::ApplyTexts() {
+  static const struct {
+    int id, text;
+  } kCaptions[] = {{kOperationCaptionId, 1196}, {kNewsCaptionId, 1199}, {kNewsLinkId, 1200},
+                   {kProxyCaptionId, 1212},     {kUseProxyId, 1213},    {kAddressCaptionId, 1214},
+                   {kPortCaptionId, 1215},      {kMiscCaptionId, 1216}, {kBackupId, 1217},
+                   {kSuppressId, 1218}};
+  for (const auto& caption : kCaptions) ControlById(caption.id)->SetText(view_.Caption(caption.text));
+  ControlById(kReferenceId)->SetText(view_.ReferenceLabel(referenceNumber_));
+  ControlById(kCoreId)->SetText(view_.CoreLabel());
+  ApplyView();
 }
 
 WebUpdateFields Twebform::Fields() const {
@@ -178,7 +191,7 @@ void Twebform::Connect() {
   view_.RunEnded(result, run_, log_, actions_.InfoBox(), actions_.Now());
   if (result == kUpdateDeclined) position_ = parts_;
   if (run_.installed) referenceNumber_ = actions_.ReferenceNumber();
-  ControlById(kReferenceId)->SetText(WebUpdateView::ReferenceLabel(referenceNumber_));
+  ControlById(kReferenceId)->SetText(view_.ReferenceLabel(referenceNumber_));
   static_cast<ProgressBar*>(ControlById(kProgressId))->SetPosition(position_);
   ApplyView();
   if (closeAfterRun_) Close();

@@ -9,6 +9,7 @@
 
 #include "core/observer.h"
 #include "core/status.h"
+#include "core/texttable.h"
 #include "extend/webupdate.h"
 #include "extend/webupdateview.h"
 #include "ui/model/skin.h"
@@ -55,8 +56,9 @@ class Twebform : public Window, public ProgressObserver {
     kBackupId, kSuppressId,
   };
 
-  Twebform(const ColorSet& colors, WebUpdateActions& actions, const WebUpdateFields& fields,
-           const std::string& referenceNumber, const std::string& dateTime);
+  // `texts` must outlive the window.
+  Twebform(const TextTable& texts, const ColorSet& colors, WebUpdateActions& actions,
+           const WebUpdateFields& fields, const std::string& referenceNumber, const std::string& dateTime);
   ~Twebform() override;
 
   // Creates the window, hidden, centred on `owner`.
@@ -69,6 +71,8 @@ class Twebform : public Window, public ProgressObserver {
   const WebUpdateLog& Log() const { return log_; }
   Control& ControlAt(int id) { return *ControlById(id); }
   int Progress() const;
+  // The texts changed (a language file was loaded): every caption read again.
+  void ApplyTexts();
 
   // ProgressObserver: the status label, the bar and the Abort button.
   bool ProcessEvents() override;

@@ -349,6 +349,24 @@ void ListView::SetColumnWidth(int column, int width) {
 
 int ListView::ColumnCount() const { return Header_GetItemCount(ListView_GetHeader(hwnd_)); }
 
+void ListView::SetColumnCaption(int column, const std::string& caption) {
+  LVCOLUMNA item{};
+  item.mask = LVCF_TEXT;
+  std::string copy = caption;
+  item.pszText = &copy[0];
+  SendMessageA(hwnd_, LVM_SETCOLUMNA, WPARAM(column), LPARAM(&item));
+}
+
+std::string ListView::ColumnCaption(int column) const {
+  char buffer[260] = "";
+  LVCOLUMNA item{};
+  item.mask = LVCF_TEXT;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  if (!SendMessageA(hwnd_, LVM_GETCOLUMNA, WPARAM(column), LPARAM(&item))) return std::string();
+  return buffer;
+}
+
 int ListView::FocusedRow() const {
   return int(SendMessageA(hwnd_, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
 }
@@ -646,6 +664,13 @@ std::string ToolTips::TextOf(HWND control) const {
   tool.lpszText = buffer;
   SendMessageA(hwnd_, TTM_GETTEXTA, 0, LPARAM(&tool));
   return buffer;
+}
+
+void ToolTips::SetText(HWND control, const std::string& text) {
+  if (hwnd_ == nullptr) return;
+  TOOLINFOA tool = ToolFor(owner_, control);
+  SendMessageA(hwnd_, TTM_DELTOOLA, 0, LPARAM(&tool));
+  Add(control, text);
 }
 
 // ---- Owner-drawn menu ------------------------------------------------------

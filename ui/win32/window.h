@@ -171,6 +171,9 @@ class ListView : public Control {
   void SetHandlers(Handlers handlers);
   void SetColumnWidth(int column, int width);
   int ColumnCount() const;
+  // A column header's caption (after a language file was loaded).
+  void SetColumnCaption(int column, const std::string& caption);
+  std::string ColumnCaption(int column) const;
   // The focused row, -1 when none has the focus.
   int FocusedRow() const;
   // Answers the list's notifications; false for those it leaves to the owner.
@@ -242,6 +245,9 @@ class ToolTips {
   void Set(HWND control, const std::string& text);
   // The hint of `control`, empty when it has none.
   std::string TextOf(HWND control) const;
+  // Replaces the hint of `control` (adds it when it had none; an empty text
+  // removes it).
+  void SetText(HWND control, const std::string& text);
 
  private:
   HWND hwnd_ = nullptr;
