@@ -18,7 +18,7 @@
 #include "scan/diskscan.h"
 #include "scan/memoryscan.h"
 #include "scan/registryscan.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 

@@ -19,7 +19,7 @@
 #include "tests/support/forced_family.h"
 #include "tests/support/ref_fixture.h"
 #include "tests/support/forced_family.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 namespace {

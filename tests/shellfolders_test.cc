@@ -9,7 +9,7 @@
 #include "platform/processes.h"
 #include "platform/shell.h"
 #include "tests/support/forced_family.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 namespace {

@@ -10,7 +10,7 @@
 #include "remedy/exregistry.h"
 #include "tests/posix_machine.h"
 #include "ui/model/smallwindows.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 namespace {

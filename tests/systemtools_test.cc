@@ -1,4 +1,4 @@
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "core/steplabel.h"
 #include "platform/threads.h"
 #include "report/exceptionlog.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 namespace {

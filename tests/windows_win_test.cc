@@ -216,6 +216,10 @@ TEST_F(MainWindowTest, StatusPageShowsTheStateAndStatistics) {
 TEST_F(MainWindowTest, ALoadedLanguageReachesEveryPageAtOnce) {
   Click(TORVCore::kMainButtonId + kScanButton);
   ASSERT_EQ(core_->PageShown(), MainPage::ScanMode);
+  // Every page made before the change (a page made later takes the texts then).
+  At(TORVCore::kSummaryHeadingId);
+  for (MainPage page : {MainPage::Results, MainPage::Plugins, MainPage::IgnoreList, MainPage::Quarantine})
+    core_->PageList(page);
   ASSERT_FALSE(EnglishLeftIn(core_->Handle()).empty());
   TranslateAll(texts_);
   core_->ApplyTexts();

@@ -24,7 +24,8 @@ orvtool ref build "$(win "$src/data/signatures.src")" 'C:\e2e\prog\reflist.ref' 
 # No language file named yet: the built-in English texts.
 printf '[Paths]\r\nlogfilepath=C:\\e2e\\prog\r\n' > "$prog/prefs.ini"
 
-# The captions looked at: window class, control id, English, German. Control
+# The captions looked at: window class, control id, English, German (the
+# scanning page is made by the first scan; the window tests cover it). Control
 # ids of the main window (ui/win32/mainwindow.h) and of the preferences
 # window (ui/win32/preferences.h).
 captions=(
@@ -32,8 +33,6 @@ captions=(
   "TORVCORE 321 Objects removed total|Entfernte Objekte"               # status page statistics row
   "TORVCORE 307 Open ignore-list|Ignorierliste öffnen"                 # status page link
   "TORVCORE 400 Use custom scanning options|Eigene Prüfeinstellungen verwenden"  # scan-mode page
-  "TORVCORE 504 Summary|Zusammenfassung"                               # scanning page
-  "TORVCORE 520 Running processes|Laufende Prozesse"                   # scanning page figure
   "TORVCORE 101 Scan now|Prüfen"                                       # left column
   "TORVCORE 206 Ready.|Bereit."                                        # hint line
   "Tprefform 100 General|Allgemein"                                    # page button
@@ -62,6 +61,11 @@ ini() { tr -d '\r' < "$prog/prefs.ini"; }
 
 "${runner[@]}" 'C:\e2e\prog\Orvane.exe' &
 scanner_pid=$!
+tool open-prefs 120 || fail "the preferences window did not open"
+# A page's controls are made when it is first shown: the scan-mode page once.
+tool close-window Tprefform
+tool click TORVCORE 101 || fail "cannot show the scan-mode page"
+tool click TORVCORE 100 || fail "cannot show the status page again"
 tool open-prefs 120 || fail "the preferences window did not open"
 expect_language 1 "at start"
 tool close-window Tprefform

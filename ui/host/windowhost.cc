@@ -18,7 +18,7 @@
 #include "scan/findinfile.h"
 #include "ui/model/language.h"
 #include "ui/model/smallwindows.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv::win {
 namespace {

@@ -1,7 +1,7 @@
 #include "ui/model/smallwindows.h"
 
 #include "base/text.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv {
 

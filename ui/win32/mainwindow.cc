@@ -6,7 +6,7 @@
 
 #include "ui/model/pluginpage.h"
 #include "core/ipcmessage.h"
-#include "ui/systemtools.h"
+#include "systemtools/systemtools.h"
 
 namespace orv::win {
 namespace {
