@@ -2,12 +2,15 @@
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
 //   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|
-//               plugins|webupdate|webupdateconfig|processwatch|demo|prefs-PAGE] [seconds] [rectfile]
+//               plugins|webupdate|webupdateconfig|processwatch|scanend|skinned|demo|prefs-PAGE]
+//              [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
-// as "width height left top", for cropping a screenshot.
+// as "width height left top", for cropping a screenshot. "skinned" shows
+// the result page in the skin skins\Tidewater\Tidewater.ini of the current
+// folder (a copy of data\skins\Tidewater).
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/filesystem.h"
 #include "report/reportexport.h"
 #include "ui/win32/listpages.h"
 #include "ui/win32/mainwindow.h"
@@ -253,7 +257,8 @@ int main(int argc, char** argv) {
   if (!InitControls()) return 2;
 
   TextTable texts;
-  ScannerSkin skin;
+  const ScannerSkin skin = scene == "skinned" ? LoadScannerSkin(MachineFileSystem(), "skins\\Tidewater\\Tidewater.ini")
+                                              : ScannerSkin();
   DemoActions actions;
   actions.animate = scene == "demo";
   ListPages pages(texts, skin.colors, ListPages::Hooks{});
@@ -287,7 +292,7 @@ int main(int argc, char** argv) {
   DemoWatch watchActions;
   std::unique_ptr<Tpprocwin> watch;
   pages.SetOwner(core.Handle());
-  if (scene == "results" || scene == "report") {
+  if (scene == "results" || scene == "report" || scene == "skinned") {
     core.ShowResults(size_t(results.Count()));
     // The user has ticked the first family's rows; the provider is marked by itself.
     pages.Command(MainPage::Results, kMenuCheckFamily, 0);
@@ -347,6 +352,16 @@ int main(int argc, char** argv) {
     core.SetOperation("C:\\Program Files\\Sample Tools\\update.dll");
     core.SetScanProgress(46, 100);
     core.SetFigures(MidScanFigures());
+  } else if (scene == "scanend") {
+    // A scan that found nothing: its result picture below the summary.
+    core.ShowPage(MainPage::ScanMode);
+    static_cast<Button&>(core.ControlAt(TORVCore::kWizardMainId)).Click();
+    core.SetScanStatus("Finished.");
+    ScanFigures figures = MidScanFigures();
+    figures.processesFound = figures.keysFound = figures.valuesFound = figures.filesFound = 0;
+    figures.foldersFound = figures.ignored = 0;
+    core.SetFigures(figures);
+    core.ScanEnded(false, 0);
   } else if (scene == "message") {
     message = std::make_unique<MessageWindow>(texts, skin.colors);
     message->Open(core.Handle(), MessageKind::Question, texts.Get(TextSection::Core, 1235));

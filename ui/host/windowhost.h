@@ -248,6 +248,8 @@ class WindowHost : public ProgressObserver,
   bool monitorPaused_ = false;  // our pause holds, renewed while it does
   DWORD monitorPausedAt_ = 0;
   bool firstShow_ = true;
+  // The last web update check found a newer reference file it did not install.
+  bool newerReferenceOnServer_ = false;
   bool stopRequested_ = false;
   bool closePending_ = false;
   bool closeRequested_ = false;
