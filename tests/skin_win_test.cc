@@ -5,6 +5,7 @@
 // form) follow the window's state. Pictures are read back by painting into
 // a memory bitmap.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,9 @@ namespace {
 constexpr COLORREF kGreen = RGB(0, 200, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 220);
 
-// A 24-bit bitmap file of one colour.
-void WriteBitmap(const std::string& path, int width, int height, COLORREF color) {
+// A 24-bit bitmap file of one colour, framed in `frame` (the picture's
+// background, which image lists leave out).
+void WriteBitmap(const std::string& path, int width, int height, COLORREF color, COLORREF frame) {
   const int stride = (width * 3 + 3) & ~3;
   BITMAPFILEHEADER file{};
   BITMAPINFOHEADER info{};
@@ -37,13 +39,17 @@ void WriteBitmap(const std::string& path, int width, int height, COLORREF color)
   file.bfSize = file.bfOffBits + info.biSizeImage;
   std::string bytes(reinterpret_cast<const char*>(&file), sizeof(file));
   bytes.append(reinterpret_cast<const char*>(&info), sizeof(info));
-  std::string row(size_t(stride), '\0');
-  for (int x = 0; x < width; ++x) {
-    row[size_t(x * 3)] = char(GetBValue(color));
-    row[size_t(x * 3 + 1)] = char(GetGValue(color));
-    row[size_t(x * 3 + 2)] = char(GetRValue(color));
+  for (int y = 0; y < height; ++y) {
+    std::string row(size_t(stride), '\0');
+    for (int x = 0; x < width; ++x) {
+      const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+      const COLORREF c = edge ? frame : color;
+      row[size_t(x * 3)] = char(GetBValue(c));
+      row[size_t(x * 3 + 1)] = char(GetGValue(c));
+      row[size_t(x * 3 + 2)] = char(GetRValue(c));
+    }
+    bytes += row;
   }
-  for (int y = 0; y < height; ++y) bytes += row;
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE) << path;
   DWORD written = 0;
@@ -114,8 +120,8 @@ class SkinnedMainWindowTest : public ::testing::Test {
     // Red window backgrounds, and only the pressed large button, one glyph
     // and the tweak tree's check mark from the skin.
     WriteText(folder_ + "red.ini", "[Colorset]\r\nWindowback=255\r\nFontMouseOver=16711680\r\n");
-    WriteBitmap(folder_ + "defbtn3.bmp", 120, 28, kGreen);
-    WriteBitmap(folder_ + "glyph4.bmp", 16, 16, kBlue);
+    WriteBitmap(folder_ + "defbtn3.bmp", 120, 28, kGreen, kGreen);
+    WriteBitmap(folder_ + "glyph4.bmp", 16, 16, kBlue, RGB(255, 255, 255));
     skin_ = LoadScannerSkin(MachineFileSystem(), folder_ + "red.ini");
     core_ = std::make_unique<TORVCore>(texts_, skin_, actions_);
     ASSERT_TRUE(core_->Create(760, 540));
@@ -233,9 +239,18 @@ TEST_F(SkinnedMainWindowTest, PluginRowsShowTheirKindAndTheStatusItsOutdatedForm
   ASSERT_TRUE(core_->ShowPage(MainPage::Plugins));
   ListView& list = core_->PageList(MainPage::Plugins);
   ASSERT_EQ(3, list.RowCount());
-  EXPECT_EQ(0, list.RowImageShown(0));  // a plug-in
-  EXPECT_EQ(1, list.RowImageShown(1));  // an extension
-  EXPECT_EQ(1, list.RowImageShown(2));
+  // The mark is the picture's index; the two pictures differ.
+  EXPECT_EQ(12, list.RowImageShown(0));
+  EXPECT_EQ(25, list.RowImageShown(1));
+  HIMAGELIST pictures = ListView_GetImageList(list.Handle(), LVSIL_SMALL);
+  ASSERT_NE(nullptr, pictures);
+  ASSERT_EQ(26, ImageList_GetImageCount(pictures));
+  Canvas drawn(40, 16);
+  ImageList_Draw(pictures, 12, drawn.Dc(), 0, 0, ILD_NORMAL);
+  ImageList_Draw(pictures, 25, drawn.Dc(), 20, 0, ILD_NORMAL);
+  // The skin's glyph4 (blue) is the extension's picture; the plug-in's is built in.
+  EXPECT_EQ(kBlue, drawn.At(28, 8));
+  EXPECT_NE(kBlue, drawn.At(8, 8));
   EXPECT_NE(list.ColumnBack(0), list.ColumnBack(1));
   EXPECT_EQ(Rgb(skin_.colors[SkinColor::Listback2]), list.ColumnBack(1));
 

@@ -303,15 +303,15 @@ void TORVCore::CreateList(MainPage listPage) {
     // No check boxes: a row is run, not chosen; a double click runs it as
     // the "Run Plugin" button does.
     ListView::Handlers handlers;
-    // A plug-in's row and an extension's differ in their picture.
-    if (pluginPictures_ == nullptr)
-      pluginPictures_ = MakeImageList({PluginRowPicture(12), PluginRowPicture(25)}, 16, 16, true);
+    // A row's mark is its picture's index: a plug-in's (12) and an
+    // extension's (25) differ.
+    if (pluginPictures_ == nullptr) {
+      std::vector<ScannerPicture> marks;
+      for (int mark = 0; mark <= 25; ++mark) marks.push_back(PluginRowPicture(mark));
+      pluginPictures_ = MakeImageList(marks, 16, 16, true);
+    }
     list.SetImages(pluginPictures_);
-    handlers.image = [this](int row) {
-      const int mark = actions_.RowImage(MainPage::Plugins, row);
-      if (mark < 0) return -1;
-      return PluginRowPicture(mark) == PluginRowPicture(12) ? 0 : 1;
-    };
+    handlers.image = [this](int row) { return actions_.RowImage(MainPage::Plugins, row); };
     handlers.open = [this](int) {
       if (SelectedRow(MainPage::Plugins) >= 0) actions_.Perform(WizardCommand::RunPlugin);
     };
