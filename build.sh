@@ -224,7 +224,7 @@ take_screenshots() {
   # PROGRAM:SCENE:PICTURE; the monitor's gallery shows the monitor's windows.
   # The skinned scene reads the sample skin from the gallery's folder.
   rm -rf "$shots/skins" && mkdir -p "$shots/skins" && cp -r data/skins/Tidewater "$shots/skins/"
-  for entry in orvgallery:{status,scanmode,scanning,scanend,results,skinned,ignorelist,quarantine,report,message,about,splash} \
+  for entry in orvgallery:{status,scanmode,scanning,scanend,results,skinned,skinned-results,ignorelist,quarantine,report,message,about,splash} \
       orvgallery:prefs-{general,scanning,advanced,kestrin,tweak,automation} \
       orvgallery:{plugins,webupdate,webupdateconfig,processwatch} \
       orvksgallery:events:kestrin-events orvksgallery:filter:kestrin-filter \

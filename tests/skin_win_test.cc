@@ -21,6 +21,7 @@ namespace {
 
 constexpr COLORREF kGreen = RGB(0, 200, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 220);
+constexpr COLORREF kPurple = RGB(200, 0, 200);
 
 // A 24-bit bitmap file of one colour, framed in `frame` (the picture's
 // background, which image lists leave out).
@@ -122,6 +123,7 @@ class SkinnedMainWindowTest : public ::testing::Test {
     WriteText(folder_ + "red.ini", "[Colorset]\r\nWindowback=255\r\nFontMouseOver=16711680\r\n");
     WriteBitmap(folder_ + "defbtn3.bmp", 120, 28, kGreen, kGreen);
     WriteBitmap(folder_ + "glyph4.bmp", 16, 16, kBlue, RGB(255, 255, 255));
+    WriteBitmap(folder_ + "checkbox1.bmp", 13, 13, kPurple, kPurple);
     skin_ = LoadScannerSkin(MachineFileSystem(), folder_ + "red.ini");
     core_ = std::make_unique<TORVCore>(texts_, skin_, actions_);
     ASSERT_TRUE(core_->Create(760, 540));
@@ -131,7 +133,7 @@ class SkinnedMainWindowTest : public ::testing::Test {
   void TearDown() override {
     core_.reset();
     UseSkinPictures(ScannerSkinPictures());
-    for (const char* name : {"red.ini", "defbtn3.bmp", "glyph4.bmp"}) DeleteFileA((folder_ + name).c_str());
+    for (const char* name : {"red.ini", "defbtn3.bmp", "glyph4.bmp", "checkbox1.bmp"}) DeleteFileA((folder_ + name).c_str());
     RemoveDirectoryA(folder_.c_str());
   }
 
@@ -191,6 +193,23 @@ TEST_F(SkinnedMainWindowTest, TheSkinChangesExactlyThePicturesItHolds) {
   DrawPicture(glyphs.Dc(), SkinBitmap(ScannerPicture::Glyph3), RECT{20, 0, 36, 16});
   EXPECT_EQ(kBlue, glyphs.At(8, 8));
   EXPECT_NE(kBlue, glyphs.At(28, 8));
+
+  // Check boxes: the skin's checked picture, the built-in unchecked one.
+  ASSERT_TRUE(core_->ShowPage(MainPage::ScanMode));
+  HWND box = At(TORVCore::kInDepthId);
+  RECT r{};
+  GetClientRect(box, &r);
+  auto boxPaint = [&] {
+    Canvas painted(r.right, r.bottom);
+    SendMessageA(box, WM_PRINTCLIENT, WPARAM(painted.Dc()), PRF_CLIENT);
+    return painted.At(6, r.bottom / 2);
+  };
+  SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(kPurple, boxPaint());
+  SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
+  EXPECT_NE(kPurple, boxPaint());
+  EXPECT_EQ(ScannerPicture::CheckBoxDeactivated, Window::CheckPicture(false, false));
+  EXPECT_EQ(ScannerPicture::CheckMark, Window::CheckPicture(true, false));
 }
 
 TEST_F(SkinnedMainWindowTest, LinksTakeTheMouseOverColour) {

@@ -2,13 +2,15 @@
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
 //   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|
-//               plugins|webupdate|webupdateconfig|processwatch|scanend|skinned|demo|prefs-PAGE]
+//               plugins|webupdate|webupdateconfig|processwatch|scanend|skinned|skinned-results|demo|
+//               prefs-PAGE]
 //              [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
 // as "width height left top", for cropping a screenshot. "skinned" shows
+// the status page (with an outdated reference file) and "skinned-results"
 // the result page in the skin skins\Tidewater\Tidewater.ini of the current
 // folder (a copy of data\skins\Tidewater).
 #include <windows.h>
@@ -99,7 +101,11 @@ class DemoActions : public CoreActions {
   void SortList(MainPage page, int column) override { pages->Sort(page, column); }
   std::string RowHint(MainPage page, int row) override { return pages->Hint(page, row); }
   bool RowBold(MainPage page, int row) override { return pages->Bold(page, row); }
-  int RowImage(MainPage page, int row) override { return pages->Image(page, row); }
+  int RowImage(MainPage page, int row) override {
+    // The plug-ins page's marks: the extension first, then two plug-ins.
+    if (page == MainPage::Plugins) return row == 0 ? 25 : 12;
+    return pages->Image(page, row);
+  }
   void ListMenu(MainPage page, int focused, int x, int y) override {
     pages->Menu(page, focused, core->SelectedRow(page), x, y);
   }
@@ -257,7 +263,8 @@ int main(int argc, char** argv) {
   if (!InitControls()) return 2;
 
   TextTable texts;
-  const ScannerSkin skin = scene == "skinned" ? LoadScannerSkin(MachineFileSystem(), "skins\\Tidewater\\Tidewater.ini")
+  const bool skinned = scene == "skinned" || scene == "skinned-results";
+  const ScannerSkin skin = skinned ? LoadScannerSkin(MachineFileSystem(), "skins\\Tidewater\\Tidewater.ini")
                                               : ScannerSkin();
   DemoActions actions;
   actions.animate = scene == "demo";
@@ -292,7 +299,11 @@ int main(int argc, char** argv) {
   DemoWatch watchActions;
   std::unique_ptr<Tpprocwin> watch;
   pages.SetOwner(core.Handle());
-  if (scene == "results" || scene == "report" || scene == "skinned") {
+  if (scene == "skinned") {
+    CoreState state = DemoState();
+    state.statusForm = StatusForm::Outdated;
+    core.SetState(state);
+  } else if (scene == "results" || scene == "report" || scene == "skinned-results") {
     core.ShowResults(size_t(results.Count()));
     // The user has ticked the first family's rows; the provider is marked by itself.
     pages.Command(MainPage::Results, kMenuCheckFamily, 0);

@@ -132,7 +132,7 @@ void DrawSprite(HDC dc, HBITMAP bitmap, int x, int y) {
   GetObjectA(bitmap, sizeof(info), &info);
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(source, bitmap);
-  const COLORREF key = GetPixel(source, 0, 0);
+  const COLORREF key = GetPixel(source, 0, info.bmHeight - 1);
   TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth, info.bmHeight, key);
   SelectObject(source, old);
   DeleteDC(source);
@@ -155,7 +155,7 @@ HIMAGELIST MakeImageList(const std::vector<ScannerPicture>& pictures, int width,
     const RECT all{0, 0, width, height};
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     DrawPicture(dc, SkinBitmap(picture), all);
-    const COLORREF key = GetPixel(dc, 0, 0);
+    const COLORREF key = GetPixel(dc, 0, height - 1);
     SelectObject(dc, old);
     if (masked) ImageList_AddMasked(list, cell, key);
     else ImageList_Add(list, cell, nullptr);
@@ -280,7 +280,9 @@ bool Button::Create(Window& parent, int id, const std::string& caption, const Pi
 void Button::Click() { SendMessageA(hwnd_, BM_CLICK, 0, 0); }
 
 bool CheckBox::Create(Window& parent, int id, const std::string& caption, const PixelRect& r) {
-  return CreateStyled(parent, id, caption, r, BS_AUTOCHECKBOX);
+  if (!CreateStyled(parent, id, caption, r, BS_AUTOCHECKBOX)) return false;
+  parent.RegisterCheck(hwnd_);
+  return true;
 }
 
 bool CheckBox::Checked() const {
@@ -1120,6 +1122,8 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
+      if (header.code == NM_CUSTOMDRAW && checks_.count(header.hwndFrom) != 0)
+        return DrawCheck(reinterpret_cast<NMCUSTOMDRAW&>(header));
       auto list = lists_.find(int(header.idFrom));
       if (list != lists_.end()) {
         LRESULT result = 0;
@@ -1165,6 +1169,48 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return Default(message, wParam, lParam);
+}
+
+ScannerPicture Window::CheckPicture(bool checked, bool enabled) {
+  // A disabled box keeps showing its state: the dark mark when checked.
+  if (!enabled) return checked ? ScannerPicture::CheckMark : ScannerPicture::CheckBoxDeactivated;
+  return ListCheckPicture(checked);
+}
+
+LRESULT Window::DrawCheck(NMCUSTOMDRAW& draw) {
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  HWND box = draw.hdr.hwndFrom;
+  const bool checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  HBITMAP picture = SkinBitmap(CheckPicture(checked, IsWindowEnabled(box) != FALSE));
+  if (picture == nullptr) return CDRF_DODEFAULT;  // a program without the pictures
+  HDC dc = draw.hdc;
+  RECT r{};
+  GetClientRect(box, &r);
+  // The background and the caption's colour as the box would have them.
+  HBRUSH back = reinterpret_cast<HBRUSH>(Route(WM_CTLCOLORBTN, WPARAM(dc), LPARAM(box)));
+  if (back != nullptr) FillRect(dc, &r, back);
+  BITMAP info{};
+  GetObjectA(picture, sizeof(info), &info);
+  const int top = r.top + (r.bottom - r.top - info.bmHeight) / 2;
+  DrawPicture(dc, picture, RECT{r.left, top, r.left + info.bmWidth, top + info.bmHeight});
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : SharedFonts().normal);
+  char caption[512] = "";
+  GetWindowTextA(box, caption, sizeof(caption));
+  RECT text{r.left + info.bmWidth + 4, r.top, r.right, r.bottom};
+  DrawTextA(dc, caption, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (GetFocus() == box && (SendMessageA(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+    RECT extent = text;
+    DrawTextA(dc, caption, -1, &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    const int height = extent.bottom - extent.top;
+    extent.top = r.top + (r.bottom - r.top - height) / 2 - 1;
+    extent.bottom = extent.top + height + 2;
+    extent.left -= 1;
+    extent.right += 1;
+    DrawFocusRect(dc, &extent);
+  }
+  SelectObject(dc, oldFont);
+  return CDRF_SKIPDEFAULT;
 }
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

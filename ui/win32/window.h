@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,10 @@ HBITMAP SkinBitmap(ScannerPicture picture);
 // keep their width, the middle stretches (0: the whole picture stretches).
 void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& r, int edge = 0);
 // Draws `bitmap` in its own size at `x`, `y`, leaving out the colour of its
-// top left pixel (the picture's background).
+// bottom left pixel (the picture's background).
 void DrawSprite(HDC dc, HBITMAP bitmap, int x, int y);
 // An image list of `pictures` in their order, each `width` × `height`;
-// `masked`: the colour of each picture's top left pixel is left out.
+// `masked`: the colour of each picture's bottom left pixel is left out.
 HIMAGELIST MakeImageList(const std::vector<ScannerPicture>& pictures, int width, int height,
                          bool masked);
 
@@ -121,6 +122,7 @@ class Button : public Control {
 
 class CheckBox : public Button {
  public:
+  // Drawn with the skin's check box pictures.
   bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r);
   bool Checked() const;
   void SetChecked(bool checked);
@@ -277,7 +279,7 @@ class TrackBar : public Control {
   bool Create(Window& parent, int id, const PixelRect& r, int minimum, int maximum);
   void SetPosition(int position);
   int Position() const;
-  // The thumb drawn as `picture` (its top left pixel's colour left out);
+  // The thumb drawn as `picture` (its bottom left pixel's colour left out);
   // the owner hands the bar's NM_CUSTOMDRAW to CustomDraw.
   void SetThumbPicture(HBITMAP picture);
   LRESULT CustomDraw(NMHDR& header) const;
@@ -390,6 +392,11 @@ class Window {
   // The list views and picture buttons whose messages the window answers.
   void RegisterList(ListView* list) { lists_[list->Id()] = list; }
   void RegisterPicture(DrawnButton* picture) { pictures_[picture->Id()] = picture; }
+  // A check box drawn with the skin's check box pictures where the system
+  // lets its owner draw it (custom draw of comctl32 6).
+  void RegisterCheck(HWND box) { checks_.insert(box); }
+  // The picture a check box shows: checked, unchecked or deactivated.
+  static ScannerPicture CheckPicture(bool checked, bool enabled);
   // A link label: drawn in `normal`, in `hot` while the cursor is over it.
   void SetLinkColors(Label& link, COLORREF normal, COLORREF hot);
   bool LinkHot(const Label& link) const;
@@ -420,6 +427,8 @@ class Window {
     bool isHot;
   };
   std::map<HWND, Link> links_;
+  std::set<HWND> checks_;
+  LRESULT DrawCheck(NMCUSTOMDRAW& draw);
   COLORREF tiledBack_ = 0;
   HBITMAP tile_ = nullptr;
   HBRUSH tileBrush_ = nullptr;
