@@ -548,6 +548,14 @@ void ListView::SetHandlers(Handlers handlers) {
   if (handlers_.hint) extended |= LVS_EX_INFOTIP;
   SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT,
                extended);
+  if (handlers_.hint && parent_ != nullptr) {
+    // The hover hints in the skin's hint colour.
+    HWND tips = reinterpret_cast<HWND>(SendMessageA(hwnd_, LVM_GETTOOLTIPS, 0, 0));
+    if (tips != nullptr) {
+      SendMessageA(tips, TTM_SETTIPBKCOLOR, WPARAM(Rgb(parent_->Colors()[ColorOf(ScannerElement::HintBackground)])), 0);
+      SendMessageA(tips, TTM_SETTIPTEXTCOLOR, WPARAM(Rgb(parent_->Colors()[ColorOf(ScannerElement::ListText)])), 0);
+    }
+  }
   if (handlers_.checked) {
     // The check marks are the skin's check box pictures; the list owns them.
     if (checkMarks_ == nullptr)
