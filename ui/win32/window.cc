@@ -476,7 +476,7 @@ LRESULT ListView::HeaderDraw(NMCUSTOMDRAW& draw) const {
   DeleteObject(line);
   char text[260] = "";
   HDITEMA item{};
-  item.mask = HDI_TEXT;
+  item.mask = HDI_TEXT | HDI_FORMAT;
   item.pszText = text;
   item.cchTextMax = sizeof(text);
   SendMessageA(draw.hdr.hwndFrom, HDM_GETITEMA, draw.dwItemSpec, LPARAM(&item));
@@ -486,7 +486,11 @@ LRESULT ListView::HeaderDraw(NMCUSTOMDRAW& draw) const {
   SetBkMode(draw.hdc, TRANSPARENT);
   ::SetTextColor(draw.hdc, headerText_);
   HGDIOBJ old = SelectObject(draw.hdc, SharedFonts().normal);
-  DrawTextA(draw.hdc, text, -1, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  // The column's own alignment.
+  const UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER  ? DT_CENTER
+                     : (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
+                                                                 : DT_LEFT;
+  DrawTextA(draw.hdc, text, -1, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   SelectObject(draw.hdc, old);
   return CDRF_SKIPDEFAULT;
 }
