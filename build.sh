@@ -223,7 +223,9 @@ take_screenshots() {
   "$(dirname "$WINELOADER")/wineserver" -k 2>/dev/null || true
   local status=0 scene entry gallery name
   # PROGRAM:SCENE:PICTURE; the monitor's gallery shows the monitor's windows.
-  for entry in orvgallery:{status,scanmode,scanning,results,ignorelist,quarantine,report,message,about,splash} \
+  # The skinned scene reads the sample skin from the gallery's folder.
+  rm -rf "$shots/skins" && mkdir -p "$shots/skins" && cp -r data/skins/Tidewater "$shots/skins/"
+  for entry in orvgallery:{status,scanmode,scanning,scanend,results,skinned,skinned-results,ignorelist,quarantine,report,message,about,splash} \
       orvgallery:prefs-{general,scanning,advanced,kestrin,tweak,automation} \
       orvgallery:{plugins,webupdate,webupdateconfig,processwatch,processwatch-icons} \
       orvgallery:de-scanning:german-scanning orvgallery:de-prefs-general:german-prefs \

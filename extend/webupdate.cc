@@ -236,6 +236,7 @@ void Updater::SendEvent() {
 int Updater::Run() {
   FileSystem& fs = m_.fs;
   run_.referenceFile = o_.referenceFile;
+  run_.newerAvailable = false;
   const std::string description = cache_ + "\\def.ini";
   const std::string archive = cache_ + "\\rutmp";
   try {
@@ -254,6 +255,7 @@ int Updater::Run() {
     bool valid = true;
     const bool newer = ServerBuildIsNewer(o_.installedBuild, d.fileStamp, valid);
     if (!valid) throw UpdateError{"the server's build \"" + d.fileStamp + "\" is not a number"};
+    run_.newerAvailable = newer;
     if (!newer) {
       log_.Add(Event(kNoUpdates));
       log_.Add(std::string());

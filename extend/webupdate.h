@@ -83,6 +83,9 @@ class WebUpdateLog {
 struct WebUpdateRun {
   int result = kUpdateRan;
   bool installed = false;
+  // The server offered a newer build than the loaded reference file
+  // (installed or not).
+  bool newerAvailable = false;
   std::string referenceFile;  // the reference file from now on
   uint64_t installedSize = 0;  // bytes of the installed file; 0 when none
   std::string newsHeadline;

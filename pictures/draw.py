@@ -266,6 +266,17 @@ def warning_sign(p, size=32, back=None):
     return cv
 
 
+def nothing_found(p, size=32):
+    """The scanning page's picture after a scan that found nothing: a tick in a ring."""
+    cv = Canvas(size, size, c(p, "Windowbottom"))
+    green = (40, 140, 40)
+    cv.circle(16, 16, 14.5, green)
+    cv.circle(16, 16, 12.5, c(p, "Windowbottom"))
+    cv.line(9, 16.5, 14, 21.5, 3, green)
+    cv.line(14, 21.5, 23, 10.5, 3, green)
+    return cv
+
+
 def arrow(p, down):
     cv = Canvas(12, 12, c(p, "Windowback"))
     pts = [(3, 4), (9, 4), (6, 8.5)] if down else [(4, 3), (8.5, 6), (4, 9)]
@@ -493,6 +504,7 @@ def main():
         write(os.path.join(built_in, name), cv.bmp())
     for index in range(10):
         write(os.path.join(built_in, "type%d.bmp" % index), type_picture(index).bmp())
+    write(os.path.join(built_in, "nothingfound.bmp"), nothing_found(BUILT_IN).bmp())
     write(os.path.join(built_in, "Orvane.ico"), ico([orvane_icon(s) for s in (16, 32, 48)]))
     write(os.path.join(built_in, "Kestrin.ico"), ico([kestrin_icon(s) for s in (16, 32, 48)]))
 

@@ -38,6 +38,22 @@ TEST(StatusPageTest, ThreeFormsOfTheStatusDisplay) {
   EXPECT_EQ("Warning!Reference-file not loaded or invalid!", ReferenceLine(true, texts, "12"));
 }
 
+TEST(StatusPageTest, FormAfterTheWebUpdateCheck) {
+  struct Case {
+    bool failed, newer, installed;
+    StatusForm form;
+  };
+  const Case cases[] = {
+      {false, false, false, StatusForm::Ready},
+      {false, true, false, StatusForm::Outdated},  // the download failed or was declined
+      {false, true, true, StatusForm::Ready},      // the newer file is the loaded one now
+      {true, true, false, StatusForm::ReferenceFailed},
+      {true, false, false, StatusForm::ReferenceFailed},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.form, StatusFormOf(c.failed, c.newer, c.installed)) << c.failed << c.newer << c.installed;
+}
+
 TEST(StatusPageTest, StatisticsRowsAndTheirReset) {
   const TextTable texts;
   UsageStatistics stats;

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include "tests/support/fakes.h"
+#include "ui/model/scanningpage.h"
 
 namespace orv {
 namespace {
@@ -111,8 +115,9 @@ TEST(SkinPicturesTest, OnlyBitmapsThatExistReplaceBuiltInPictures) {
   EXPECT_EQ("", p.largeButton[0]);
   EXPECT_EQ("", p.largeButton[1]);
   EXPECT_EQ(dir + "defbtn3.bmp", p.largeButton[2]);
-  EXPECT_EQ((std::vector<std::string>{dir + "glyph1.bmp", dir + "glyph3.bmp", dir + "glyph6.bmp"}),
-            p.glyphs);
+  EXPECT_EQ((std::array<std::string, 6>{dir + "glyph1.bmp", "", dir + "glyph3.bmp", "", "",
+                                        dir + "glyph6.bmp"}),
+            p.glyph);
   EXPECT_EQ(dir + "bt22.bmp", p.menuButton[1][1]);
   EXPECT_EQ("", p.menuButton[1][0]);
   EXPECT_EQ(dir + "checkbox2.bmp", p.checkBox[1]);
@@ -124,6 +129,78 @@ TEST(SkinPicturesTest, OnlyBitmapsThatExistReplaceBuiltInPictures) {
   EXPECT_EQ("", monitor.pictures.normalRow);
   EXPECT_EQ(dir + "defbtn3.bmp", monitor.pictures.pageButton[2]);
   EXPECT_EQ(dir + "sprite1.bmp", monitor.pictures.alarmWarningSign);
+}
+
+// Which picture each element of the windows draws: the skin's bitmap where
+// the skin folder holds it, the built-in resource otherwise.
+TEST(SkinPicturesTest, EachPictureComesFromTheSkinOnlyWhenItsBitmapExists) {
+  test::MemoryFileSystem fs;
+  const std::string dir = "C:\\Orv\\Skins\\Sea\\";
+  fs.Put(dir + "sea.ini", "[Colorset]\r\n");
+  for (const char* name : {"defbtn3.bmp", "glyph4.bmp", "checkbox4.bmp", "slider.bmp", "bt62.bmp",
+                           "arrow2.bmp", "bck2.bmp", "main.bmp"})
+    fs.Put(dir + name, "BM");
+  const ScannerSkinPictures p = LoadScannerSkin(fs, dir + "sea.ini").pictures;
+  using P = ScannerPicture;
+  struct Case {
+    ScannerPicture picture;
+    const char* skinFile;  // "" keeps the built-in picture
+    const char* builtIn;
+  };
+  const Case cases[] = {
+      {P::LargeButtonNormal, "", "DEFBTN1"},      {P::LargeButtonHot, "", "DEFBTN2"},
+      {P::LargeButtonPressed, "defbtn3.bmp", "DEFBTN3"},
+      {P::HelpNormal, "", "BT61"},                {P::HelpPressed, "bt62.bmp", "BT62"},
+      {P::Glyph3, "", "GLYPH3"},                  {P::Glyph4, "glyph4.bmp", "GLYPH4"},
+      {P::CheckBoxChecked, "", "CHECKBOX1"},      {P::CheckMark, "checkbox4.bmp", "CHECKBOX4"},
+      {P::Slider, "slider.bmp", "SLIDER"},        {P::ArrowRight, "", "ARROW1"},
+      {P::ArrowDown, "arrow2.bmp", "ARROW2"},     {P::PageBackground, "bck2.bmp", "BCK2"},
+      {P::HeaderBanner, "main.bmp", "MAIN"},      {P::HeaderPicture, "", "BCK1"},
+      {P::WarningSign, "", "SPRITE1"},            {P::NothingFound, "", "NOTHINGFOUND"},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = *c.skinFile != 0 ? dir + c.skinFile : std::string();
+    EXPECT_EQ(expected, SkinPicturePath(p, c.picture)) << c.builtIn;
+    EXPECT_STREQ(c.builtIn, BuiltInPictureName(c.picture));
+  }
+  // Without a skin every picture is the built-in one.
+  const ScannerSkinPictures none = LoadScannerSkin(fs, "").pictures;
+  for (size_t i = 0; i < kScannerPictureCount; ++i)
+    EXPECT_EQ("", SkinPicturePath(none, ScannerPicture(i))) << BuiltInPictureName(ScannerPicture(i));
+}
+
+TEST(SkinPicturesTest, RowsAndButtonsTakeTheirPictures) {
+  // The plug-ins page: a plug-in's mark 12 and everything else's 25 differ.
+  EXPECT_EQ(ScannerPicture::Glyph5, PluginRowPicture(12));
+  EXPECT_EQ(ScannerPicture::Glyph4, PluginRowPicture(25));
+  EXPECT_EQ(ScannerPicture::Glyph4, PluginRowPicture(-1));
+  // Lists tick with checkbox1, the tweak tree with its own mark checkbox4.
+  EXPECT_EQ(ScannerPicture::CheckBoxChecked, ListCheckPicture(true));
+  EXPECT_EQ(ScannerPicture::CheckBoxUnchecked, ListCheckPicture(false));
+  EXPECT_EQ(ScannerPicture::CheckMark, TreeCheckPicture(true));
+  EXPECT_EQ(ScannerPicture::CheckBoxUnchecked, TreeCheckPicture(false));
+  // Every main button but help shows a glyph, each a different one.
+  std::set<int> glyphs;
+  for (int button = 0; button < 5; ++button) {
+    const int glyph = MainButtonGlyph(button);
+    EXPECT_GE(glyph, 0) << button;
+    EXPECT_LE(glyph, 5) << button;
+    glyphs.insert(glyph);
+  }
+  EXPECT_EQ(5u, glyphs.size());
+  EXPECT_EQ(-1, MainButtonGlyph(5));
+  EXPECT_EQ(-1, MainButtonGlyph(6));
+  EXPECT_EQ(ScannerPicture::Glyph1, GlyphPicture(0));
+  EXPECT_EQ(ScannerPicture::Glyph6, GlyphPicture(5));
+}
+
+TEST(ScanningPageTest, ResultPictureAfterAScan) {
+  const ResultPictureState none = ResultPictureAfterScan(0);
+  EXPECT_EQ(ResultPicture::NothingFound, none.picture);
+  EXPECT_FALSE(none.blinks);
+  const ResultPictureState found = ResultPictureAfterScan(3);
+  EXPECT_EQ(ResultPicture::ObjectsFound, found.picture);
+  EXPECT_TRUE(found.blinks);
 }
 
 TEST(SkinPicturesTest, NoSkinOrAMissingFileLoadsNoBitmap) {

@@ -195,6 +195,8 @@ TEST_F(WebUpdateRunTest, QuestionAndAnswers) {
             "New reference-file available!<br>Build:F150,Date:13.12.2026<br>Download and install this file ?");
   EXPECT_EQ(server.requests.size(), 1u);  // the archive was not fetched
   EXPECT_TRUE(installedPaths.empty());
+  EXPECT_TRUE(run.newerAvailable);
+  EXPECT_FALSE(run.installed);
 
   host.questions.clear();
   EXPECT_EQ(Run(true), kUpdateRan);  // silent: no question
@@ -212,6 +214,7 @@ TEST_F(WebUpdateRunTest, NoUpdateTellsAndSendsNoEvent) {
   Offer(140, "reflist.ref", ReferenceBytes(140));
   options.logEvents = true;
   EXPECT_EQ(Run(false), kUpdateNotNeeded);
+  EXPECT_FALSE(run.newerAvailable);
   EXPECT_EQ(host.informed, std::vector<std::string>{"No updated components available."});
   EXPECT_TRUE(host.events.empty());
   options.suppressDialogs = true;
@@ -276,6 +279,7 @@ TEST_F(WebUpdateRunTest, AbortDuringTheDownload) {
   options.logEvents = true;
   EXPECT_EQ(Run(true), kUpdateRan);
   EXPECT_FALSE(run.installed);
+  EXPECT_TRUE(run.newerAvailable);  // the reference file stays outdated
   EXPECT_TRUE(LogHas("Error retrieving update"));
   EXPECT_NE(run.failure.find("aborted"), std::string::npos) << run.failure;
   EXPECT_TRUE(installedPaths.empty());

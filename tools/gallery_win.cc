@@ -2,7 +2,8 @@
 // looking at them and for the screenshots of the documentation. It is not
 // the scanner: no scan runs, the figures are made up.
 //   orvgallery [status|scanmode|scanning|results|ignorelist|quarantine|report|message|about|splash|
-//               plugins|webupdate|webupdateconfig|processwatch|processwatch-icons|demo|prefs-PAGE]
+//               plugins|webupdate|webupdateconfig|processwatch|processwatch-icons|scanend|skinned|
+//               skinned-results|demo|prefs-PAGE]
 //              [seconds] [rectfile]
 // PAGE: general, scanning, advanced, kestrin, tweak or automation.
 // A scene named with "de-" before it is shown in English, then switched to
@@ -11,7 +12,10 @@
 // Each scene opens the main window on its page (and the small window it
 // names) and closes after `seconds` (0: when the user closes it). With
 // `rectfile` it writes there the screen rectangle of the scene's window,
-// as "width height left top", for cropping a screenshot.
+// as "width height left top", for cropping a screenshot. "skinned" shows
+// the status page (with an outdated reference file) and "skinned-results"
+// the result page in the skin skins\Tidewater\Tidewater.ini of the current
+// folder (a copy of data\skins\Tidewater).
 #include <windows.h>
 
 #include <cstdio>
@@ -101,7 +105,11 @@ class DemoActions : public CoreActions {
   void SortList(MainPage page, int column) override { pages->Sort(page, column); }
   std::string RowHint(MainPage page, int row) override { return pages->Hint(page, row); }
   bool RowBold(MainPage page, int row) override { return pages->Bold(page, row); }
-  int RowImage(MainPage page, int row) override { return pages->Image(page, row); }
+  int RowImage(MainPage page, int row) override {
+    // The plug-ins page's marks: the extension first, then two plug-ins.
+    if (page == MainPage::Plugins) return row == 0 ? 25 : 12;
+    return pages->Image(page, row);
+  }
   void ListMenu(MainPage page, int focused, int x, int y) override {
     pages->Menu(page, focused, core->SelectedRow(page), x, y);
   }
@@ -261,7 +269,9 @@ int main(int argc, char** argv) {
   if (!InitControls()) return 2;
 
   TextTable texts;
-  ScannerSkin skin;
+  const bool skinned = scene == "skinned" || scene == "skinned-results";
+  const ScannerSkin skin = skinned ? LoadScannerSkin(MachineFileSystem(), "skins\\Tidewater\\Tidewater.ini")
+                                              : ScannerSkin();
   DemoActions actions;
   actions.animate = scene == "demo";
   ListPages pages(texts, skin.colors, ListPages::Hooks{});
@@ -295,7 +305,11 @@ int main(int argc, char** argv) {
   DemoWatch watchActions;
   std::unique_ptr<Tpprocwin> watch;
   pages.SetOwner(core.Handle());
-  if (scene == "results" || scene == "report") {
+  if (scene == "skinned") {
+    CoreState state = DemoState();
+    state.statusForm = StatusForm::Outdated;
+    core.SetState(state);
+  } else if (scene == "results" || scene == "report" || scene == "skinned-results") {
     core.ShowResults(size_t(results.Count()));
     // The user has ticked the first family's rows; the provider is marked by itself.
     pages.Command(MainPage::Results, kMenuCheckFamily, 0);
@@ -358,6 +372,16 @@ int main(int argc, char** argv) {
     core.SetOperation("C:\\Program Files\\Sample Tools\\update.dll");
     core.SetScanProgress(46, 100);
     core.SetFigures(MidScanFigures());
+  } else if (scene == "scanend") {
+    // A scan that found nothing: its result picture below the summary.
+    core.ShowPage(MainPage::ScanMode);
+    static_cast<Button&>(core.ControlAt(TORVCore::kWizardMainId)).Click();
+    core.SetScanStatus("Finished.");
+    ScanFigures figures = MidScanFigures();
+    figures.processesFound = figures.keysFound = figures.valuesFound = figures.filesFound = 0;
+    figures.foldersFound = figures.ignored = 0;
+    core.SetFigures(figures);
+    core.ScanEnded(false, 0);
   } else if (scene == "message") {
     message = std::make_unique<MessageWindow>(texts, skin.colors);
     message->Open(core.Handle(), MessageKind::Question, texts.Get(TextSection::Core, 1235));

@@ -266,23 +266,22 @@ void WindowHost::WebUpdateWindow(bool silent) {
   fields.suppressDialogs = s.options.Tweak(kTweakQuietUpdate);
   Twebform window(scanner_->texts(), skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
   if (!window.Create(MainWindow())) return;
-  int result = kUpdateDeclined;
   if (silent) {
-    result = window.RunSilent();
+    (void)window.RunSilent();
   } else {
     ShowWindow(window.Handle(), SW_SHOW);
     RunModal(window, MainWindow(), [] { return false; });
-    if (window.View().busy()) result = kUpdateRan;
   }
   (void)scanner_->SaveWebUpdateLog(window.Log());
-  if (result == kUpdateRan) RefreshState();
+  // Every run may change the status display's form (outdated or not).
+  RefreshState();
 }
 
 CoreState WindowHost::MakeState() const {
   const Settings& s = scanner_->settings();
   const ObjectLists& lists = scanner_->lists();
   CoreState state;
-  state.statusForm = lists.referenceFailed ? StatusForm::ReferenceFailed : StatusForm::Ready;
+  state.statusForm = StatusFormOf(lists.referenceFailed, newerReferenceOnServer_, false);
   state.referenceNumber = lists.referenceNumber;
   state.statistics.lastScan = s.lastScan;
   state.statistics.objectsRemoved = s.objectsRemoved;
@@ -875,7 +874,10 @@ void WindowHost::OpenFolder(const std::string& path) {
 WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
                              WebUpdateLog& log) {
   scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
-  return scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
+  const WebUpdateRun run = scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
+  // The status page tells of a newer reference file the run left on the server.
+  newerReferenceOnServer_ = run.newerAvailable && !run.installed;
+  return run;
 }
 
 std::string WindowHost::Now() {

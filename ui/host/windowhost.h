@@ -267,6 +267,8 @@ class WindowHost : public ProgressObserver,
   DWORD monitorPausedAt_ = 0;
   bool firstShow_ = true;
   bool placed_ = false;  // the start-up placement is done
+  // The last web update check found a newer reference file it did not install.
+  bool newerReferenceOnServer_ = false;
   bool stopRequested_ = false;
   bool closePending_ = false;
   bool closeRequested_ = false;

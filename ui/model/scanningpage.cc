@@ -24,4 +24,9 @@ std::vector<FigureRow> SummaryRows(const ScanFigures& f, const TextTable& texts)
   return rows;
 }
 
+ResultPictureState ResultPictureAfterScan(size_t resultCount) {
+  if (resultCount == 0) return {ResultPicture::NothingFound, false};
+  return {ResultPicture::ObjectsFound, true};
+}
+
 }  // namespace orv

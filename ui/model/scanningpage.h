@@ -45,4 +45,16 @@ std::string ScannedFigure(const ScanFigures& figures);
 // objects when identified minus ignored is above 0.
 std::vector<FigureRow> SummaryRows(const ScanFigures& figures, const TextTable& texts);
 
+// The result picture of the scanning page: hidden while a scan runs; after
+// it, the picture for no objects found, or the one for objects found, which
+// blinks (its visibility toggles every kResultBlinkMs) until the next scan or
+// the status page stops it.
+enum class ResultPicture { Hidden, NothingFound, ObjectsFound };
+constexpr int kResultBlinkMs = 200;
+struct ResultPictureState {
+  ResultPicture picture = ResultPicture::Hidden;
+  bool blinks = false;
+};
+ResultPictureState ResultPictureAfterScan(size_t resultCount);
+
 }  // namespace orv

@@ -115,10 +115,7 @@ ScannerSkin LoadScannerSkin(const FileSystem& fs, const std::string& skinPath) {
   p.helpButton = {at.Picture("bt61.bmp"), at.Picture("bt62.bmp")};
   p.warningSign = at.Picture("sprite1.bmp");
   p.arrow = {at.Picture("arrow1.bmp"), at.Picture("arrow2.bmp")};
-  for (int i = 1; i <= 6; ++i) {
-    std::string glyph = at.Picture("glyph" + std::to_string(i) + ".bmp");
-    if (!glyph.empty()) p.glyphs.push_back(glyph);
-  }
+  for (int i = 0; i < 6; ++i) p.glyph[size_t(i)] = at.Picture("glyph" + std::to_string(i + 1) + ".bmp");
   for (int i = 0; i < 4; ++i) p.checkBox[i] = at.Picture("checkbox" + std::to_string(i + 1) + ".bmp");
   p.slider = at.Picture("slider.bmp");
   return skin;
@@ -138,6 +135,62 @@ MonitorSkin LoadMonitorSkin(const FileSystem& fs, const std::string& skinPath) {
   p.alarmBackground = at.Picture("bck2.bmp");
   p.alarmWarningSign = at.Picture("sprite1.bmp");
   return skin;
+}
+
+std::string SkinPicturePath(const ScannerSkinPictures& p, ScannerPicture picture) {
+  using P = ScannerPicture;
+  switch (picture) {
+    case P::HeaderBanner: return p.headerBanner;
+    case P::HeaderPicture: return p.headerPicture;
+    case P::PageBackground: return p.pageBackground;
+    case P::LargeButtonNormal: return p.largeButton[0];
+    case P::LargeButtonHot: return p.largeButton[1];
+    case P::LargeButtonPressed: return p.largeButton[2];
+    case P::HelpNormal: return p.helpButton[0];
+    case P::HelpPressed: return p.helpButton[1];
+    case P::WarningSign: return p.warningSign;
+    case P::ArrowRight: return p.arrow[0];
+    case P::ArrowDown: return p.arrow[1];
+    case P::Glyph1: case P::Glyph2: case P::Glyph3: case P::Glyph4: case P::Glyph5: case P::Glyph6:
+      return p.glyph[size_t(picture) - size_t(P::Glyph1)];
+    case P::CheckBoxChecked: return p.checkBox[0];
+    case P::CheckBoxUnchecked: return p.checkBox[1];
+    case P::CheckBoxDeactivated: return p.checkBox[2];
+    case P::CheckMark: return p.checkBox[3];
+    case P::Slider: return p.slider;
+    case P::NothingFound: break;
+  }
+  return std::string();
+}
+
+const char* BuiltInPictureName(ScannerPicture picture) {
+  static const char* const kNames[kScannerPictureCount] = {
+      "MAIN", "BCK1", "BCK2", "DEFBTN1", "DEFBTN2", "DEFBTN3", "BT61", "BT62", "SPRITE1", "ARROW1",
+      "ARROW2", "GLYPH1", "GLYPH2", "GLYPH3", "GLYPH4", "GLYPH5", "GLYPH6", "CHECKBOX1", "CHECKBOX2",
+      "CHECKBOX3", "CHECKBOX4", "SLIDER", "NOTHINGFOUND"};
+  return kNames[size_t(picture)];
+}
+
+ScannerPicture GlyphPicture(int glyph) {
+  return ScannerPicture(size_t(ScannerPicture::Glyph1) + size_t(glyph < 0 || glyph > 5 ? 0 : glyph));
+}
+
+int MainButtonGlyph(int button) {
+  // tick, magnifier, key, folder, arrow; help has none.
+  static const int kGlyphs[] = {0, 5, 3, 2, 4, -1};
+  return button >= 0 && button < 6 ? kGlyphs[button] : -1;
+}
+
+ScannerPicture PluginRowPicture(int mark) {
+  return mark == 12 ? ScannerPicture::Glyph5 : ScannerPicture::Glyph4;
+}
+
+ScannerPicture ListCheckPicture(bool checked) {
+  return checked ? ScannerPicture::CheckBoxChecked : ScannerPicture::CheckBoxUnchecked;
+}
+
+ScannerPicture TreeCheckPicture(bool checked) {
+  return checked ? ScannerPicture::CheckMark : ScannerPicture::CheckBoxUnchecked;
 }
 
 SkinColor ColorOf(ScannerElement element) {

@@ -63,10 +63,42 @@ struct ScannerSkinPictures {
   std::array<std::string, 2> helpButton;  // bt61, bt62: normal, pressed
   std::string warningSign;                // sprite1.bmp
   std::array<std::string, 2> arrow;       // arrow1, arrow2
-  std::vector<std::string> glyphs;        // glyph1..6 that exist, in number order
+  // glyph1..6: each one present takes its own place in the button image
+  // list; a missing one leaves the built-in glyph there.
+  std::array<std::string, 6> glyph;
   std::array<std::string, 4> checkBox;    // checkbox1..4
   std::string slider;                     // slider.bmp
 };
+
+// The scanner's pictures beyond the menu buttons, each either the skin's
+// bitmap or a built-in picture.
+enum class ScannerPicture {
+  HeaderBanner, HeaderPicture, PageBackground,
+  LargeButtonNormal, LargeButtonHot, LargeButtonPressed,
+  HelpNormal, HelpPressed, WarningSign, ArrowRight, ArrowDown,
+  Glyph1, Glyph2, Glyph3, Glyph4, Glyph5, Glyph6,
+  CheckBoxChecked, CheckBoxUnchecked, CheckBoxDeactivated, CheckMark, Slider,
+  // Built in only: the scanning page's picture after a scan without finds.
+  NothingFound,
+};
+constexpr size_t kScannerPictureCount = size_t(ScannerPicture::NothingFound) + 1;
+
+// The skin's bitmap for `picture`; empty when the built-in picture stays.
+std::string SkinPicturePath(const ScannerSkinPictures& pictures, ScannerPicture picture);
+// The resource name of the built-in picture ("DEFBTN1" ...).
+const char* BuiltInPictureName(ScannerPicture picture);
+
+// Glyph `glyph` (0 to 5) of the button image list.
+ScannerPicture GlyphPicture(int glyph);
+// The glyph a main button (MainButton order: status, scan, monitor,
+// plug-ins, process watch, help) shows left of its caption; -1 for none.
+int MainButtonGlyph(int button);
+// The picture of a plug-ins page row by its mark: a plug-in (12) runs, so it
+// shows the arrow; anything else (25: extensions, unreadable kinds) the key.
+ScannerPicture PluginRowPicture(int mark);
+// The check marks of the lists and of the tweak tree: unchecked, checked.
+ScannerPicture ListCheckPicture(bool checked);
+ScannerPicture TreeCheckPicture(bool checked);
 
 struct MonitorSkinPictures {
   std::string selectedRow, normalRow;      // ksgrad1, ksgrad2

@@ -15,6 +15,11 @@ std::string FailedLine(const TextTable& texts) { return Core(texts, 1016) + Core
 
 }  // namespace
 
+StatusForm StatusFormOf(bool referenceFailed, bool newerOnServer, bool installed) {
+  if (referenceFailed) return StatusForm::ReferenceFailed;
+  return newerOnServer && !installed ? StatusForm::Outdated : StatusForm::Ready;
+}
+
 StatusDisplay MakeStatusDisplay(StatusForm form, const TextTable& texts,
                                 const std::string& referenceNumber) {
   switch (form) {

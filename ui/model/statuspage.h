@@ -23,6 +23,14 @@ struct StatusDisplay {
   std::string referenceLine;
 };
 
+// The form the status display shows: reference failed when the reference
+// file did not load; else outdated when the last web update check (the one
+// at start-up or a later one) found a newer reference file on the server and
+// did not install it; else ready. The outdated form stays after the start-up
+// steps that set the display again, until a check finds nothing newer or
+// installs it.
+StatusForm StatusFormOf(bool referenceFailed, bool newerOnServer, bool installed);
+
 // `referenceNumber` is the loaded reference file's number as text.
 StatusDisplay MakeStatusDisplay(StatusForm form, const TextTable& texts,
                                 const std::string& referenceNumber);

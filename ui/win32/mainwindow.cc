@@ -17,6 +17,8 @@ constexpr int kAllPages = -1;  // a control that stays on every page
 constexpr int kCustomScanSettingsPage = 1;  // the preferences page of the custom scan
 
 const char kVersionText[] = "Orvane 6 build 6.181";
+// The timer of the blinking result picture (the program's own timers count from 1).
+constexpr UINT_PTR kResultBlinkTimer = 0x52B1;
 
 PixelRect At(int left, int top, int width, int height) {
   return PixelRect{left, top, left + std::max(0, width), top + std::max(0, height)};
@@ -80,6 +82,11 @@ TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions&
     : texts_(texts), skin_(skin), actions_(actions), wizard_(texts) {
   SetColors(skin.colors);
   SetBackground(Rgb(skin.colors[ColorOf(ScannerElement::WindowBackground)]));
+  // The main window comes first: the windows after it draw the same skin's pictures.
+  UseSkinPictures(skin.pictures);
+  // The pages lie on the skin's background picture; the controls on them show it too.
+  SetBackPicture(Rgb(skin.colors[SkinColor::Frameback]),
+                 skin.pictures.pageBackground.empty() ? nullptr : SkinBitmap(ScannerPicture::PageBackground));
 }
 
 TORVCore::~TORVCore() {
@@ -98,6 +105,8 @@ bool TORVCore::Create(int width, int height) {
   Relayout();
   CreateControls();
   hints_.Create(hwnd_);
+  hints_.SetColors(Rgb(skin_.colors[ColorOf(ScannerElement::HintBackground)]),
+                   Rgb(skin_.colors[ColorOf(ScannerElement::Label)]));
   for (int i = 0; i < kMainButtonCount; ++i)
     hints_.Add(mainButtons_[size_t(i)]->Handle(), MainButtonTexts(MainButton(i), texts_).hint);
   for (int i = 0; i < kMenuPictureCount; ++i)
@@ -151,6 +160,10 @@ Label& TORVCore::MakeLabel(int page, int id, const std::string& text, HFONT font
   label.Create(*this, id, text, PixelRect{}, Label::Left, wrap, notify);
   label.SetFont(font);
   label.SetColors(Rgb(skin_.colors[color]), back);
+  // Links turn to the mouse-over colour under the cursor.
+  if (notify)
+    SetLinkColors(label, Rgb(skin_.colors[color]),
+                  Rgb(skin_.colors[ColorOf(ScannerElement::LinkLabelHot)]));
   if (page != kAllPages) pages_[size_t(page)].controls.push_back(&label);
   return label;
 }
@@ -186,9 +199,10 @@ void TORVCore::CreateControls() {
   }
   headerPicture_ = LoadPicture(skin_.pictures.headerPicture, "BCK1");
   for (int i = 0; i < kMainButtonCount; ++i) {
-    mainButtons_[size_t(i)] = &Add<Button>();
-    mainButtons_[size_t(i)]->Create(*this, kMainButtonId + i,
-                                    MainButtonTexts(MainButton(i), texts_).caption, PixelRect{});
+    auto& button = Add<SkinButton>();
+    button.Create(*this, kMainButtonId + i, MainButtonTexts(MainButton(i), texts_).caption, PixelRect{});
+    if (MainButtonGlyph(i) >= 0) button.SetGlyph(SkinBitmap(GlyphPicture(MainButtonGlyph(i))));
+    mainButtons_[size_t(i)] = &button;
     mainButtons_[size_t(i)]->SetFont(fonts.bold);
     const int index = i;
     OnCommand(kMainButtonId + i, [this, index] {
@@ -206,23 +220,24 @@ void TORVCore::CreateControls() {
   // The panel's header and bottom bar.
   header_ = &MakeLabel(kAllPages, kHeaderId, "", fonts.header, ColorOf(ScannerElement::HeaderTitle),
                        Rgb(c[SkinColor::Headerback]));
-  help_ = &Add<Button>();
-  help_->Create(*this, kHelpButtonId, "?", PixelRect{});
-  help_->SetFont(fonts.bold);
+  auto& help = Add<PictureButton>();
+  help.Create(*this, kHelpButtonId, PixelRect{}, SkinBitmap(ScannerPicture::HelpNormal), nullptr,
+              SkinBitmap(ScannerPicture::HelpPressed));
+  help_ = &help;
   OnCommand(kHelpButtonId, [this] { actions_.ShowHelp(wizard_.View().helpTopic); });
   hint_ = &MakeLabel(kAllPages, kHintLineId, "", fonts.normal, label, Rgb(c[SkinColor::Framebottom]));
   version_ = &Add<Label>();
   version_->Create(*this, kVersionId, kVersionText, PixelRect{}, Label::Right);
   version_->SetFont(fonts.normal);
   version_->SetColors(Rgb(c[SkinColor::Fontdark]), Rgb(c[SkinColor::Windowback]));
-  wizardThird_ = &Add<Button>();
-  wizardThird_->Create(*this, kWizardThirdId, "", PixelRect{});
-  wizardSecond_ = &Add<Button>();
-  wizardSecond_->Create(*this, kWizardSecondId, "", PixelRect{});
-  wizardMain_ = &Add<Button>();
-  wizardMain_->Create(*this, kWizardMainId, "", PixelRect{}, true);
-  wizardBack_ = &Add<Button>();
-  wizardBack_->Create(*this, kWizardBackId, "", PixelRect{});
+  wizardThird_ = &Add<SkinButton>();
+  static_cast<SkinButton*>(wizardThird_)->Create(*this, kWizardThirdId, "", PixelRect{});
+  wizardSecond_ = &Add<SkinButton>();
+  static_cast<SkinButton*>(wizardSecond_)->Create(*this, kWizardSecondId, "", PixelRect{});
+  wizardMain_ = &Add<SkinButton>();
+  static_cast<SkinButton*>(wizardMain_)->Create(*this, kWizardMainId, "", PixelRect{});
+  wizardBack_ = &Add<SkinButton>();
+  static_cast<SkinButton*>(wizardBack_)->Create(*this, kWizardBackId, "", PixelRect{});
   OnCommand(kWizardMainId, [this] {
     if (wizard_.View().page == MainPage::ScanMode) state_.lastDeepScan = inDepth_->Checked();
     RunStep(wizard_.PressMain(Choice(), state_.prerequisites));
@@ -348,6 +363,14 @@ void TORVCore::CreateList(MainPage listPage) {
     // No check boxes: a row is run, not chosen; a double click runs it as
     // the "Run Plugin" button does.
     ListView::Handlers handlers;
+    // A row's mark is its picture's index: a plug-in's (12) and an
+    // extension's (25) differ.
+    if (pluginPictures_ == nullptr) {
+      std::vector<ScannerPicture> marks;
+      for (int mark = 0; mark <= 25; ++mark) marks.push_back(PluginRowPicture(mark));
+      pluginPictures_ = MakeImageList(marks, 16, 16, true);
+    }
+    list.SetImages(pluginPictures_);
     handlers.image = [this](int row) { return actions_.RowImage(MainPage::Plugins, row); };
     handlers.open = [this](int) {
       if (SelectedRow(MainPage::Plugins) >= 0) actions_.Perform(WizardCommand::RunPlugin);
@@ -438,7 +461,7 @@ void TORVCore::LayoutStatusPage() {
   const int x1 = x0 + leftWidth + 16;
   const int rightWidth = std::max(100, a.right - 16 - x1);
   move(kInitHeadingId, At(x0, y0, leftWidth, 16));
-  move(kStatusHeadingId, At(x0, y0 + 24, leftWidth, 20));
+  move(kStatusHeadingId, At(x0, y0 + 24, leftWidth - 40, 20));  // the warning sign at its right
   move(kStatusTextId, At(x0, y0 + 48, leftWidth, 30));
   move(kReferenceLineId, At(x0, y0 + 82, leftWidth, 16));
   move(kDetailsLinkId, At(x0, y0 + 106, leftWidth, 16));
@@ -570,8 +593,10 @@ void TORVCore::RefreshScanChoice() {
 }
 
 void TORVCore::SetState(const CoreState& state) {
+  const bool signChanges = (state.statusForm == StatusForm::Ready) != (state_.statusForm == StatusForm::Ready);
   state_ = state;
   RefreshStatusPage();
+  if (signChanges && hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void TORVCore::EnableListButtons(bool enabled) {
@@ -623,6 +648,7 @@ void TORVCore::RunStep(const WizardStep& step) {
                    skin_.colors);
       return;
     case WizardCommand::StartScan:
+      SetResultPicture(ResultPictureState{});
       figures_ = ScanFigures();
       SetFigures(figures_);
       SetScanStatus("");
@@ -666,6 +692,23 @@ void TORVCore::OnLink(StatusLink link) {
       }
       break;
   }
+}
+
+void TORVCore::SetResultPicture(const ResultPictureState& state) {
+  result_ = state;
+  resultOn_ = true;
+  if (hwnd_ == nullptr) return;
+  if (state.blinks) SetTimer(hwnd_, kResultBlinkTimer, kResultBlinkMs, nullptr);
+  else KillTimer(hwnd_, kResultBlinkTimer);
+  const RECT r = ToRect(ResultPictureRect());
+  InvalidateRect(hwnd_, &r, TRUE);
+}
+
+PixelRect TORVCore::ResultPictureRect() const {
+  // Centred below the summary box.
+  const PixelRect& box = layout_.summaryBox;
+  const int left = (box.left + box.right) / 2 - 16;
+  return PixelRect{left, box.bottom + 12, left + 32, box.bottom + 44};
 }
 
 void TORVCore::SetScanStatus(const std::string& status) { ControlAt(kScanStatusId).SetText(status); }
@@ -716,6 +759,7 @@ void TORVCore::ShowFigures() {
 
 void TORVCore::ScanEnded(bool stoppedByUser, size_t resultCount) {
   wizard_.ScanEnded(stoppedByUser, resultCount);
+  SetResultPicture(ResultPictureAfterScan(resultCount));
   if (stoppedByUser) SetScanStatus(texts_.Get(TextSection::Core, 1083));
   SetScanProgress(0, 0);
   ApplyView();
@@ -723,6 +767,7 @@ void TORVCore::ScanEnded(bool stoppedByUser, size_t resultCount) {
 
 void TORVCore::ScanStarted() {
   wizard_.ScanStarted();
+  SetResultPicture(ResultPictureState{});
   figures_ = ScanFigures();
   SetFigures(figures_);
   SetScanStatus("");
@@ -738,6 +783,8 @@ void TORVCore::ShowResults(size_t resultCount) {
 
 void TORVCore::ResetToStatusPage() {
   wizard_.ResetToStatusPage();
+  // The status page stops the blinking; the picture stays for the scanning page.
+  if (result_.blinks) SetResultPicture(ResultPictureState{result_.picture, false});
   RefreshStatusPage();
   ApplyView();
 }
@@ -845,6 +892,12 @@ bool TORVCore::PreTranslate(const MSG& msg) {
 }
 
 LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER && wParam == kResultBlinkTimer) {
+    resultOn_ = !resultOn_;
+    const RECT r = ToRect(ResultPictureRect());
+    InvalidateRect(hwnd_, &r, TRUE);
+    return 0;
+  }
   if (message == WM_TIMER || message == WM_COPYDATA || message == kScannerRestoreMessage || message >= WM_APP) {
     LRESULT result = 0;
     if (actions_.WindowMessage(message, wParam, lParam, result)) return result;
@@ -923,10 +976,29 @@ void TORVCore::PaintBackground(HDC dc, const RECT& client) {
   Window::PaintBackground(dc, client);
   const ColorSet& c = skin_.colors;
   const MainLayout& l = layout_;
-  // The band of the menu pictures along the top, the header picture at its left.
-  PaintHeaderBand(dc, client, kPanelTop - 8, c, headerPicture_);
-  // The panel: header, page area and bottom bar, framed.
+  // The band of the menu pictures along the top: the header picture at its
+  // left, the banner across the rest, both cut to the band's height.
+  const int band = kPanelTop - 8;
+  PaintHeaderBand(dc, client, band, c, nullptr);
+  auto bandPicture = [dc, band](HBITMAP picture, int left, int right) {
+    if (picture == nullptr || right <= left) return;
+    BITMAP info{};
+    GetObjectA(picture, sizeof(info), &info);
+    const int rows = std::min<int>(band, info.bmHeight);
+    HDC source = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(source, picture);
+    StretchBlt(dc, left, 0, right - left, rows, source, 0, 0, info.bmWidth, rows, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+  };
+  BITMAP headerInfo{};
+  if (headerPicture_ != nullptr) GetObjectA(headerPicture_, sizeof(headerInfo), &headerInfo);
+  bandPicture(headerPicture_, 0, headerInfo.bmWidth);
+  bandPicture(SkinBitmap(ScannerPicture::HeaderBanner), headerInfo.bmWidth, client.right);
+  // The panel: header, page area (on the pages' background picture) and bottom bar, framed.
   Fill(dc, l.panel, Rgb(c[SkinColor::Frameback]));
+  const RECT pageArea = ToRect(l.pageArea);
+  PaintTiled(dc, pageArea);
   RECT header = ToRect(l.header);
   FillShade(dc, header, Rgb(c[SkinColor::Headerback]), Rgb(c[SkinColor::Headerbottom]));
   Fill(dc, l.bottomBar, Rgb(c[SkinColor::Framebottom]));
@@ -942,6 +1014,29 @@ void TORVCore::PaintBackground(HDC dc, const RECT& client) {
   } else if (page == MainPage::Scanning) {
     Fill(dc, l.summaryBox, Rgb(c[SkinColor::Frame6]));
     Frame(dc, l.summaryBox, Rgb(c[SkinColor::FrameOutline]));
+    if (ResultPictureVisible()) {
+      const PixelRect r = ResultPictureRect();
+      DrawSprite(dc, SkinBitmap(result_.picture == ResultPicture::ObjectsFound ? ScannerPicture::WarningSign
+                                                                             : ScannerPicture::NothingFound),
+                 r.left, r.top);
+    }
+  } else if (page == MainPage::Status) {
+    // The arrows before the section headlines and the links of the left column.
+    auto arrowAt = [this, dc](int id, ScannerPicture arrow) {
+      RECT r{};
+      GetWindowRect(ControlById(id)->Handle(), &r);
+      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+      DrawSprite(dc, SkinBitmap(arrow), r.left - 14, r.top + 2);
+    };
+    for (int id : {kInitHeadingId, kStatisticsHeadingId}) arrowAt(id, ScannerPicture::ArrowDown);
+    for (int id : {kDetailsLinkId, kUpdateLinkId, kResetLinkId}) arrowAt(id, ScannerPicture::ArrowRight);
+    // A status that warns shows the warning sign at the right of the column.
+    if (state_.statusForm != StatusForm::Ready) {
+      RECT r{};
+      GetWindowRect(ControlById(kStatusHeadingId)->Handle(), &r);
+      MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+      DrawSprite(dc, SkinBitmap(ScannerPicture::WarningSign), r.right + 6, r.top - 6);
+    }
   }
 }
 

@@ -211,6 +211,10 @@ class TORVCore : public Window {
   ListView& PageList(MainPage page);
   RichEdit& DetailsText();
   const ToolTips& Hints() const { return hints_; }
+  // The scanning page's result picture: which one, and whether it shows now
+  // (a blinking picture is hidden every other tick).
+  ResultPictureState ResultShown() const { return result_; }
+  bool ResultPictureVisible() const { return result_.picture != ResultPicture::Hidden && resultOn_; }
 
  protected:
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -241,6 +245,8 @@ class TORVCore : public Window {
   void RefreshStatusPage();
   void FillList();
   void CreateList(MainPage page);
+  void SetResultPicture(const ResultPictureState& state);
+  PixelRect ResultPictureRect() const;
   void FitObjectColumn();
   void RunStep(const WizardStep& step);
   void OnLink(StatusLink link);
@@ -265,6 +271,9 @@ class TORVCore : public Window {
   std::vector<HBITMAP> bitmaps_;
   HBITMAP headerPicture_ = nullptr;
   HIMAGELIST typePictures_ = nullptr;  // the object kinds' pictures of the result and ignore-list views
+  HIMAGELIST pluginPictures_ = nullptr;  // the plug-ins page's marks (the list keeps them)
+  ResultPictureState result_;
+  bool resultOn_ = true;  // the blinking picture's phase
   Button *wizardMain_ = nullptr, *wizardSecond_ = nullptr, *wizardThird_ = nullptr,
          *wizardBack_ = nullptr, *help_ = nullptr;
   Label *hint_ = nullptr, *header_ = nullptr, *version_ = nullptr;

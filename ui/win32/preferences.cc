@@ -155,6 +155,8 @@ bool Tprefform::Create(HWND owner) {
   headerPicture_ = LoadPicture(std::string(), "BCK1");
   headingPictures_ = MakeHeadingPictures();
   hints_.Create(hwnd_);
+  hints_.SetColors(Rgb(Colors()[ColorOf(ScannerElement::HintBackground)]),
+                   Rgb(Colors()[ColorOf(ScannerElement::Label)]));
   CreateControls();
   SelectPreferencePage(0);
   return true;
@@ -166,6 +168,8 @@ Label& Tprefform::MakeLabel(PrefPage page, int id, const std::string& text, cons
   label.Create(*this, id, text, r, Label::Left, false, notify);
   label.SetFont(font);
   label.SetColors(Rgb(Colors()[color]), Rgb(Colors()[SkinColor::Frameback]));
+  if (notify)
+    SetLinkColors(label, Rgb(Colors()[color]), Rgb(Colors()[ColorOf(ScannerElement::LinkLabelHot)]));
   Place(page, label);
   return label;
 }
@@ -181,7 +185,7 @@ void Tprefform::CreateControls() {
   // The page buttons from the top; the seventh is never shown.
   for (int i = 0; i < kPrefPageCount; ++i) {
     const PrefPage page = PrefPage(i);
-    auto& button = Add<Button>();
+    auto& button = Add<SkinButton>();
     const int text = PageInfo(page).buttonText;
     button.Create(*this, kPageButtonId + i, text != 0 ? core(text) : std::string(), PixelRect{});
     button.SetFont(fonts.bold);
@@ -201,9 +205,9 @@ void Tprefform::CreateControls() {
   title_->Create(*this, kTitleId, "", At(kPanelLeft + 8, kPanelTop + 6, kPanelWidth - 52, 26));
   title_->SetFont(fonts.large);
   title_->SetColors(Rgb(c[SkinColor::FontSectionHeadline]), back);
-  auto& help = Add<Button>();
-  help.Create(*this, kHelpId, "?", At(kPanelLeft + kPanelWidth - 33, kPanelTop + 4, 29, 29));
-  help.SetFont(fonts.bold);
+  auto& help = Add<PictureButton>();
+  help.Create(*this, kHelpId, At(kPanelLeft + kPanelWidth - 33, kPanelTop + 4, 29, 29),
+              SkinBitmap(ScannerPicture::HelpNormal), nullptr, SkinBitmap(ScannerPicture::HelpPressed));
   OnCommand(kHelpId, [this] {
     actions_.ShowHelp(PageInfo(page_).helpTopic);
     SetForegroundWindow(hwnd_);
@@ -212,9 +216,9 @@ void Tprefform::CreateControls() {
   hint.Create(*this, kSaveHintId, core(1152),
               At(kPanelLeft + 8, kAreaTop + kAreaHeight + 11, kPanelWidth - 148, 16));
   hint.SetColors(Rgb(c[SkinColor::Fontdark]), back);
-  auto& proceed = Add<Button>();
+  auto& proceed = Add<SkinButton>();
   proceed.Create(*this, kProceedId, core(1106),
-                 At(kPanelLeft + kPanelWidth - 134, kAreaTop + kAreaHeight + 3, 128, 32), true);
+                 At(kPanelLeft + kPanelWidth - 134, kAreaTop + kAreaHeight + 3, 128, 32));
   proceed.SetFont(fonts.bold);
   hints_.Add(proceed.Handle(), "Save configuration");
   OnCommand(kProceedId, [this] { Proceed(); });
@@ -357,6 +361,8 @@ void Tprefform::CreateControls() {
   slider_->Create(*this, kSliderId, At(kX, y[3], kWidth, 28), 0, 100);
   SendMessageA(slider_->Handle(), TBM_SETTICFREQ, 50, 0);
   slider_->SetColors(Rgb(c[SkinColor::Fontregular]), back);
+  slider_->SetThumbPicture(SkinBitmap(ScannerPicture::Slider));
+  OnNotify(kSliderId, [this](NMHDR& header) { return slider_->CustomDraw(header); });
   Place(kestrin, *slider_);
   y[3] += 28;
   heading(kestrin, 1184);
@@ -370,6 +376,11 @@ void Tprefform::CreateControls() {
   tweakTree_->Create(*this, kTweakTreeId, At(kX, y[4], kWidth, kAreaTop + kAreaHeight - 6 - y[4]), true);
   if (headingPictures_ != nullptr)
     SendMessageA(tweakTree_->Handle(), TVM_SETIMAGELIST, TVSIL_NORMAL, LPARAM(headingPictures_));
+  // The check marks are the skin's: state 1 unchecked, 2 checked (0 shows none).
+  checkMarks_ = MakeImageList({TreeCheckPicture(false), TreeCheckPicture(false), TreeCheckPicture(true)},
+                              13, 13, false);
+  if (checkMarks_ != nullptr)
+    SendMessageA(tweakTree_->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, LPARAM(checkMarks_));
   Place(tweak, *tweakTree_);
   hints_.Add(tweakTree_->Handle(), "Use this feature with care");
   OnNotify(kTweakTreeId, [this](NMHDR& header) { return TweakNotify(header); });

@@ -141,6 +141,7 @@ class Tprefform : public Window {
   std::string proxyAddr_, proxyPort_;
   int boldLevel_ = 0;
   HIMAGELIST headingPictures_ = nullptr;
+  HIMAGELIST checkMarks_ = nullptr;  // the tweak tree's check marks (the tree keeps them)
   HBITMAP headerPicture_ = nullptr;
   ToolTips hints_;
 };

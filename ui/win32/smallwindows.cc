@@ -104,7 +104,14 @@ bool MessageWindow::Open(HWND owner, MessageKind kind, const std::string& text,
   HWND picture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_ICON, p.left, p.top,
                                  p.Width(), p.Height(), hwnd_, reinterpret_cast<HMENU>(INT_PTR(kIconId)),
                                  Instance(), nullptr);
-  SendMessageA(picture, STM_SETICON, WPARAM(LoadIconA(nullptr, icon)), 0);
+  // A warning shows the skin's warning sign where the program has one.
+  HBITMAP sign = face.picture == MessagePicture::Warning ? SkinBitmap(ScannerPicture::WarningSign) : nullptr;
+  if (sign != nullptr) {
+    SetWindowLongA(picture, GWL_STYLE, LONG((GetWindowLongA(picture, GWL_STYLE) & ~SS_TYPEMASK) | SS_BITMAP));
+    SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, LPARAM(sign));
+  } else {
+    SendMessageA(picture, STM_SETICON, WPARAM(LoadIconA(nullptr, icon)), 0);
+  }
 
   text_ = &Add<Label>();
   text_->Create(*this, kTextId, message, layout.text, Label::Left, true);

@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win32/systemlibrary.h"
 
@@ -67,6 +68,103 @@ HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 RECT ToRect(const PixelRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 COLORREF Rgb(SkinRgb value) { return COLORREF(value & 0xFFFFFF); }
+
+// ---- Skin pictures -----------------------------------------------------------
+
+namespace {
+struct PictureCache {
+  ScannerSkinPictures paths;
+  std::array<HBITMAP, kScannerPictureCount> bitmaps{};
+  std::array<bool, kScannerPictureCount> tried{};
+};
+PictureCache& Pictures() {
+  static PictureCache cache;
+  return cache;
+}
+}  // namespace
+
+void UseSkinPictures(const ScannerSkinPictures& pictures) {
+  PictureCache& cache = Pictures();
+  // Windows made before keep what they drew with: the old bitmaps stay.
+  cache.paths = pictures;
+  cache.bitmaps = {};
+  cache.tried = {};
+}
+
+HBITMAP SkinBitmap(ScannerPicture picture) {
+  PictureCache& cache = Pictures();
+  const size_t i = size_t(picture);
+  if (!cache.tried[i]) {
+    cache.tried[i] = true;
+    const std::string path = SkinPicturePath(cache.paths, picture);
+    HANDLE loaded = nullptr;
+    if (!path.empty()) loaded = LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE);
+    if (loaded == nullptr) loaded = LoadImageA(Instance(), BuiltInPictureName(picture), IMAGE_BITMAP, 0, 0, 0);
+    cache.bitmaps[i] = static_cast<HBITMAP>(loaded);
+  }
+  return cache.bitmaps[i];
+}
+
+void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& r, int edge) {
+  if (bitmap == nullptr) return;
+  BITMAP info{};
+  GetObjectA(bitmap, sizeof(info), &info);
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, bitmap);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  edge = std::max(0, std::min({edge, int(info.bmWidth) / 2 - 1, w / 2}));
+  if (edge > 0) {
+    StretchBlt(dc, r.left, r.top, edge, h, source, 0, 0, edge, info.bmHeight, SRCCOPY);
+    StretchBlt(dc, r.left + edge, r.top, w - 2 * edge, h, source, edge, 0, info.bmWidth - 2 * edge,
+               info.bmHeight, SRCCOPY);
+    StretchBlt(dc, r.right - edge, r.top, edge, h, source, info.bmWidth - edge, 0, edge, info.bmHeight,
+               SRCCOPY);
+  } else {
+    StretchBlt(dc, r.left, r.top, w, h, source, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void DrawSprite(HDC dc, HBITMAP bitmap, int x, int y) {
+  if (bitmap == nullptr) return;
+  BITMAP info{};
+  GetObjectA(bitmap, sizeof(info), &info);
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, bitmap);
+  const COLORREF key = GetPixel(source, 0, info.bmHeight - 1);
+  TransparentBlt(dc, x, y, info.bmWidth, info.bmHeight, source, 0, 0, info.bmWidth, info.bmHeight, key);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+HIMAGELIST MakeImageList(const std::vector<ScannerPicture>& pictures, int width, int height,
+                         bool masked) {
+  // A program without the built-in pictures (the monitor) keeps the system's.
+  for (ScannerPicture picture : pictures)
+    if (SkinBitmap(picture) == nullptr) return nullptr;
+  HIMAGELIST list = ImageList_Create(width, height, ILC_COLOR24 | (masked ? ILC_MASK : 0),
+                                     int(pictures.size()), 0);
+  if (list == nullptr) return nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  for (ScannerPicture picture : pictures) {
+    // Each picture in the list's size: a skin's bitmap of another size is stretched.
+    HBITMAP cell = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, cell);
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawPicture(dc, SkinBitmap(picture), all);
+    const COLORREF key = GetPixel(dc, 0, height - 1);
+    SelectObject(dc, old);
+    if (masked) ImageList_AddMasked(list, cell, key);
+    else ImageList_Add(list, cell, nullptr);
+    DeleteObject(cell);
+  }
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
 
 const Fonts& SharedFonts() {
   static const Fonts fonts{MakeFont(8, false, false), MakeFont(8, true, false),
@@ -188,7 +286,9 @@ bool Button::Create(Window& parent, int id, const std::string& caption, const Pi
 void Button::Click() { SendMessageA(hwnd_, BM_CLICK, 0, 0); }
 
 bool CheckBox::Create(Window& parent, int id, const std::string& caption, const PixelRect& r) {
-  return CreateStyled(parent, id, caption, r, BS_AUTOCHECKBOX);
+  if (!CreateStyled(parent, id, caption, r, BS_AUTOCHECKBOX)) return false;
+  parent.RegisterCheck(hwnd_);
+  return true;
 }
 
 bool CheckBox::Checked() const {
@@ -214,7 +314,7 @@ bool PictureButton::Create(Window& parent, int id, const PixelRect& r, HBITMAP n
   return true;
 }
 
-void PictureButton::SetHot(bool hot) {
+void DrawnButton::SetHot(bool hot) {
   if (hot_ == hot) return;
   hot_ = hot;
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -260,6 +360,62 @@ void PictureButton::Draw(const DRAWITEMSTRUCT& item) const {
   }
 }
 
+bool SkinButton::Create(Window& parent, int id, const std::string& caption, const PixelRect& r) {
+  if (!CreateStyled(parent, id, caption, r, BS_OWNERDRAW)) return false;
+  parent.RegisterPicture(this);
+  return true;
+}
+
+ScannerPicture SkinButton::PictureShown() const {
+  const bool pressed = (SendMessageA(hwnd_, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0;
+  return pressed ? ScannerPicture::LargeButtonPressed
+                 : hot_ && Enabled() ? ScannerPicture::LargeButtonHot : ScannerPicture::LargeButtonNormal;
+}
+
+COLORREF SkinButton::CaptionColor() const {
+  const ColorSet& colors = parent_ != nullptr ? parent_->Colors() : ColorSet(TextProgram::Scanner);
+  return Rgb(colors[ColorOf(Enabled() ? ScannerElement::ButtonCaption
+                                      : ScannerElement::ButtonCaptionDisabled)]);
+}
+
+void SkinButton::Draw(const DRAWITEMSTRUCT& item) const {
+  const RECT& r = item.rcItem;
+  const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+  const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+  const ScannerPicture picture = pressed ? ScannerPicture::LargeButtonPressed
+                                 : hot_ && !disabled ? ScannerPicture::LargeButtonHot
+                                                     : ScannerPicture::LargeButtonNormal;
+  HBITMAP bitmap = SkinBitmap(picture);
+  if (bitmap == nullptr) bitmap = SkinBitmap(ScannerPicture::LargeButtonNormal);
+  if (bitmap != nullptr) {
+    DrawPicture(item.hDC, bitmap, r, 8);
+  } else {
+    FillRect(item.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(item.hDC, &r, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  }
+  RECT text = r;
+  if (pressed) OffsetRect(&text, 1, 1);
+  if (glyph_ != nullptr) {
+    BITMAP info{};
+    GetObjectA(glyph_, sizeof(info), &info);
+    DrawSprite(item.hDC, glyph_, text.left + 10, text.top + (r.bottom - r.top - info.bmHeight) / 2);
+    text.left += 10 + info.bmWidth;
+  }
+  SetBkMode(item.hDC, TRANSPARENT);
+  ::SetTextColor(item.hDC, CaptionColor());
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(hwnd_, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = SelectObject(item.hDC, font != nullptr ? font : SharedFonts().normal);
+  const std::string caption = Text();
+  DrawTextA(item.hDC, caption.c_str(), int(caption.size()), &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(item.hDC, oldFont);
+  if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+    RECT focus = r;
+    InflateRect(&focus, -4, -4);
+    DrawFocusRect(item.hDC, &focus);
+  }
+}
+
 // ---- List view ---------------------------------------------------------------
 
 bool ListView::Create(Window& parent, int id, const PixelRect& r, CellText cellText) {
@@ -276,8 +432,73 @@ bool ListView::Create(Window& parent, int id, const PixelRect& r, CellText cellT
   SendMessageA(hwnd_, LVM_SETTEXTCOLOR, 0, Rgb(parent.Colors()[SkinColor::ListItemFont]));
   selectionText_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelectionText)]);
   selectionBack_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListSelection)]);
+  oddColumn_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListOddColumn)]);
+  evenColumn_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListEvenColumn)]);
+  headerBack_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListHeader)]);
+  headerText_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListHeaderText)]);
+  border_ = Rgb(parent.Colors()[ColorOf(ScannerElement::ListBorder)]);
+  // The header tells only the list how to draw it: the list is subclassed
+  // to paint it in the skin's header colours.
+  SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  listProcedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListView::Subclass)));
   parent.RegisterList(this);
   return true;
+}
+
+LRESULT CALLBACK ListView::Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<ListView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NOTIFY) {
+    auto& header = *reinterpret_cast<NMHDR*>(lParam);
+    if (header.code == NM_CUSTOMDRAW && header.hwndFrom == ListView_GetHeader(hwnd))
+      return self->HeaderDraw(reinterpret_cast<NMCUSTOMDRAW&>(header));
+  }
+  const WNDPROC previous = self->listProcedure_;
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+  }
+  return CallWindowProcA(previous, hwnd, message, wParam, lParam);
+}
+
+LRESULT ListView::HeaderDraw(NMCUSTOMDRAW& draw) const {
+  if (draw.dwDrawStage == CDDS_PREPAINT) {
+    HBRUSH back = CreateSolidBrush(headerBack_);
+    FillRect(draw.hdc, &draw.rc, back);
+    DeleteObject(back);
+    return CDRF_NOTIFYITEMDRAW;
+  }
+  if (draw.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+  RECT r = draw.rc;
+  HBRUSH back = CreateSolidBrush(headerBack_);
+  FillRect(draw.hdc, &r, back);
+  DeleteObject(back);
+  HBRUSH line = CreateSolidBrush(border_);
+  RECT right{r.right - 1, r.top + 2, r.right, r.bottom - 2};
+  FillRect(draw.hdc, &right, line);
+  RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
+  FillRect(draw.hdc, &bottom, line);
+  DeleteObject(line);
+  char text[260] = "";
+  HDITEMA item{};
+  item.mask = HDI_TEXT | HDI_FORMAT;
+  item.pszText = text;
+  item.cchTextMax = sizeof(text);
+  SendMessageA(draw.hdr.hwndFrom, HDM_GETITEMA, draw.dwItemSpec, LPARAM(&item));
+  if ((draw.uItemState & CDIS_SELECTED) != 0) OffsetRect(&r, 1, 1);
+  r.left += 6;
+  r.right -= 4;
+  SetBkMode(draw.hdc, TRANSPARENT);
+  ::SetTextColor(draw.hdc, headerText_);
+  HGDIOBJ old = SelectObject(draw.hdc, SharedFonts().normal);
+  // The column's own alignment.
+  const UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER  ? DT_CENTER
+                     : (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
+                                                                 : DT_LEFT;
+  DrawTextA(draw.hdc, text, -1, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SelectObject(draw.hdc, old);
+  return CDRF_SKIPDEFAULT;
 }
 
 void ListView::AddColumn(const std::string& caption, int width) {
@@ -337,6 +558,20 @@ void ListView::SetHandlers(Handlers handlers) {
   if (handlers_.hint) extended |= LVS_EX_INFOTIP;
   SendMessageA(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT,
                extended);
+  if (handlers_.hint && parent_ != nullptr) {
+    // The hover hints in the skin's hint colour.
+    HWND tips = reinterpret_cast<HWND>(SendMessageA(hwnd_, LVM_GETTOOLTIPS, 0, 0));
+    if (tips != nullptr) {
+      SendMessageA(tips, TTM_SETTIPBKCOLOR, WPARAM(Rgb(parent_->Colors()[ColorOf(ScannerElement::HintBackground)])), 0);
+      SendMessageA(tips, TTM_SETTIPTEXTCOLOR, WPARAM(Rgb(parent_->Colors()[ColorOf(ScannerElement::ListText)])), 0);
+    }
+  }
+  if (handlers_.checked) {
+    // The check marks are the skin's check box pictures; the list owns them.
+    if (checkMarks_ == nullptr)
+      checkMarks_ = MakeImageList({ListCheckPicture(false), ListCheckPicture(true)}, 13, 13, false);
+    if (checkMarks_ != nullptr) SendMessageA(hwnd_, LVM_SETIMAGELIST, LVSIL_STATE, LPARAM(checkMarks_));
+  }
 }
 
 void ListView::SetImages(HIMAGELIST images) {
@@ -428,30 +663,32 @@ bool ListView::OnNotify(NMHDR& header, LRESULT& result) {
       return true;
     }
     case NM_CUSTOMDRAW: {
-      if (!handlers_.bold && !handlers_.textColor) return false;
       auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
-      if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) {
+      const DWORD stage = draw.nmcd.dwDrawStage;
+      if (stage == CDDS_PREPAINT) {
         result = CDRF_NOTIFYITEMDRAW;
-      } else if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+      } else if (stage == CDDS_ITEMPREPAINT || stage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+        // Each cell: bold rows in the bold font, a selected row in the
+        // skin's selection colours (not the system's), the columns
+        // alternately in the skin's two list backgrounds.
         const int row = int(draw.nmcd.dwItemSpec);
-        if (handlers_.bold && handlers_.bold(row)) {
-          SelectObject(draw.nmcd.hdc, SharedFonts().bold);
-          result = CDRF_NEWFONT;
-        }
-        // A selected row is drawn in the skin's selection colours, not the system's.
+        const bool bold = handlers_.bold && handlers_.bold(row);
+        if (bold) SelectObject(draw.nmcd.hdc, SharedFonts().bold);
+        else if (stage != CDDS_ITEMPREPAINT) SelectObject(draw.nmcd.hdc, SharedFonts().normal);
+        const int column = stage == CDDS_ITEMPREPAINT ? 0 : draw.iSubItem;
         const bool selected =
             (SendMessageA(hwnd_, LVM_GETITEMSTATE, WPARAM(row), LVIS_SELECTED) & LVIS_SELECTED) != 0;
         if (selected) {
           draw.nmcd.uItemState &= ~UINT(CDIS_SELECTED | CDIS_FOCUS);
           draw.clrText = selectionText_;
           draw.clrTextBk = selectionBack_;
-          result = CDRF_NEWFONT;
+        } else {
+          draw.clrTextBk = ColumnBack(column);
         }
+        // A row with a colour of its own (the process watch's marked rows).
         const COLORREF own = handlers_.textColor ? handlers_.textColor(row, selected) : CLR_DEFAULT;
-        if (own != CLR_DEFAULT) {
-          draw.clrText = own;
-          result = CDRF_NEWFONT;
-        }
+        if (own != CLR_DEFAULT) draw.clrText = own;
+        result = CDRF_NEWFONT | (stage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYSUBITEMDRAW : 0);
       }
       return true;
     }
@@ -603,6 +840,29 @@ void TrackBar::SetPosition(int position) { SendMessageA(hwnd_, TBM_SETPOS, TRUE,
 
 int TrackBar::Position() const { return int(SendMessageA(hwnd_, TBM_GETPOS, 0, 0)); }
 
+void TrackBar::SetThumbPicture(HBITMAP picture) {
+  thumb_ = picture;
+  if (picture == nullptr) return;
+  BITMAP info{};
+  GetObjectA(picture, sizeof(info), &info);
+  SetWindowLongA(hwnd_, GWL_STYLE, LONG(GetWindowLongA(hwnd_, GWL_STYLE) | TBS_FIXEDLENGTH));
+  SendMessageA(hwnd_, TBM_SETTHUMBLENGTH, WPARAM(info.bmHeight), 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+LRESULT TrackBar::CustomDraw(NMHDR& header) const {
+  if (header.code != NM_CUSTOMDRAW || thumb_ == nullptr) return CDRF_DODEFAULT;
+  auto& draw = reinterpret_cast<NMCUSTOMDRAW&>(header);
+  if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.dwDrawStage != CDDS_ITEMPREPAINT || draw.dwItemSpec != TBCD_THUMB) return CDRF_DODEFAULT;
+  BITMAP info{};
+  GetObjectA(thumb_, sizeof(info), &info);
+  const RECT& r = draw.rc;
+  DrawSprite(draw.hdc, thumb_, r.left + (r.right - r.left - info.bmWidth) / 2,
+             r.top + (r.bottom - r.top - info.bmHeight) / 2);
+  return CDRF_SKIPDEFAULT;
+}
+
 // ---- Tool tips ---------------------------------------------------------------
 
 ToolTips::~ToolTips() {
@@ -630,6 +890,12 @@ TOOLINFOA ToolFor(HWND owner, HWND control) {
   return tool;
 }
 }  // namespace
+
+void ToolTips::SetColors(COLORREF back, COLORREF text) {
+  if (hwnd_ == nullptr) return;
+  SendMessageA(hwnd_, TTM_SETTIPBKCOLOR, WPARAM(back), 0);
+  SendMessageA(hwnd_, TTM_SETTIPTEXTCOLOR, WPARAM(text), 0);
+}
 
 void ToolTips::Add(HWND control, const std::string& text) {
   if (hwnd_ == nullptr || text.empty()) return;
@@ -762,6 +1028,7 @@ Window::Window() : background_(Rgb(colors_[SkinColor::Windowback])) {}
 Window::~Window() {
   Destroy();
   if (backgroundBrush_ != nullptr) DeleteObject(backgroundBrush_);
+  if (tileBrush_ != nullptr) DeleteObject(tileBrush_);
   for (auto& entry : brushes_) DeleteObject(entry.second);
 }
 
@@ -813,6 +1080,37 @@ void Window::SetBackground(COLORREF color) {
 }
 
 void Window::SetControlColor(HWND control, COLORREF text) { controlColors_[control] = text; }
+
+void Window::SetLinkColors(Label& link, COLORREF normal, COLORREF hot) {
+  links_[link.Handle()] = Link{normal, hot, false};
+  link.SetTextColor(normal);
+}
+
+bool Window::LinkHot(const Label& link) const {
+  auto found = links_.find(link.Handle());
+  return found != links_.end() && found->second.isHot;
+}
+
+void Window::SetBackPicture(COLORREF back, HBITMAP tile) {
+  tiledBack_ = back;
+  tile_ = tile;
+  if (tileBrush_ != nullptr) DeleteObject(tileBrush_);
+  tileBrush_ = tile != nullptr ? CreatePatternBrush(tile) : nullptr;
+  if (hwnd_ != nullptr) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Window::PaintTiled(HDC dc, const RECT& r) {
+  if (tileBrush_ == nullptr) {
+    HBRUSH brush = CreateSolidBrush(tiledBack_);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    return;
+  }
+  POINT old{};
+  SetBrushOrgEx(dc, 0, 0, &old);
+  FillRect(dc, &r, tileBrush_);
+  SetBrushOrgEx(dc, old.x, old.y, nullptr);
+}
 
 void Window::SetControlColors(HWND control, COLORREF text, COLORREF back) {
   controlColors_[control] = text;
@@ -874,6 +1172,14 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
                                                      : Rgb(colors_[SkinColor::Fontregular]));
       SetBkMode(dc, TRANSPARENT);
       auto back = controlBacks_.find(control);
+      if (back != controlBacks_.end() && tileBrush_ != nullptr && back->second == tiledBack_) {
+        // The tiles continue under the control: its corner in the window's
+        // coordinates is the brush's origin.
+        POINT corner{0, 0};
+        MapWindowPoints(control, hwnd_, &corner, 1);
+        SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
+        return reinterpret_cast<LRESULT>(tileBrush_);
+      }
       if (back != controlBacks_.end()) {
         HBRUSH& brush = brushes_[back->second];
         if (brush == nullptr) brush = CreateSolidBrush(back->second);
@@ -895,6 +1201,8 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NOTIFY: {
       NMHDR& header = *reinterpret_cast<NMHDR*>(lParam);
+      if (header.code == NM_CUSTOMDRAW && checks_.count(header.hwndFrom) != 0)
+        return DrawCheck(reinterpret_cast<NMCUSTOMDRAW&>(header));
       auto list = lists_.find(int(header.idFrom));
       if (list != lists_.end()) {
         LRESULT result = 0;
@@ -902,6 +1210,23 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       auto found = notifies_.find(int(header.idFrom));
       if (found != notifies_.end()) return found->second(header);
+      break;
+    }
+    case WM_SETCURSOR: {
+      // The drawn button and the link under the cursor turn hot, every other one not.
+      const HWND under = reinterpret_cast<HWND>(wParam);
+      for (auto& entry : pictures_) entry.second->SetHot(entry.second->Handle() == under);
+      for (auto& entry : links_) {
+        const bool hot = entry.first == under && IsWindowEnabled(under);
+        if (entry.second.isHot == hot) continue;
+        entry.second.isHot = hot;
+        controlColors_[entry.first] = hot ? entry.second.hot : entry.second.normal;
+        InvalidateRect(entry.first, nullptr, TRUE);
+      }
+      if (links_.count(under) != 0 && IsWindowEnabled(under)) {
+        SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+        return TRUE;
+      }
       break;
     }
     case WM_MEASUREITEM: {
@@ -923,6 +1248,48 @@ LRESULT Window::Route(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
   }
   return Default(message, wParam, lParam);
+}
+
+ScannerPicture Window::CheckPicture(bool checked, bool enabled) {
+  // A disabled box keeps showing its state: the dark mark when checked.
+  if (!enabled) return checked ? ScannerPicture::CheckMark : ScannerPicture::CheckBoxDeactivated;
+  return ListCheckPicture(checked);
+}
+
+LRESULT Window::DrawCheck(NMCUSTOMDRAW& draw) {
+  if (draw.dwDrawStage != CDDS_PREPAINT) return CDRF_DODEFAULT;
+  HWND box = draw.hdr.hwndFrom;
+  const bool checked = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+  HBITMAP picture = SkinBitmap(CheckPicture(checked, IsWindowEnabled(box) != FALSE));
+  if (picture == nullptr) return CDRF_DODEFAULT;  // a program without the pictures
+  HDC dc = draw.hdc;
+  RECT r{};
+  GetClientRect(box, &r);
+  // The background and the caption's colour as the box would have them.
+  HBRUSH back = reinterpret_cast<HBRUSH>(Route(WM_CTLCOLORBTN, WPARAM(dc), LPARAM(box)));
+  if (back != nullptr) FillRect(dc, &r, back);
+  BITMAP info{};
+  GetObjectA(picture, sizeof(info), &info);
+  const int top = r.top + (r.bottom - r.top - info.bmHeight) / 2;
+  DrawPicture(dc, picture, RECT{r.left, top, r.left + info.bmWidth, top + info.bmHeight});
+  HFONT font = reinterpret_cast<HFONT>(SendMessageA(box, WM_GETFONT, 0, 0));
+  HGDIOBJ oldFont = SelectObject(dc, font != nullptr ? font : SharedFonts().normal);
+  char caption[512] = "";
+  GetWindowTextA(box, caption, sizeof(caption));
+  RECT text{r.left + info.bmWidth + 4, r.top, r.right, r.bottom};
+  DrawTextA(dc, caption, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (GetFocus() == box && (SendMessageA(box, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0) {
+    RECT extent = text;
+    DrawTextA(dc, caption, -1, &extent, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    const int height = extent.bottom - extent.top;
+    extent.top = r.top + (r.bottom - r.top - height) / 2 - 1;
+    extent.bottom = extent.top + height + 2;
+    extent.left -= 1;
+    extent.right += 1;
+    DrawFocusRect(dc, &extent);
+  }
+  SelectObject(dc, oldFont);
+  return CDRF_SKIPDEFAULT;
 }
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ HINSTANCE Instance();
 void SetWindowExceptionHandler(std::function<void()> handler);
 RECT ToRect(const PixelRect& r);
 COLORREF Rgb(SkinRgb value);  // skin colours are stored as COLORREF already
+
+// The skin's pictures: set once at start-up, before the windows are made.
+// Each picture is the skin's bitmap when the skin holds it, else the
+// built-in one; a picture once loaded stays for the whole run.
+void UseSkinPictures(const ScannerSkinPictures& pictures);
+// The picture; null when neither the skin's file nor the resource loads.
+HBITMAP SkinBitmap(ScannerPicture picture);
+// Draws `bitmap` into `r`: its `edge` columns at the left and at the right
+// keep their width, the middle stretches (0: the whole picture stretches).
+void DrawPicture(HDC dc, HBITMAP bitmap, const RECT& r, int edge = 0);
+// Draws `bitmap` in its own size at `x`, `y`, leaving out the colour of its
+// bottom left pixel (the picture's background).
+void DrawSprite(HDC dc, HBITMAP bitmap, int x, int y);
+// An image list of `pictures` in their order, each `width` × `height`;
+// `masked`: the colour of each picture's bottom left pixel is left out.
+HIMAGELIST MakeImageList(const std::vector<ScannerPicture>& pictures, int width, int height,
+                         bool masked);
 
 // The fonts every window of the program shares.
 struct Fonts {
@@ -104,6 +122,7 @@ class Button : public Control {
 
 class CheckBox : public Button {
  public:
+  // Drawn with the skin's check box pictures.
   bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r);
   bool Checked() const;
   void SetChecked(bool checked);
@@ -116,21 +135,49 @@ class RadioButton : public CheckBox {
               bool firstOfGroup);
 };
 
-// A button the window paints: a picture (a bitmap resource or a drawn
-// fallback) with a hover state, for the menu pictures.
-class PictureButton : public Button {
+// A button the window paints itself, with a mouse-over state: the window
+// marks the button under the cursor hot.
+class DrawnButton : public Button {
+ public:
+  virtual void Draw(const DRAWITEMSTRUCT& item) const = 0;
+  void SetHot(bool hot);
+  bool Hot() const { return hot_; }
+
+ protected:
+  bool hot_ = false;
+};
+
+// A picture (a bitmap resource or a drawn fallback), for the menu pictures
+// and the help buttons.
+class PictureButton : public DrawnButton {
  public:
   // `bitmaps`: normal, mouse over, pressed; a null entry falls back to the
   // normal picture, all null to a plain framed square.
   bool Create(Window& parent, int id, const PixelRect& r, HBITMAP normal, HBITMAP hot,
               HBITMAP pressed);
-  void Draw(const DRAWITEMSTRUCT& item) const;
-  void SetHot(bool hot);
-  bool Hot() const { return hot_; }
+  void Draw(const DRAWITEMSTRUCT& item) const override;
+  // The picture shown: 0 normal, 1 mouse over, 2 pressed.
+  HBITMAP Picture(int state) const { return pictures_[state]; }
 
  private:
   HBITMAP pictures_[3] = {nullptr, nullptr, nullptr};
-  bool hot_ = false;
+};
+
+// A large button: the skin's large button pictures (normal, mouse over,
+// pressed) behind its caption, which is drawn in the button caption colour,
+// or the disabled one; optionally a glyph left of the caption.
+class SkinButton : public DrawnButton {
+ public:
+  bool Create(Window& parent, int id, const std::string& caption, const PixelRect& r);
+  void SetGlyph(HBITMAP glyph) { glyph_ = glyph; }
+  void Draw(const DRAWITEMSTRUCT& item) const override;
+  // The picture the button shows now (for tests): normal, hot or pressed.
+  ScannerPicture PictureShown() const;
+  // The caption's colour now.
+  COLORREF CaptionColor() const;
+
+ private:
+  HBITMAP glyph_ = nullptr;
 };
 
 // A report-style list that holds no rows: the row count is set, and each
@@ -176,6 +223,9 @@ class ListView : public Control {
   std::string ColumnCaption(int column) const;
   // The focused row, -1 when none has the focus.
   int FocusedRow() const;
+  // The background colour of `column` (the skin's alternating columns).
+  COLORREF ColumnBack(int column) const { return column % 2 == 0 ? oddColumn_ : evenColumn_; }
+  COLORREF HeaderBack() const { return headerBack_; }
   // Answers the list's notifications; false for those it leaves to the owner.
   bool OnNotify(NMHDR& header, LRESULT& result);
 
@@ -184,6 +234,14 @@ class ListView : public Control {
   Handlers handlers_;
   std::string buffer_;
   COLORREF selectionText_ = 0, selectionBack_ = 0;
+  // The columns' backgrounds (first, third … and second, fourth …) and the
+  // header's colours.
+  COLORREF oddColumn_ = 0, evenColumn_ = 0, headerBack_ = 0, headerText_ = 0, border_ = 0;
+  HIMAGELIST checkMarks_ = nullptr;
+  WNDPROC listProcedure_ = nullptr;
+  static LRESULT CALLBACK Subclass(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HeaderDraw(NMCUSTOMDRAW& draw) const;
+  friend class Window;
 };
 
 class TreeView : public Control {
@@ -227,6 +285,13 @@ class TrackBar : public Control {
   bool Create(Window& parent, int id, const PixelRect& r, int minimum, int maximum);
   void SetPosition(int position);
   int Position() const;
+  // The thumb drawn as `picture` (its bottom left pixel's colour left out);
+  // the owner hands the bar's NM_CUSTOMDRAW to CustomDraw.
+  void SetThumbPicture(HBITMAP picture);
+  LRESULT CustomDraw(NMHDR& header) const;
+
+ private:
+  HBITMAP thumb_ = nullptr;
 };
 
 // The hints shown when the cursor rests on a control.
@@ -238,6 +303,8 @@ class ToolTips {
   ToolTips& operator=(const ToolTips&) = delete;
   bool Create(HWND owner);
   HWND Handle() const { return hwnd_; }
+  // The hints' background and text colours.
+  void SetColors(COLORREF back, COLORREF text);
   // Shows `text` (plain, '&' as itself) over `control`; an empty text adds nothing.
   void Add(HWND control, const std::string& text);
   // Shows `text` over `control` in place of the hint it had; an empty text
@@ -342,7 +409,19 @@ class Window {
 
   // The list views and picture buttons whose messages the window answers.
   void RegisterList(ListView* list) { lists_[list->Id()] = list; }
-  void RegisterPicture(PictureButton* picture) { pictures_[picture->Id()] = picture; }
+  void RegisterPicture(DrawnButton* picture) { pictures_[picture->Id()] = picture; }
+  // A check box drawn with the skin's check box pictures where the system
+  // lets its owner draw it (custom draw of comctl32 6).
+  void RegisterCheck(HWND box) { checks_.insert(box); }
+  // The picture a check box shows: checked, unchecked or deactivated.
+  static ScannerPicture CheckPicture(bool checked, bool enabled);
+  // A link label: drawn in `normal`, in `hot` while the cursor is over it.
+  void SetLinkColors(Label& link, COLORREF normal, COLORREF hot);
+  bool LinkHot(const Label& link) const;
+  // Controls painted over `back` take `tile` as their background instead,
+  // laid from the window's top left corner; PaintTiled fills with it.
+  void SetBackPicture(COLORREF back, HBITMAP tile);
+  void PaintTiled(HDC dc, const RECT& r);
 
  protected:
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -361,7 +440,17 @@ class Window {
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<int, PixelRect> planned_;
   std::map<int, ListView*> lists_;
-  std::map<int, PictureButton*> pictures_;
+  std::map<int, DrawnButton*> pictures_;
+  struct Link {
+    COLORREF normal, hot;
+    bool isHot;
+  };
+  std::map<HWND, Link> links_;
+  std::set<HWND> checks_;
+  LRESULT DrawCheck(NMCUSTOMDRAW& draw);
+  COLORREF tiledBack_ = 0;
+  HBITMAP tile_ = nullptr;
+  HBRUSH tileBrush_ = nullptr;
   std::map<HWND, COLORREF> controlColors_;
   std::map<HWND, COLORREF> controlBacks_;
   std::map<COLORREF, HBRUSH> brushes_;
