@@ -12,7 +12,7 @@
 
 #include "monitor/events.h"
 #include "monitor/win32/monitorwindow.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

@@ -21,7 +21,7 @@
 #include "monitor/win32/alarmwindow.h"
 #include "monitor/win32/monitorwindow.h"
 #include "platform/filesystem.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace {
 

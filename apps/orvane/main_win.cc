@@ -20,7 +20,7 @@
 #include "report/exceptionlog.h"
 #include "scanner/scanner.h"
 #include "ui/host/windowhost.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv {
 namespace {

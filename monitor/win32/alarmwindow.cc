@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

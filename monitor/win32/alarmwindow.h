@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "monitor/alarm.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

@@ -39,8 +39,8 @@
 #include "platform/threads.h"
 #include "ui/model/language.h"
 #include "ui/model/skin.h"
-#include "ui/win32/listpages.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/filedialogs.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

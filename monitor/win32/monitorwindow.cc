@@ -7,7 +7,7 @@
 #include "base/text.h"
 #include "monitor/windowtexts.h"
 #include "monitor/menus.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

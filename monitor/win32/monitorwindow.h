@@ -18,7 +18,7 @@
 #include "monitor/events.h"
 #include "monitor/eventview.h"
 #include "monitor/monitorlayout.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

@@ -18,9 +18,9 @@
 #include "ui/model/smallwindows.h"
 #include "ui/model/statuspage.h"
 #include "ui/model/wizard.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 #include "ui/model/objectviews.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

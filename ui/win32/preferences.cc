@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "ui/model/language.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

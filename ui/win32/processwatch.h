@@ -16,7 +16,7 @@
 #include "core/texttable.h"
 #include "ui/model/processwatch.h"
 #include "ui/model/skin.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/model/smallwindows.h"
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 namespace orv::win {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ui/model/skin.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

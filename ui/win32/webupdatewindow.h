@@ -13,7 +13,7 @@
 #include "extend/webupdate.h"
 #include "extend/webupdateview.h"
 #include "ui/model/skin.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

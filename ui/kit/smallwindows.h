@@ -11,7 +11,7 @@
 #include "core/texttable.h"
 #include "ui/model/hintwindow.h"
 #include "ui/model/smallwindows.h"
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 namespace orv::win {
 

@@ -1,4 +1,4 @@
-#include "ui/win32/window.h"
+#include "ui/kit/window.h"
 
 #include <richedit.h>
 #include <windowsx.h>

@@ -1,4 +1,4 @@
-#include "ui/win32/smallwindows.h"
+#include "ui/kit/smallwindows.h"
 
 #include <algorithm>
 
