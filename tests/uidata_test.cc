@@ -54,8 +54,8 @@ TEST(ShippedLanguageTest, GermanFileTranslatesTheMainWindow) {
 }
 
 // The windows a language switch re-captions at once (the preferences with
-// its tweak tree, the web update window and the lines of its run) have a
-// German text for each caption.
+// its tweak tree, the web update window and the lines of its run, the
+// process watch window) have a German text for each caption.
 TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindow) {
   IniFile file;
   file.Parse(ReadDataFile("lang/German.ini"));
@@ -66,7 +66,9 @@ TEST(ShippedLanguageTest, GermanFileTranslatesThePreferencesAndTheWebUpdateWindo
                  {TextSection::Core, 1290, 1300},
                  {TextSection::TweakOptions, 100, 139},
                  {TextSection::InternalEvents, 100, 115},
-                 {TextSection::Additional, 100, 100}};
+                 {TextSection::Additional, 100, 100},
+                 {TextSection::ProcessWatch, 100, 107},
+                 {TextSection::ProcessWatch, 123, 130}};
   for (const auto& range : kRanges)
     for (int id = range.first; id <= range.last; ++id)
       EXPECT_FALSE(file.ReadString(TextSectionName(range.section), std::to_string(id), "").empty())
