@@ -1,7 +1,5 @@
 #include "ui/kit/label.h"
 
-#include "ui/kit/window.h"
-
 namespace orv::win {
 
 bool Label::Create(Window& parent, int id, const std::string& text, const PixelRect& r,

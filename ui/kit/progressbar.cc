@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "ui/kit/window.h"
-
 namespace orv::win {
 
 bool ProgressBar::Create(Window& parent, int id, const PixelRect& r) {

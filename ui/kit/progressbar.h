@@ -1,4 +1,4 @@
-// A progress bar in the skin's colours.
+// A progress bar whose bar and background colours can be set.
 #pragma once
 
 #include "ui/kit/control.h"

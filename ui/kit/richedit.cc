@@ -2,8 +2,6 @@
 
 #include <richedit.h>
 
-#include "ui/kit/window.h"
-
 namespace orv::win {
 
 bool RichEdit::Create(Window& parent, int id, const PixelRect& r) {

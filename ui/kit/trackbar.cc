@@ -1,7 +1,6 @@
 #include "ui/kit/trackbar.h"
 
 #include "ui/kit/skinpictures.h"
-#include "ui/kit/window.h"
 
 namespace orv::win {
 

@@ -1,7 +1,5 @@
 #include "ui/kit/treeview.h"
 
-#include "ui/kit/window.h"
-
 namespace orv::win {
 
 bool TreeView::Create(Window& parent, int id, const PixelRect& r, bool checkBoxes) {
