@@ -45,7 +45,7 @@ std::string ScratchFolder(const std::string& name) {
 
 // The main window's program side: the plug-ins page from a real catalog,
 // its runs and the extensions' runs with a result object of its own.
-class PluginActions : public CoreActions {
+class PluginActions : public CoreActions, public ListPageActions {
  public:
   PluginActions(const PluginCatalog& catalog, std::string folder)
       : catalog_(catalog), page_(catalog), folder_(std::move(folder)) {
@@ -120,7 +120,7 @@ TEST(PluginWindowTest, PageRowsMarksRunsAndExtensionsMenu) {
   TextTable texts;
   ScannerSkin skin;
   PluginActions actions(catalog, folder);
-  TORVCore core(texts, skin, actions);
+  TORVCore core(texts, skin, actions, actions);
   actions.core = &core;
   ASSERT_TRUE(core.Create(760, 540));
   std::vector<TORVCore::ExtensionEntry> entries;

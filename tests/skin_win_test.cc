@@ -97,7 +97,7 @@ class Canvas {
   HGDIOBJ old_;
 };
 
-class SkinActions : public CoreActions {
+class SkinActions : public CoreActions, public ListPageActions {
  public:
   void StartScan(int) override {}
   void AbortScan() override {}
@@ -125,7 +125,7 @@ class SkinnedMainWindowTest : public ::testing::Test {
     WriteBitmap(folder_ + "glyph4.bmp", 16, 16, kBlue, RGB(255, 255, 255));
     WriteBitmap(folder_ + "checkbox1.bmp", 13, 13, kPurple, kPurple);
     skin_ = LoadScannerSkin(MachineFileSystem(), folder_ + "red.ini");
-    core_ = std::make_unique<TORVCore>(texts_, skin_, actions_);
+    core_ = std::make_unique<TORVCore>(texts_, skin_, actions_, actions_);
     ASSERT_TRUE(core_->Create(760, 540));
     ShowWindow(core_->Handle(), SW_SHOW);
     ProcessEvents();

@@ -27,7 +27,7 @@ void Pump() {
 
 // The main window's list callbacks answered by the list pages, as the
 // scanner's window host answers them.
-class PagesActions : public CoreActions {
+class PagesActions : public CoreActions, public ListPageActions {
  public:
   explicit PagesActions(ListPages& pages) : pages_(pages) {}
   void StartScan(int) override {}
@@ -76,7 +76,7 @@ class ViewsTest : public ::testing::Test {
     hooks.message = [this](MessageKind, const std::string& text) { messages_.push_back(text); };
     pages_ = std::make_unique<ListPages>(texts_, skin_.colors, std::move(hooks));
     actions_ = std::make_unique<PagesActions>(*pages_);
-    core_ = std::make_unique<TORVCore>(texts_, skin_, *actions_);
+    core_ = std::make_unique<TORVCore>(texts_, skin_, *actions_, *actions_);
     ASSERT_TRUE(core_->Create(760, 540));
     pages_->SetOwner(core_->Handle());
     ShowWindow(core_->Handle(), SW_SHOW);

@@ -77,7 +77,7 @@ bool PumpUntil(Done done, int milliseconds = 5000) {
   return true;
 }
 
-class FakeActions : public CoreActions {
+class FakeActions : public CoreActions, public ListPageActions {
  public:
   std::vector<int> scans;
   int aborts = 0, manuals = 0, monitorCommand = -1, abouts = 0;
@@ -128,7 +128,7 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(InitControls());
-    core_ = std::make_unique<TORVCore>(texts_, skin_, actions_);
+    core_ = std::make_unique<TORVCore>(texts_, skin_, actions_, actions_);
     ASSERT_TRUE(core_->Create(760, 540));
     CoreState state;
     state.referenceNumber = "4217";

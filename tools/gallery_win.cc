@@ -69,7 +69,7 @@ ScanFigures MidScanFigures() {
   return figures;
 }
 
-class DemoActions : public CoreActions {
+class DemoActions : public CoreActions, public ListPageActions {
  public:
   TORVCore* core = nullptr;
   bool animate = true;
@@ -282,7 +282,7 @@ int main(int argc, char** argv) {
   pages.BuildResults(results, kDemoFamilies, false);
   pages.BuildIgnoreList(ignore, kDemoFamilies);
   pages.FillQuarantine(DemoQuarantine());
-  TORVCore core(texts, skin, actions);
+  TORVCore core(texts, skin, actions, actions);
   actions.core = &core;
   core.EndProgramOnClose(true);
   if (!core.Create(760, 540)) return 2;

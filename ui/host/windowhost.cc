@@ -126,8 +126,108 @@ class WindowHost::PreferencesLink : public PrefActions {
   WindowHost& host_;
 };
 
+// What the process watch window asks of the program: the examination
+// against the reference objects identified by content with its progress
+// window, the alert sound, the extensions on a file, the manual and help.
+class WindowHost::ProcessWatchLink : public ProcessWatchActions {
+ public:
+  explicit ProcessWatchLink(WindowHost& host) : host_(host) {}
+
+  bool IsKnownTarget(const std::string& path) override {
+    TACFindinfile files(MachineFileSystem(), MachineSystem(), [] { win::ProcessEvents(); }, [] { return false; });
+    return IsContentTarget(files, host_.scanner_->lists().contents, path);
+  }
+  bool Ask(const std::string& question) override {
+    return ShowMessageWindow(Owner(), MessageKind::Question, question, host_.scanner_->texts(),
+                             host_.skin_.colors) == MessageResult::Ok;
+  }
+  bool PlayAlertSound() override {
+    const Settings& s = host_.scanner_->settings();
+    if (!s.options.Tweak(kTweakAlertSound) || s.waveFile.empty() || !host_.fs_.FileExists(s.waveFile)) return false;
+    return PlaySoundA(s.waveFile.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
+  }
+  void RunExtension(int tag, const std::string& path) override {
+    // A record of type File for the path, only for this run.
+    const tbot record = FileObjectOf(path);
+    (void)orv::RunExtension(host_.plugins_, tag, MachineLibraryLoader(), &record);
+  }
+  void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
+  void ShowProperties(const std::string& path) override {
+    SHELLEXECUTEINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_INVOKEIDLIST;
+    info.hwnd = Owner();
+    info.lpVerb = "properties";
+    info.lpFile = path.c_str();
+    info.nShow = SW_SHOW;
+    (void)ShellExecuteExA(&info);
+  }
+  void OpenFolder(const std::string& path) override {
+    ShellExecuteA(host_.MainWindow(), "explore", FolderOfPath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void OpenManual() override { host_.OpenManual(); }
+  bool ProgressSuppressed() override { return host_.scanner_->settings().options.Tweak(kTweakNoProgressBar); }
+  void OpenProgress(int parts, const std::string& header) override {
+    host_.ProgressOpen(parts, true);
+    host_.ProgressCaption(header);
+  }
+  void StepProgress() override { host_.ProgressStep(); }
+  void CloseProgress() override { host_.ProgressClose(); }
+  void ShowWarning(const std::string& text) override { host_.ShowMessage(MessageKind::Warning, text); }
+
+ private:
+  // The process watch window once it is open, else the main window.
+  HWND Owner() const { return host_.processWatch_ ? host_.processWatch_->Handle() : host_.MainWindow(); }
+
+  WindowHost& host_;
+};
+
+// What the web update window asks of the program: the run with the
+// scanner's settings and the window's fields, the initialization-details
+// box, the proxy settings kept on closing.
+class WindowHost::WebUpdateLink : public WebUpdateActions {
+ public:
+  explicit WebUpdateLink(WindowHost& host) : host_(host) {}
+
+  WebUpdateRun Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
+                   WebUpdateLog& log) override {
+    Scanner& scanner = *host_.scanner_;
+    scanner.ApplySettings(WithFields(scanner.settings(), fields));
+    const WebUpdateRun run = scanner.WebUpdate(silent, MachineHttpClient(), observer, host_, log);
+    // The status page tells of a newer reference file the run left on the server.
+    host_.newerReferenceOnServer_ = run.newerAvailable && !run.installed;
+    return run;
+  }
+  StatusSink& InfoBox() override { return host_; }
+  std::string Now() override { return WindowHost::Now(); }
+  std::string ReferenceNumber() override { return host_.scanner_->lists().referenceNumber; }
+  void ShowHelp(const std::string& topic) override { host_.ShowHelp(topic); }
+  void OpenAddress(const std::string& url) override {
+    if (IsWebAddress(url)) ShellExecuteA(host_.MainWindow(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+  void SendMonitorEvent(const std::string& text) override { host_.SendMonitorEvent(text); }
+  void Closing(const WebUpdateFields& fields) override {
+    // The proxy settings go into "prefs.ini" as well.
+    Scanner& scanner = *host_.scanner_;
+    scanner.ApplySettings(WithFields(scanner.settings(), fields));
+    scanner.SaveProxySettings();
+  }
+
+ private:
+  WindowHost& host_;
+};
+
+std::string WindowHost::Now() {
+  const System& system = MachineSystem();
+  const DateTime now = system.LocalNow();
+  return system.ShortDateText(now) + " " + system.LongTimeText(now);
+}
+
 WindowHost::WindowHost(const FileSystem& fs, std::string programFolder)
-    : fs_(fs), programFolder_(std::move(programFolder)) {}
+    : fs_(fs),
+      programFolder_(std::move(programFolder)),
+      processWatchLink_(std::make_unique<ProcessWatchLink>(*this)),
+      webUpdateLink_(std::make_unique<WebUpdateLink>(*this)) {}
 
 WindowHost::~WindowHost() {
   prefs_.reset();  // its window goes before the main window it belongs to
@@ -166,7 +266,7 @@ bool WindowHost::Start() {
   }
   const RunState& run = scanner_->run();
   if (!run.Silent) skin_ = LoadScannerSkin(fs_, settings.useSkin);
-  core_ = std::make_unique<TORVCore>(scanner_->texts(), skin_, *this);
+  core_ = std::make_unique<TORVCore>(scanner_->texts(), skin_, *this, ListPagesActions());
   core_->EndProgramOnClose(true);
   if (!core_->Create(kMainMinWidth, kMainMinHeight)) return false;
   if (run.Silent) {
@@ -264,7 +364,7 @@ void WindowHost::WebUpdateWindow(bool silent) {
   fields.proxyPort = s.proxyPort;
   fields.backupReference = s.options.Tweak(kTweakBackupReference);
   fields.suppressDialogs = s.options.Tweak(kTweakQuietUpdate);
-  Twebform window(scanner_->texts(), skin_.colors, *this, fields, scanner_->lists().referenceNumber, Now());
+  Twebform window(scanner_->texts(), skin_.colors, *webUpdateLink_, fields, scanner_->lists().referenceNumber, Now());
   if (!window.Create(MainWindow())) return;
   if (silent) {
     (void)window.RunSilent();
@@ -800,18 +900,11 @@ void WindowHost::OpenMonitor() {
   RefreshState();
 }
 
-void WindowHost::RunExtension(int tag, int row) {
-  // The row as the result view shows it, sorted or not.
-  const ObjectView& view = pages_->Results();
-  if (row < 0 || row >= view.RowCount()) return;
-  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), view.Row(row).object);
-}
-
 void WindowHost::OpenWebUpdate() { WebUpdateWindow(false); }
 
 void WindowHost::OpenProcessWatch() {
   if (!processWatch_) {
-    processWatch_ = std::make_unique<Tpprocwin>(skin_.colors, *this);
+    processWatch_ = std::make_unique<Tpprocwin>(skin_.colors, *processWatchLink_);
     if (!processWatch_->Create(MainWindow())) {
       processWatch_.reset();
       return;
@@ -824,76 +917,6 @@ void WindowHost::OpenProcessWatch() {
     processWatch_->SetExtensions(entries);
   }
   processWatch_->Show();
-}
-
-bool WindowHost::ProgressSuppressed() { return scanner_->settings().options.Tweak(kTweakNoProgressBar); }
-
-void WindowHost::OpenProgress(int parts, const std::string& header) {
-  ProgressOpen(parts, true);
-  ProgressCaption(header);
-}
-
-bool WindowHost::IsKnownTarget(const std::string& path) {
-  TACFindinfile files(MachineFileSystem(), MachineSystem(), [] { win::ProcessEvents(); }, [] { return false; });
-  return IsContentTarget(files, scanner_->lists().contents, path);
-}
-
-bool WindowHost::Ask(const std::string& question) {
-  HWND owner = processWatch_ ? processWatch_->Handle() : MainWindow();
-  return ShowMessageWindow(owner, MessageKind::Question, question, scanner_->texts(), skin_.colors) ==
-         MessageResult::Ok;
-}
-
-bool WindowHost::PlayAlertSound() {
-  const Settings& s = scanner_->settings();
-  if (!s.options.Tweak(kTweakAlertSound) || s.waveFile.empty() || !fs_.FileExists(s.waveFile)) return false;
-  return PlaySoundA(s.waveFile.c_str(), nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT) != FALSE;
-}
-
-void WindowHost::RunExtension(int tag, const std::string& path) {
-  // A record of type File for the path, only for this run.
-  const tbot record = FileObjectOf(path);
-  (void)orv::RunExtension(plugins_, tag, MachineLibraryLoader(), &record);
-}
-
-void WindowHost::ShowProperties(const std::string& path) {
-  SHELLEXECUTEINFOA info{};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_INVOKEIDLIST;
-  info.hwnd = processWatch_ ? processWatch_->Handle() : MainWindow();
-  info.lpVerb = "properties";
-  info.lpFile = path.c_str();
-  info.nShow = SW_SHOW;
-  (void)ShellExecuteExA(&info);
-}
-
-void WindowHost::OpenFolder(const std::string& path) {
-  ShellExecuteA(MainWindow(), "explore", FolderOfPath(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-WebUpdateRun WindowHost::Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
-                             WebUpdateLog& log) {
-  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
-  const WebUpdateRun run = scanner_->WebUpdate(silent, MachineHttpClient(), observer, *this, log);
-  // The status page tells of a newer reference file the run left on the server.
-  newerReferenceOnServer_ = run.newerAvailable && !run.installed;
-  return run;
-}
-
-std::string WindowHost::Now() {
-  const System& system = MachineSystem();
-  const DateTime now = system.LocalNow();
-  return system.ShortDateText(now) + " " + system.LongTimeText(now);
-}
-
-void WindowHost::OpenAddress(const std::string& url) {
-  if (IsWebAddress(url)) ShellExecuteA(MainWindow(), "open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
-void WindowHost::Closing(const WebUpdateFields& fields) {
-  // The proxy settings go into "prefs.ini" as well.
-  scanner_->ApplySettings(WithFields(scanner_->settings(), fields));
-  scanner_->SaveProxySettings();
 }
 
 void WindowHost::WriteStatusLine(StatusStyle style, const std::string& text) {

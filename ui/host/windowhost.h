@@ -35,12 +35,13 @@
 
 namespace orv::win {
 
+// The small windows reach the host through adapters of their own (the
+// preferences, the process watch, the web update window, the main window's
+// list pages); the host itself serves the scanner and the main window.
 class WindowHost : public ProgressObserver,
                    public UserPrompt,
                    public CoreActions,
-                   public StatusSink,
-                   public WebUpdateActions,
-                   public ProcessWatchActions {
+                   public StatusSink {
  public:
   // `fs` reads the language and skin files; `programFolder` ends with "\".
   WindowHost(const FileSystem& fs, std::string programFolder);
@@ -121,50 +122,12 @@ class WindowHost : public ProgressObserver,
   // The start timer, the first showing and WM_COPYDATA.
   bool WindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void StatisticsReset(int monitorCommand) override;
-  size_t ListCount(MainPage page) override;
-  std::string CellText(MainPage page, int row, int column) override;
-  void BuildList(MainPage page) override;
-  bool RowChecked(MainPage page, int row) override;
-  void ToggleRow(MainPage page, int row) override;
-  void SortList(MainPage page, int column) override;
-  void OpenRow(MainPage page, int row) override;
-  std::string RowHint(MainPage page, int row) override;
-  bool RowBold(MainPage page, int row) override;
-  int RowImage(MainPage page, int row) override;
-  void ListMenu(MainPage page, int focused, int x, int y) override;
-  void ListCommand(MainPage page, int command, int focused) override;
 
   // The list pages, for the program's tests.
   ListPages& Pages() { return *pages_; }
-  void RunExtension(int tag, int row) override;
   void OpenWebUpdate() override;
   void OpenProcessWatch() override;
 
-  // WebUpdateActions: the run with the scanner's settings and the window's fields.
-  WebUpdateRun Run(bool silent, const WebUpdateFields& fields, ProgressObserver& observer,
-                   WebUpdateLog& log) override;
-  StatusSink& InfoBox() override { return *this; }
-  std::string Now() override;
-  std::string ReferenceNumber() override { return scanner_->lists().referenceNumber; }
-  void OpenAddress(const std::string& url) override;
-  void Closing(const WebUpdateFields& fields) override;
-
-  // ProcessWatchActions: the examination against the reference objects
-  // identified by content with its progress window, the alert sound, the
-  // extensions on a file (the manual and the help topic as above).
-  using CoreActions::Ask;
-  using CoreActions::RunExtension;
-  bool IsKnownTarget(const std::string& path) override;
-  bool Ask(const std::string& question) override;
-  bool PlayAlertSound() override;
-  void RunExtension(int tag, const std::string& path) override;
-  void ShowProperties(const std::string& path) override;
-  void OpenFolder(const std::string& path) override;
-  bool ProgressSuppressed() override;
-  void OpenProgress(int parts, const std::string& header) override;
-  void StepProgress() override { ProgressStep(); }
-  void CloseProgress() override { ProgressClose(); }
-  void ShowWarning(const std::string& text) override { ShowMessage(MessageKind::Warning, text); }
   // The process watch window once opened, null before.
   Tpprocwin* ProcessWatch() { return processWatch_.get(); }
 
@@ -172,8 +135,19 @@ class WindowHost : public ProgressObserver,
   void WriteStatusLine(StatusStyle style, const std::string& text) override;
 
  private:
+  // The adapters of the windows (windowhost.cc; the list pages' in
+  // windowhost_lists.cc).
   class PreferencesLink;
-  friend class PreferencesLink;
+  class ProcessWatchLink;
+  class WebUpdateLink;
+  class ListPagesLink;
+  // The list pages' adapter, made on first use; it lives in windowhost_lists.cc.
+  struct DropListPagesLink {
+    void operator()(ListPagesLink* link) const;
+  };
+  ListPageActions& ListPagesActions();
+  // The web update window's date and time text.
+  static std::string Now();
   // `FillPreferences` from the scanner's settings and the language folder.
   void FillPreferences();
   // A language file was loaded: every open window of the scanner takes the
@@ -226,6 +200,7 @@ class WindowHost : public ProgressObserver,
   // The list pages' rows and the operations their commands start
   // (windowhost_lists.cc).
   void BuildResults();
+  void BuildIgnoreList();
   // The result view's check marks handed to the scanner before a list operation.
   void PassChecks();
   // Removal, quarantine or ignoring of the checked results; removal pauses a
@@ -248,6 +223,10 @@ class WindowHost : public ProgressObserver,
   Scanner* scanner_ = nullptr;
   UnattendedHost unattended_;
   ScannerSkin skin_;
+  // The adapters outlive the windows they serve.
+  std::unique_ptr<ListPagesLink, DropListPagesLink> listsLink_;
+  std::unique_ptr<ProcessWatchLink> processWatchLink_;
+  std::unique_ptr<WebUpdateLink> webUpdateLink_;
   std::unique_ptr<TORVCore> core_;
   std::unique_ptr<Torv6splash> splash_;
   std::unique_ptr<HintWindow> hint_;

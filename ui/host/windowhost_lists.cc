@@ -17,41 +17,71 @@ void WindowHost::BuildResults() {
   pages_->BuildResults(lists.result, lists.families, markAll);
 }
 
-void WindowHost::BuildList(MainPage page) {
-  if (page == MainPage::IgnoreList) pages_->BuildIgnoreList(scanner_->lists().ignore, scanner_->lists().families);
+void WindowHost::BuildIgnoreList() {
+  pages_->BuildIgnoreList(scanner_->lists().ignore, scanner_->lists().families);
 }
 
-size_t WindowHost::ListCount(MainPage page) {
-  return page == MainPage::Plugins ? pluginPage_.Count() : pages_->Count(page);
-}
-std::string WindowHost::CellText(MainPage page, int row, int column) {
-  return page == MainPage::Plugins ? pluginPage_.Cell(row, column) : pages_->Cell(page, row, column);
-}
-bool WindowHost::RowChecked(MainPage page, int row) { return pages_->Checked(page, row); }
-void WindowHost::ToggleRow(MainPage page, int row) { pages_->Toggle(page, row); }
-void WindowHost::SortList(MainPage page, int column) { pages_->Sort(page, column); }
-std::string WindowHost::RowHint(MainPage page, int row) { return pages_->Hint(page, row); }
-bool WindowHost::RowBold(MainPage page, int row) { return pages_->Bold(page, row); }
-int WindowHost::RowImage(MainPage page, int row) {
-  return page == MainPage::Plugins ? pluginPage_.Mark(row) : pages_->Image(page, row);
-}
+// What the main window's list pages ask of the program: their rows from the
+// list pages' views (the plug-ins page's from the plug-in list), their menus
+// and commands, the extensions on a result.
+class WindowHost::ListPagesLink : public ListPageActions {
+ public:
+  explicit ListPagesLink(WindowHost& host) : host_(host) {}
 
-void WindowHost::OpenRow(MainPage page, int row) {
-  if (page == MainPage::Quarantine) QuarantineCommandOn(QuarantineCommand::kView, row);
-  else if (!NobodySees()) pages_->ShowDetails(page, row);
-}
+  size_t ListCount(MainPage page) override {
+    return page == MainPage::Plugins ? host_.pluginPage_.Count() : host_.pages_->Count(page);
+  }
+  std::string CellText(MainPage page, int row, int column) override {
+    return page == MainPage::Plugins ? host_.pluginPage_.Cell(row, column) : host_.pages_->Cell(page, row, column);
+  }
+  void BuildList(MainPage page) override {
+    if (page == MainPage::IgnoreList) host_.BuildIgnoreList();
+  }
+  bool RowChecked(MainPage page, int row) override { return host_.pages_->Checked(page, row); }
+  void ToggleRow(MainPage page, int row) override { host_.pages_->Toggle(page, row); }
+  void SortList(MainPage page, int column) override { host_.pages_->Sort(page, column); }
+  void OpenRow(MainPage page, int row) override {
+    if (page == MainPage::Quarantine) host_.QuarantineCommandOn(QuarantineCommand::kView, row);
+    else if (!host_.NobodySees()) host_.pages_->ShowDetails(page, row);
+  }
+  std::string RowHint(MainPage page, int row) override { return host_.pages_->Hint(page, row); }
+  bool RowBold(MainPage page, int row) override { return host_.pages_->Bold(page, row); }
+  int RowImage(MainPage page, int row) override {
+    return page == MainPage::Plugins ? host_.pluginPage_.Mark(row) : host_.pages_->Image(page, row);
+  }
+  void ListMenu(MainPage page, int focused, int x, int y) override {
+    ListPages& pages = PagesForMenu();
+    pages.Menu(page, focused, host_.core_->SelectedRow(page), x, y);
+  }
+  void ListCommand(MainPage page, int command, int focused) override {
+    ListPages& pages = PagesForMenu();
+    pages.Command(page, command, focused);
+    if (host_.core_) InvalidateRect(host_.core_->PageList(page).Handle(), nullptr, TRUE);
+  }
+  void RunExtension(int tag, int row) override {
+    // The row as the result view shows it, sorted or not.
+    const ObjectView& view = host_.pages_->Results();
+    if (row < 0 || row >= view.RowCount()) return;
+    (void)orv::RunExtension(host_.plugins_, tag, MachineLibraryLoader(), view.Row(row).object);
+  }
 
-void WindowHost::ListMenu(MainPage page, int focused, int x, int y) {
-  pages_->SetOwner(MainWindow());
-  pages_->SetViewerPath(scanner_->settings().kvPath);
-  pages_->Menu(page, focused, core_->SelectedRow(page), x, y);
-}
+ private:
+  // The list pages with the owner and the key viewer their menus use now.
+  ListPages& PagesForMenu() {
+    ListPages& pages = *host_.pages_;
+    pages.SetOwner(host_.MainWindow());
+    pages.SetViewerPath(host_.scanner_->settings().kvPath);
+    return pages;
+  }
 
-void WindowHost::ListCommand(MainPage page, int command, int focused) {
-  pages_->SetOwner(MainWindow());
-  pages_->SetViewerPath(scanner_->settings().kvPath);
-  pages_->Command(page, command, focused);
-  if (core_) InvalidateRect(core_->PageList(page).Handle(), nullptr, TRUE);
+  WindowHost& host_;
+};
+
+void WindowHost::DropListPagesLink::operator()(ListPagesLink* link) const { delete link; }
+
+ListPageActions& WindowHost::ListPagesActions() {
+  if (!listsLink_) listsLink_.reset(new ListPagesLink(*this));
+  return *listsLink_;
 }
 
 void WindowHost::ListOperationCommand(MainPage page, int command) {
@@ -154,7 +184,7 @@ void WindowHost::RemoveCheckedIgnoreEntries() {
     if (found != index.end()) rows[size_t(found->second)].checked = true;
   }
   (void)scanner_->RemoveFromIgnoreList(rows);
-  BuildList(MainPage::IgnoreList);
+  BuildIgnoreList();
   RefreshState();
   if (core_) core_->RefreshList();
 }

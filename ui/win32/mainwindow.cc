@@ -78,8 +78,9 @@ HIMAGELIST MakeTypePictures() {
 
 }  // namespace
 
-TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions)
-    : texts_(texts), skin_(skin), actions_(actions), wizard_(texts) {
+TORVCore::TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions,
+                   ListPageActions& lists)
+    : texts_(texts), skin_(skin), actions_(actions), listActions_(lists), wizard_(texts) {
   SetColors(skin.colors);
   SetBackground(Rgb(skin.colors[ColorOf(ScannerElement::WindowBackground)]));
   // The main window comes first: the windows after it draw the same skin's pictures.
@@ -249,7 +250,7 @@ void TORVCore::CreateControls() {
   for (int command = kMenuFirst; command <= kMenuLast; ++command)
     OnCommand(command, [this, command] {
       const MainPage shown = wizard_.View().page;
-      if (IsListPage(shown)) actions_.ListCommand(shown, command, FocusedRow(shown));
+      if (IsListPage(shown)) listActions_.ListCommand(shown, command, FocusedRow(shown));
     });
   // The status page shows first, and the details page takes the loading
   // sequence's lines as they come; every other page is made when it is
@@ -354,7 +355,7 @@ void TORVCore::CreateDetailsPage() {
 void TORVCore::CreateList(MainPage listPage) {
   auto& list = Add<ListView>();
   list.Create(*this, kPageListId + int(listPage), PixelRect{},
-              [this, listPage](int row, int column) { return actions_.CellText(listPage, row, column); });
+              [this, listPage](int row, int column) { return listActions_.CellText(listPage, row, column); });
   lists_[size_t(listPage)] = &list;
   pages_[size_t(listPage)].controls.push_back(&list);
   const auto text = [this](int id) { return texts_.Get(TextSection::Core, id); };
@@ -371,7 +372,7 @@ void TORVCore::CreateList(MainPage listPage) {
       pluginPictures_ = MakeImageList(marks, 16, 16, true);
     }
     list.SetImages(pluginPictures_);
-    handlers.image = [this](int row) { return actions_.RowImage(MainPage::Plugins, row); };
+    handlers.image = [this](int row) { return listActions_.RowImage(MainPage::Plugins, row); };
     handlers.open = [this](int) {
       if (SelectedRow(MainPage::Plugins) >= 0) actions_.Perform(WizardCommand::RunPlugin);
     };
@@ -390,18 +391,18 @@ void TORVCore::CreateList(MainPage listPage) {
   }
   ListView::Handlers handlers;
   if (listPage != MainPage::Quarantine) {
-    handlers.checked = [this, listPage](int row) { return actions_.RowChecked(listPage, row); };
-    handlers.toggle = [this, listPage](int row) { actions_.ToggleRow(listPage, row); };
-    handlers.bold = [this, listPage](int row) { return actions_.RowBold(listPage, row); };
+    handlers.checked = [this, listPage](int row) { return listActions_.RowChecked(listPage, row); };
+    handlers.toggle = [this, listPage](int row) { listActions_.ToggleRow(listPage, row); };
+    handlers.bold = [this, listPage](int row) { return listActions_.RowBold(listPage, row); };
   }
   if (listPage != MainPage::Quarantine) {
-    handlers.image = [this, listPage](int row) { return actions_.RowImage(listPage, row); };
+    handlers.image = [this, listPage](int row) { return listActions_.RowImage(listPage, row); };
     if (typePictures_ == nullptr) typePictures_ = MakeTypePictures();
     list.SetImages(typePictures_);
   }
-  handlers.sort = [this, listPage](int column) { actions_.SortList(listPage, column); };
-  handlers.open = [this, listPage](int row) { actions_.OpenRow(listPage, row); };
-  handlers.hint = [this, listPage](int row) { return actions_.RowHint(listPage, row); };
+  handlers.sort = [this, listPage](int column) { listActions_.SortList(listPage, column); };
+  handlers.open = [this, listPage](int row) { listActions_.OpenRow(listPage, row); };
+  handlers.hint = [this, listPage](int row) { return listActions_.RowHint(listPage, row); };
   list.SetHandlers(std::move(handlers));
 }
 
@@ -625,8 +626,8 @@ void TORVCore::FillList() {
   if (IsListPage(page)) EnsurePage(page);
   ListView* list = lists_[size_t(page)];
   if (list == nullptr) return;
-  actions_.BuildList(page);
-  const size_t count = actions_.ListCount(page);
+  listActions_.BuildList(page);
+  const size_t count = listActions_.ListCount(page);
   list->SetRowCount(int(count));
   wizard_.SetListCount(count);
 }
@@ -834,7 +835,7 @@ HMENU TORVCore::ExtensionsMenu() {
 
 void TORVCore::ChooseExtension(int tag) {
   const int row = SelectedRow(MainPage::Results);
-  if (row >= 0) actions_.RunExtension(tag, row);
+  if (row >= 0) listActions_.RunExtension(tag, row);
 }
 
 void TORVCore::WriteStatusLine(int style, const std::string& text) {
@@ -935,7 +936,7 @@ LRESULT TORVCore::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         at = POINT{8, 8};
         ClientToScreen(list->Handle(), &at);
       }
-      actions_.ListMenu(shown, FocusedRow(shown), at.x, at.y);
+      listActions_.ListMenu(shown, FocusedRow(shown), at.x, at.y);
       return 0;
     }
     case WM_CLOSE:

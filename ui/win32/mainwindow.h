@@ -55,6 +55,23 @@ class CoreActions {
   virtual bool SnapToWorkArea() { return false; }
   // Statistics were reset; `monitorCommand` is the command for the monitor.
   virtual void StatisticsReset(int monitorCommand) {}
+  // The message window; tests answer without a window.
+  virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
+                            const TextTable& texts, const ColorSet& colors) {
+    return ShowMessageWindow(owner, kind, text, texts, colors);
+  }
+  // The about window.
+  virtual void ShowAbout(HWND owner, const TextTable& texts, const ColorSet& colors,
+                         const std::string& skinBanner) {
+    ShowAboutWindow(owner, texts, colors, skinBanner);
+  }
+};
+
+// What the main window's list pages (results, ignore list, quarantine,
+// plug-ins) ask of the program around it.
+class ListPageActions {
+ public:
+  virtual ~ListPageActions() = default;
   // The rows of a list page and the text of one of its cells.
   virtual size_t ListCount(MainPage page) { return 0; }
   virtual std::string CellText(MainPage page, int row, int column) { return std::string(); }
@@ -76,16 +93,6 @@ class CoreActions {
   virtual void ListCommand(MainPage page, int command, int focused) {}
   // A click on the "Extensions" entry with `tag` while result row `row` is selected.
   virtual void RunExtension(int tag, int row) {}
-  // The message window; tests answer without a window.
-  virtual MessageResult Ask(HWND owner, MessageKind kind, const std::string& text,
-                            const TextTable& texts, const ColorSet& colors) {
-    return ShowMessageWindow(owner, kind, text, texts, colors);
-  }
-  // The about window.
-  virtual void ShowAbout(HWND owner, const TextTable& texts, const ColorSet& colors,
-                         const std::string& skinBanner) {
-    ShowAboutWindow(owner, texts, colors, skinBanner);
-  }
 };
 
 // The commands of the list pages' context menus; they reach the main window
@@ -136,7 +143,9 @@ class TORVCore : public Window {
     kExtensionCommandId = 900,
   };
 
-  TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions);
+  // `lists` serves the list pages.
+  TORVCore(const TextTable& texts, const ScannerSkin& skin, CoreActions& actions,
+           ListPageActions& lists);
   ~TORVCore() override;
 
   // Creates the window (hidden) of class "TORVCORE" with the given outer
@@ -258,6 +267,7 @@ class TORVCore : public Window {
   const TextTable& texts_;
   ScannerSkin skin_;
   CoreActions& actions_;
+  ListPageActions& listActions_;
   WizardModel wizard_;
   CoreState state_;
   ScanFigures figures_;
